@@ -1,0 +1,39 @@
+# Shared build helpers.
+
+# Warnings for our own targets: clean under -Wall -Wextra.
+function(ps_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+endfunction()
+
+# ps_library(NAME name SOURCES ... [DEPS ...]): a static, position-independent library of one
+# subsystem, with src/ and include/ on its include path.
+function(ps_library)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_library(${A_NAME} STATIC ${A_SOURCES})
+  target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
+  target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
+  ps_warnings(${A_NAME})
+endfunction()
+
+# ps_test(NAME name LABEL unit|dialog|lab|qt SOURCES ... [DEPS ...] [FIXTURES ...] [ENV ...]):
+# a GoogleTest executable whose cases are registered with CTest under the label.
+# FIXTURES names CTest fixtures the cases require (the lab uses this).
+function(ps_test)
+  cmake_parse_arguments(A "" "NAME;LABEL;TIMEOUT" "SOURCES;DEPS;FIXTURES;ENV" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  ps_warnings(${A_NAME})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set(props LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT})
+  if(A_FIXTURES)
+    list(APPEND props FIXTURES_REQUIRED "${A_FIXTURES}")
+  endif()
+  list(APPEND A_ENV "PRINTSCOUT_MODULE_PATH=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
+                    "PRINTSCOUT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                    "PRINTSCOUT_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  list(APPEND props ENVIRONMENT "${A_ENV}")
+  gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+endfunction()

@@ -1,0 +1,39 @@
+// Module loading by the Windows-style names the system uses: "QXDSCVLG.dll" names the file
+// QXDSCVLG.so, looked up in the folders of $PRINTSCOUT_MODULE_PATH (colon-separated) and then
+// in the folder of libprintscout itself. LoadStringA reads the numbered texts of a language
+// module, which exports `extern "C" const char* PrintscoutLoadString(unsigned id)` (null for
+// an id it does not hold).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/win32_types.h"
+
+namespace ps::platform {
+
+struct LoadedModule;
+using HMODULE = LoadedModule*;
+using FARPROC = void*;
+
+// Null when the module cannot be found or loaded.
+HMODULE LoadLibraryA(const char* lpLibFileName);
+// Null when the module lacks the entry point.
+FARPROC GetProcAddress(HMODULE hModule, const char* lpProcName);
+BOOL FreeLibrary(HMODULE hModule);
+
+// Copies string uID of the module into lpBuffer, cut to cchBufferMax - 1 characters and
+// always terminated; returns the number of characters copied, 0 (with lpBuffer[0] = 0) when
+// the module holds no such string.
+int LoadStringA(HMODULE hInstance, UINT uID, char* lpBuffer, int cchBufferMax);
+
+// The full path of libprintscout (or of the executable it is linked into).
+std::filesystem::path ThisModulePath();
+
+struct ModuleFreer {
+  void operator()(LoadedModule* module) const { FreeLibrary(module); }
+};
+// Owns a loaded module and frees it when it goes.
+using UniqueHMODULE = std::unique_ptr<LoadedModule, ModuleFreer>;
+
+}  // namespace ps::platform

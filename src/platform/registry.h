@@ -1,0 +1,87 @@
+// The per-user key/value store that stands in for HKEY_CURRENT_USER.
+//
+// Keys are backslash paths compared without regard to case; each key holds named values of
+// type REG_SZ or REG_DWORD (any type code is stored as given, with its raw bytes) and the
+// unnamed default value (name "" or null). The store is the SQLite file `registry.sqlite3`
+// in the configuration folder (config_folder.h); its schema is in docs/registry-store.md.
+// Every write is one transaction in WAL mode with a busy timeout, so several processes may
+// use the store at once and a crash loses nothing that returned before it.
+//
+// The calls keep the Win32 semantics that callers rely on:
+// - RegOpenKeyExA of a key that does not exist fails with ERROR_FILE_NOT_FOUND and creates
+//   nothing; RegCreateKeyExA creates the whole path.
+// - RegQueryValueExA reports type and size; with a buffer that is too small it returns
+//   ERROR_MORE_DATA, sets *cbData to the size needed and writes nothing into the buffer;
+//   with a null buffer it only reports the size.
+// - RegSetValueExA stores exactly cbData bytes (a REG_SZ written with or without its
+//   terminating NUL is read back with the same length).
+// - RegEnumValueA / RegEnumKeyExA by index over the current contents (index 0 after a delete
+//   is the next remaining entry), in name order; ERROR_NO_MORE_ITEMS past the end.
+// A store file that cannot be opened or written makes the calls fail with an error code;
+// nothing is thrown and nothing already stored is lost.
+#pragma once
+
+#include <memory>
+
+#include "platform/win32_types.h"
+
+namespace ps::platform {
+
+inline constexpr DWORD REG_NONE = 0;
+inline constexpr DWORD REG_SZ = 1;
+inline constexpr DWORD REG_EXPAND_SZ = 2;
+inline constexpr DWORD REG_BINARY = 3;
+inline constexpr DWORD REG_DWORD = 4;
+
+inline constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
+inline constexpr REGSAM KEY_SET_VALUE = 0x0002;
+inline constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
+inline constexpr REGSAM KEY_ENUMERATE_SUB_KEYS = 0x0008;
+inline constexpr REGSAM KEY_READ = 0x20019;
+inline constexpr REGSAM KEY_WRITE = 0x20006;
+inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+
+inline constexpr DWORD REG_CREATED_NEW_KEY = 1;
+inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
+
+// An open key. Opaque; obtained from RegOpenKeyExA / RegCreateKeyExA and released with
+// RegCloseKey (or owned by a UniqueHKEY).
+struct RegistryKey;
+using HKEY = RegistryKey*;
+
+// The root of the per-user store. Never closed.
+HKEY HkeyCurrentUser();
+#define HKEY_CURRENT_USER (::ps::platform::HkeyCurrentUser())
+
+LONG RegOpenKeyExA(HKEY hKey, const char* lpSubKey, DWORD ulOptions, REGSAM samDesired,
+                   HKEY* phkResult);
+// Creates every missing key of the path. lpdwDisposition (may be null) receives
+// REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY.
+LONG RegCreateKeyExA(HKEY hKey, const char* lpSubKey, REGSAM samDesired, HKEY* phkResult,
+                     DWORD* lpdwDisposition);
+LONG RegCloseKey(HKEY hKey);
+
+// lpValueName null or "" names the unnamed default value.
+LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD dwType, const BYTE* lpData,
+                    DWORD cbData);
+LONG RegQueryValueExA(HKEY hKey, const char* lpValueName, DWORD* lpType, BYTE* lpData,
+                      DWORD* lpcbData);
+LONG RegDeleteValueA(HKEY hKey, const char* lpValueName);
+// Deletes a key that has no sub-keys, with its values.
+LONG RegDeleteKeyA(HKEY hKey, const char* lpSubKey);
+// Deletes a key with all its sub-keys and values (RegDeleteTree).
+LONG RegDeleteTreeA(HKEY hKey, const char* lpSubKey);
+
+// *lpcchValueName: in, the name buffer's size in characters; out, the name's length without
+// the NUL. lpType, lpData and lpcbData may be null.
+LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, char* lpValueName, DWORD* lpcchValueName,
+                   DWORD* lpType, BYTE* lpData, DWORD* lpcbData);
+LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName);
+
+struct RegKeyCloser {
+  void operator()(RegistryKey* key) const { RegCloseKey(key); }
+};
+// Owns an open key and closes it when it goes.
+using UniqueHKEY = std::unique_ptr<RegistryKey, RegKeyCloser>;
+
+}  // namespace ps::platform
