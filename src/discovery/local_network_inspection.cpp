@@ -1,0 +1,97 @@
+// The discovery dialog's inspection of the local network: which transports the computer can
+// use (IPv4, IPv6, IPX through a NetWare client), its IPv4 address and its subnet mask.
+// Nothing here reports to the user; every failure leaves the affected member at its value
+// of "not available".
+#include <strings.h>
+
+#include <cstring>
+
+#include "dialogs/discovery_dlg.h"
+#include "discovery/netware_client.h"
+
+namespace ps {
+namespace {
+
+// The interface list holds room for 20 records (a 1520-byte buffer of 76-byte records).
+constexpr std::size_t kInterfaceRecordsMax = 20;
+
+bool IsLoopbackIPv6(const sockaddr_in6& address) {
+  static const std::uint8_t kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  return std::memcmp(address.sin6_addr.s6_addr, kLoopback, 16) == 0;
+}
+
+// An address that makes IPv6 usable: not the loopback, not the loopback pseudo-interface's
+// "fe80::1%" address, and not an IPv4 address in IPv6 dress (a numeric text with a dot).
+bool CountsForIPv6(const sockaddr_in6& address) {
+  std::string text = platform::NumericHostText(address);
+  if (text.find('.') != std::string::npos) return false;
+  if (text.compare(0, 8, "fe80::1%") == 0 || text.compare(0, 8, "FE80::1%") == 0) return false;
+  return !IsLoopbackIPv6(address);
+}
+
+}  // namespace
+
+int CDseDiscoveryDlg::CheckInstalledProtocols() {
+  TcpIpAvailable = 0;
+  IpxAvailable = 0;
+  IPv6Available = 0;
+  IPv4Available = 0;
+
+  if (network_->CanOpenIPv4DatagramSocket()) {
+    std::optional<std::string> hostName = network_->HostName();
+    std::vector<platform::IPv4Bytes> addresses;
+    if (hostName) addresses = network_->HostAddressesIPv4(*hostName);
+    if (!addresses.empty()) {
+      std::string text = platform::DottedText(addresses.front());
+      IPv4Available = (text == "127.0.0.1" || text == "0.0.0.0") ? 0 : 1;
+      LocalAddress = text;
+    }
+  }
+
+  for (const sockaddr_in6& address : network_->IPv6AddressList()) {
+    if (CountsForIPv6(address)) IPv6Available = 1;
+  }
+  TcpIpAvailable = (IPv4Available == 1 || IPv6Available == 1) ? 1 : 0;
+
+  int nNetware = CheckNetwareClient();
+  IpxAvailable = IPv4Available == 0 ? 0 : nNetware;
+  return nNetware;
+}
+
+void CDseDiscoveryDlg::GetSubnetMask() {
+  std::optional<std::vector<platform::InterfaceRecord>> records =
+      network_->InterfaceList(kInterfaceRecordsMax);
+  if (!records) return;
+  for (const platform::InterfaceRecord& record : *records) {
+    if (record.flags & platform::IFF_LOOPBACK) continue;
+    std::string mask = platform::DottedText(record.netmask);
+    if (strcasecmp(mask.c_str(), "0.0.0.0") != 0) {
+      SubnetMask = mask;
+      return;
+    }
+  }
+}
+
+int CDseDiscoveryDlg::CheckNetwareClient() {
+  platform::UniqueHMODULE client(platform::LoadLibraryA(kNetwareClientModule));
+  if (!client) return 0;
+  if (auto init = reinterpret_cast<NWCallsInitFunction>(
+          platform::GetProcAddress(client.get(), kNetwareCallsInitEntry))) {
+    init(nullptr, nullptr);
+  }
+  auto getVersion = reinterpret_cast<NWGetRequesterVersionFunction>(
+      platform::GetProcAddress(client.get(), kNetwareRequesterVersionEntry));
+  if (getVersion == nullptr) return 0;
+  if (getVersion(&NetwareVersionMajor, &NetwareVersionMinor, &NetwareVersionRevision) != 0) {
+    NetwareCallFailed = 1;
+    return 0;
+  }
+  // The version bytes are unsigned, the thresholds signed settings.
+  int nMajor = NetwareVersionMajor;
+  int nMinor = NetwareVersionMinor;
+  bool bPass = nMajor > NetwareRequiredMajor ||
+               (nMajor == NetwareRequiredMajor && nMinor >= NetwareRequiredMinor);
+  return bPass ? 1 : 0;
+}
+
+}  // namespace ps

@@ -1,0 +1,66 @@
+// The installer device report: what the silent installer search writes for every device of
+// the caller's families, as numbered values ("Address1", "Name1", "SNMP Version1",
+// "Location1", "Model1", then ...2) under the installer key (language string 146).
+//
+// A report has two halves. The reads (InstallerDeviceReads) come from the device over SNMP
+// version 1 (installer_device_reader.h); applying them (CDseDiscoveryDlg::
+// ApplyInstallerDeviceReads) takes the next report number and writes the values. The
+// sequential report does one after the other; the installer search reads many devices at
+// once and applies the results in the order of the sequential run, so the store ends up the
+// same.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/module_loader.h"
+
+namespace ps {
+
+// Language string of the installer key path (its backslashes doubled in the string table).
+inline constexpr unsigned kInstallerKeyString = 146;
+
+// Every value text fits a 260-byte field: at most 259 characters.
+inline constexpr std::size_t kInstallerFieldChars = 259;
+
+// The transport of an address text: two or more colons make IPv6; otherwise up to 15
+// characters IPv4, 16 to 21 IPX (network:node); a longer text names nothing to read.
+enum class InstallerAddressKind { IPv4, IPv6, Ipx, None };
+InstallerAddressKind InstallerAddressKindOf(std::string_view szAddress);
+
+// What the reads of one device gave.
+struct InstallerDeviceReads {
+  // The sysObjectID as dotted text; nullopt when the device did not answer the GET, answered
+  // with an error status or with a value that is not an OBJECT IDENTIFIER.
+  std::optional<std::string> sysObjectId;
+  // The descriptive values, empty when their read failed; each at most 259 characters.
+  std::string name;
+  std::string model;
+  std::string location;
+};
+
+// The five values of one reported device, as written.
+struct InstallerDeviceValues {
+  std::string address;
+  std::string name;
+  std::string snmpVersion;  // nothing fills it: always empty
+  std::string location;
+  std::string model;
+};
+
+// A value of the device as the report keeps it: the text up to its first NUL, cut to 259
+// characters.
+std::string InstallerFieldText(std::string_view value);
+
+// Language string 146 with every doubled backslash made single; empty when the library holds
+// no such string.
+std::string InstallerKeyPath(platform::HMODULE languageLibrary);
+
+// Writes the five values of device n under the key (created when missing), in the order
+// Address, Name, SNMP Version, Location, Model; each REG_SZ with its NUL counted. False when
+// the key can neither be opened nor created or a value cannot be written.
+bool WriteInstallerDeviceValues(const std::string& keyPath, int n,
+                                const InstallerDeviceValues& values);
+
+}  // namespace ps
