@@ -1,0 +1,303 @@
+"""Builds and removes a lab.
+
+Layout: a hub namespace holding the bridge br0, a client namespace and one namespace per
+printer. Each veth pair is created inside the hub with its far end placed straight into its
+namespace, so nothing of a lab ever exists in the host's namespace, and two labs (each with its
+own hub) cannot see each other. The steps run for all namespaces at once where they can:
+children inherit the namespace their parent thread was in when it forked.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+from . import agents, firewall, netns, state
+from .config import LabError, LabSpec
+
+SYSCTLS_COMMON = {
+    # Addresses are usable at once: no duplicate address detection, no autoconfiguration.
+    "net.ipv6.conf.all.accept_dad": 0,
+    "net.ipv6.conf.default.accept_dad": 0,
+    "net.ipv6.conf.all.accept_ra": 0,
+    "net.ipv6.conf.default.accept_ra": 0,
+    "net.ipv6.conf.default.router_solicitations": 0,
+    "net.ipv6.conf.default.addr_gen_mode": 1,
+}
+SYSCTLS_HUB = {"net.ipv6.conf.all.disable_ipv6": 1, "net.ipv6.conf.default.disable_ipv6": 1}
+PARALLEL = 32
+AGENT_READY_SECONDS = 60
+
+
+def _log(quiet: bool, text: str):
+    if not quiet:
+        print(text, file=sys.stderr, flush=True)
+
+
+def _run(argv: list, input_text: str = None, what: str = ""):
+    result = subprocess.run(argv, input=input_text, capture_output=True, text=True)
+    if result.returncode != 0:
+        raise LabError(f"{what or argv[0]} failed: {result.stderr.strip() or result.stdout.strip()}")
+    return result
+
+
+def _run_all_in(jobs: list, what: str):
+    """jobs: (namespace, argv, stdin text). Runs them with at most PARALLEL at a time."""
+    pending = list(jobs)
+    running = []
+    failures = []
+    while pending or running:
+        while pending and len(running) < PARALLEL:
+            ns, argv, text = pending.pop(0)
+            proc = netns.spawn_in(ns, argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, text=True)
+            if text is not None:
+                proc.stdin.write(text)
+            proc.stdin.close()
+            proc.stdin = None  # so that communicate() does not flush it again
+            running.append((ns, proc))
+        ns, proc = running.pop(0)
+        _, err = proc.communicate()
+        if proc.returncode != 0:
+            failures.append(f"{ns}: {err.strip()}")
+    if failures:
+        raise LabError(f"{what} failed: " + "; ".join(failures[:5]))
+
+
+def _client_batch(spec: LabSpec) -> str:
+    c = spec.client
+    lines = ["link set lo up"]
+    if c.link:
+        lines += ["link set eth0 addrgenmode none", "link set eth0 up"]
+        if c.ipv4:
+            lines += [f"addr add {netns.CLIENT_IPV4}/24 dev eth0",
+                      # The limited broadcast 255.255.255.255 needs a route to leave by.
+                      "route add default dev eth0"]
+        if c.ipv6 in ("global", "linklocal"):
+            lines.append(f"addr add {netns.link_local(netns.CLIENT_MAC)}/64 dev eth0 nodad")
+        if c.ipv6 == "global":
+            lines.append(f"addr add {netns.CLIENT_IPV6}/64 dev eth0 nodad")
+    return "\n".join(lines) + "\n"
+
+
+def _printer_batch(index: int) -> str:
+    mac = netns.printer_mac(index)
+    return "\n".join([
+        "link set lo up",
+        "link set eth0 addrgenmode none",
+        "link set eth0 up",
+        f"addr add {netns.printer_ipv4(index)}/24 dev eth0",
+        f"addr add {netns.printer_ipv6(index)}/64 dev eth0 nodad",
+        f"addr add {netns.link_local(mac)}/64 dev eth0 nodad",
+    ]) + "\n"
+
+
+def _hub_batch(prefix: str, spec: LabSpec) -> str:
+    lines = ["link set lo up",
+             "link add br0 type bridge stp_state 0 mcast_snooping 0",
+             "link set br0 up"]
+    ends = []
+    if spec.client.link:
+        ends.append(("c", netns.client_ns(prefix), netns.CLIENT_MAC))
+    for p in spec.printers:
+        ends.append((f"p{p.index}", netns.printer_ns(prefix, p.index), netns.printer_mac(p.index)))
+    for port, ns, mac in ends:
+        lines.append(f"link add {port} type veth peer name eth0 address {mac} netns {ns}")
+        lines.append(f"link set {port} master br0 up")
+    return "\n".join(lines) + "\n"
+
+
+def _owner_record(owner_pid):
+    if owner_pid is None:
+        return {"pid": None, "start": None}
+    start = state.proc_start_time(owner_pid)
+    if start is None:
+        raise LabError(f"owner process {owner_pid} does not exist")
+    return {"pid": owner_pid, "start": start}
+
+
+def _wait_port_161(pid: int, ipv6: bool) -> bool:
+    """True once the process holds a UDP socket on port 161 (seen in its own namespace)."""
+    files = ["udp", "udp6"] if ipv6 else ["udp"]
+    for name in files:
+        try:
+            with open(f"/proc/{pid}/net/{name}") as f:
+                next(f)
+                if not any(line.split()[1].endswith(":00A1") for line in f):
+                    return False
+        except OSError:
+            return False
+    return True
+
+
+def _wait_port(pid: int, port: int) -> bool:
+    hexport = f":{port:04X}"
+    try:
+        with open(f"/proc/{pid}/net/udp") as f:
+            next(f)
+            return any(line.split()[1].endswith(hexport) for line in f)
+    except OSError:
+        return False
+
+
+def up(prefix: str, spec: LabSpec, lab_text: str, owner_pid, quiet: bool = False):
+    netns.check_prefix(prefix)
+    if not spec.printers:
+        raise LabError("the lab file lists no printers")
+    if os.path.exists(state.lab_dir(prefix)) or netns.lab_namespaces_present(prefix):
+        raise LabError(f"lab {prefix!r} exists already (lab down {prefix} removes it)")
+    owner = _owner_record(owner_pid)
+    os.makedirs(state.STATE_ROOT, mode=0o755, exist_ok=True)
+    os.mkdir(state.lab_dir(prefix), 0o755)
+    t0 = time.monotonic()
+    try:
+        state.write_json(os.path.join(state.lab_dir(prefix), "owner.json"), owner)
+        with open(os.path.join(state.lab_dir(prefix), "lab.txt"), "w") as f:
+            f.write(lab_text)
+        _build(prefix, spec, quiet)
+    except BaseException:
+        down(prefix, quiet=True)
+        raise
+    _log(quiet, f"lab {prefix}: {len(spec.printers)} printers up in {time.monotonic() - t0:.1f} s")
+
+
+def _build(prefix: str, spec: LabSpec, quiet: bool):
+    hub, client = netns.hub_ns(prefix), netns.client_ns(prefix)
+    names = [hub, client] + [netns.printer_ns(prefix, p.index) for p in spec.printers]
+    printers_json = []
+    for p in spec.printers:
+        mac = netns.printer_mac(p.index)
+        printers_json.append({
+            "index": p.index, "name": netns.printer_ns(prefix, p.index),
+            "ipv4": netns.printer_ipv4(p.index), "ipv6": netns.printer_ipv6(p.index),
+            "linklocal": netns.link_local(mac), "mac": mac, "profile": p.profile,
+            "agent": p.agent, "settings": p.settings()})
+    state.write_json(os.path.join(state.lab_dir(prefix), "lab.json"), {
+        "prefix": prefix, "namespaces": names, "printers": printers_json,
+        "client": {"eth0": spec.client.link, "ipv4": spec.client.ipv4, "ipv6": spec.client.ipv6,
+                   "linklocal": netns.link_local(netns.CLIENT_MAC)}})
+
+    # Agent files first: a profile an agent cannot serve fails before anything is built.
+    for p in spec.printers:
+        folder = state.printer_dir(prefix, p.index)
+        os.makedirs(folder, mode=0o755)
+        agents.write_agent_files(p, folder)
+        with open(os.path.join(folder, "nft.conf"), "w") as f:
+            f.write(firewall.ruleset(p))
+        open(os.path.join(folder, "agent.log"), "a").close()
+
+    _run(["ip", "-batch", "-"], "".join(f"netns add {n}\n" for n in names), "creating namespaces")
+    for n in names:
+        netns.write_sysctls(n, SYSCTLS_COMMON)
+    netns.write_sysctls(hub, SYSCTLS_HUB)
+    if spec.client.link and spec.client.ipv6 == "no":
+        netns.write_sysctls(client, {"net.ipv6.conf.default.disable_ipv6": 1})
+    _run(["ip", "-n", hub, "-batch", "-"], _hub_batch(prefix, spec), "creating the bridge")
+
+    jobs = [(client, ["ip", "-batch", "-"], _client_batch(spec))]
+    for p in spec.printers:
+        ns = netns.printer_ns(prefix, p.index)
+        jobs.append((ns, ["ip", "-batch", "-"], _printer_batch(p.index)))
+        jobs.append((ns, ["nft", "-f", os.path.join(state.printer_dir(prefix, p.index),
+                                                    "nft.conf")], None))
+    _run_all_in(jobs, "addressing")
+
+    _start_agents(prefix, spec)
+    if any(agents.behind_relay(p) or p.tcp9100 for p in spec.printers):
+        _start_helper(prefix)
+
+
+def _start_agents(prefix: str, spec: LabSpec):
+    started = []
+    for p in spec.printers:
+        folder = state.printer_dir(prefix, p.index)
+        argv, env = agents.agent_command(p, folder)
+        log = open(os.path.join(folder, "agent.out"), "w")
+        proc = netns.spawn_in(netns.printer_ns(prefix, p.index), argv, env=env, cwd=folder,
+                              stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                              start_new_session=True)
+        log.close()
+        state.record_process(folder, "agent", proc.pid)
+        started.append((p, proc, folder))
+    deadline = time.monotonic() + AGENT_READY_SECONDS
+    waiting = list(started)
+    while waiting:
+        still = []
+        for p, proc, folder in waiting:
+            if proc.poll() is not None:
+                with open(os.path.join(folder, "agent.out"), errors="replace") as f:
+                    tail = f.read()[-400:].strip()
+                raise LabError(f"printer {p.index}: {p.agent} exited at start: {tail}")
+            ready = (_wait_port(proc.pid, agents.RELAY_PORT) if agents.behind_relay(p)
+                     else _wait_port_161(proc.pid, ipv6=True))
+            if not ready:
+                still.append((p, proc, folder))
+        waiting = still
+        if waiting:
+            if time.monotonic() > deadline:
+                raise LabError(f"{len(waiting)} agents did not come up within "
+                               f"{AGENT_READY_SECONDS} s (printer {waiting[0][0].index} first)")
+            time.sleep(0.05)
+
+
+def _start_helper(prefix: str):
+    folder = state.lab_dir(prefix)
+    script = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                          "lab-helper")
+    log = open(os.path.join(folder, "helper.log"), "a")
+    proc = subprocess.Popen([sys.executable, script, prefix], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=log, start_new_session=True,
+                            text=True)
+    log.close()
+    state.record_process(folder, "helper", proc.pid)
+    line = proc.stdout.readline().strip()
+    proc.stdout.close()
+    if line != "ready":
+        raise LabError(f"the lab helper did not start (see {folder}/helper.log)")
+
+
+def down(prefix: str, quiet: bool = False) -> bool:
+    """Removes every trace of the lab; True when there was anything to remove."""
+    netns.check_prefix(prefix)
+    folder = state.lab_dir(prefix)
+    present = os.path.exists(folder)
+    procs = state.recorded_processes(prefix) if present else []
+    state.end_processes(procs)
+    names = netns.lab_namespaces_present(prefix)
+    if names:
+        # Deleting the hub first takes every veth pair with it.
+        names.sort(key=lambda n: 0 if n.endswith("-hub") else 1)
+        subprocess.run(["ip", "-batch", "-"], input="".join(f"netns del {n}\n" for n in names),
+                       capture_output=True, text=True)
+        left = netns.lab_namespaces_present(prefix)
+        for n in left:  # -batch stops at the first failure
+            subprocess.run(["ip", "netns", "del", n], capture_output=True)
+    if present:
+        shutil.rmtree(folder, ignore_errors=True)
+    if present or names:
+        _log(quiet, f"lab {prefix}: removed")
+    return bool(present or names)
+
+
+def reap(quiet: bool = False) -> list:
+    """Removes the labs whose owner process is gone."""
+    removed = []
+    for prefix in state.labs():
+        try:
+            netns.check_prefix(prefix)
+        except ValueError:
+            continue
+        if state.owner_gone(prefix):
+            down(prefix, quiet)
+            removed.append(prefix)
+    return removed
+
+
+def load(prefix: str) -> dict:
+    netns.check_prefix(prefix)
+    data = state.read_json(os.path.join(state.lab_dir(prefix), "lab.json"))
+    if data is None:
+        raise LabError(f"no lab {prefix!r}")
+    return data

@@ -1,0 +1,17 @@
+# A Birch controller on net-snmp's agent.
+agent = snmpd
+sysObjectID = 1.3.6.1.4.1.271828.2.3.18.1
+sysDescr = Birch print controller
+sysName = BIRCH-{i}
+sysLocation = Lab rack {i}
+sysContact = lab@printscout.test
+printerName = Birch printer {i}
+hrDeviceDescr = Birch Model 1800
+ctlName = Birch-{i}
+ctlLocation = Floor 1, bay {i}
+ctlModel = Birch 1800
+ctlPort = 9100
+community = public
+user = labmd5 MD5 labauth-md5 DES labpriv-md5
+user = labsha SHA labauth-sha DES labpriv-sha
+user = labshanp SHA labauth-sha none

@@ -1,0 +1,17 @@
+# A Cedar controller on net-snmp's agent.
+agent = snmpd
+sysObjectID = 1.3.6.1.4.1.271828.2.3.17.1
+sysDescr = Cedar print controller
+sysName = CEDAR-{i}
+sysLocation = Lab rack {i}
+sysContact = lab@printscout.test
+printerName = Cedar printer {i}
+hrDeviceDescr = Cedar Model 1700
+ctlName = Cedar-{i}
+ctlLocation = Floor 1, bay {i}
+ctlModel = Cedar 1700
+ctlPort = 9100
+community = public
+user = labmd5 MD5 labauth-md5 DES labpriv-md5
+user = labsha SHA labauth-sha DES labpriv-sha
+user = labshanp SHA labauth-sha none

@@ -1,0 +1,17 @@
+# A Dogwood controller on net-snmp's agent.
+agent = snmpd
+sysObjectID = 1.3.6.1.4.1.271828.2.3.16.1
+sysDescr = Dogwood print controller
+sysName = DOGWOOD-{i}
+sysLocation = Lab rack {i}
+sysContact = lab@printscout.test
+printerName = Dogwood printer {i}
+hrDeviceDescr = Dogwood Model 1600
+ctlName = Dogwood-{i}
+ctlLocation = Floor 1, bay {i}
+ctlModel = Dogwood 1600
+ctlPort = 9100
+community = public
+user = labmd5 MD5 labauth-md5 DES labpriv-md5
+user = labsha SHA labauth-sha DES labpriv-sha
+user = labshanp SHA labauth-sha none

@@ -1,0 +1,17 @@
+# An Elm controller on net-snmp's agent.
+agent = snmpd
+sysObjectID = 1.3.6.1.4.1.271828.2.3.15.4.1
+sysDescr = Elm print controller
+sysName = ELM-{i}
+sysLocation = Lab rack {i}
+sysContact = lab@printscout.test
+printerName = Elm printer {i}
+hrDeviceDescr = Elm Model 1500
+ctlName = Elm-{i}
+ctlLocation = Floor 1, bay {i}
+ctlModel = Elm 1500
+ctlPort = 9100
+community = public
+user = labmd5 MD5 labauth-md5 DES labpriv-md5
+user = labsha SHA labauth-sha DES labpriv-sha
+user = labshanp SHA labauth-sha none

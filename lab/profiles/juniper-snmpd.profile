@@ -1,0 +1,17 @@
+# A Juniper controller on net-snmp's agent.
+agent = snmpd
+sysObjectID = 1.3.6.1.4.1.271828.2.3.20.1
+sysDescr = Juniper print controller
+sysName = JUNIPER-{i}
+sysLocation = Lab rack {i}
+sysContact = lab@printscout.test
+printerName = Juniper printer {i}
+hrDeviceDescr = Juniper Model 2000
+ctlName = Juniper-{i}
+ctlLocation = Floor 1, bay {i}
+ctlModel = Juniper 2000
+ctlPort = 9100
+community = public
+user = labmd5 MD5 labauth-md5 DES labpriv-md5
+user = labsha SHA labauth-sha DES labpriv-sha
+user = labshanp SHA labauth-sha none

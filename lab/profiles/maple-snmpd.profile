@@ -1,0 +1,17 @@
+# A Maple controller on net-snmp's agent.
+agent = snmpd
+sysObjectID = 1.3.6.1.4.1.271828.2.3.22.1
+sysDescr = Maple print controller
+sysName = MAPLE-{i}
+sysLocation = Lab rack {i}
+sysContact = lab@printscout.test
+printerName = Maple printer {i}
+hrDeviceDescr = Maple Model 2200
+ctlName = Maple-{i}
+ctlLocation = Floor 1, bay {i}
+ctlModel = Maple 2200
+ctlPort = 9100
+community = public
+user = labmd5 MD5 labauth-md5 DES labpriv-md5
+user = labsha SHA labauth-sha DES labpriv-sha
+user = labshanp SHA labauth-sha none

@@ -1,0 +1,17 @@
+# A Pine controller on net-snmp's agent.
+agent = snmpd
+sysObjectID = 1.3.6.1.4.1.271828.2.3.26.1
+sysDescr = Pine print controller
+sysName = PINE-{i}
+sysLocation = Lab rack {i}
+sysContact = lab@printscout.test
+printerName = Pine printer {i}
+hrDeviceDescr = Pine Model 2600
+ctlName = Pine-{i}
+ctlLocation = Floor 1, bay {i}
+ctlModel = Pine 2600
+ctlPort = 9100
+community = public
+user = labmd5 MD5 labauth-md5 DES labpriv-md5
+user = labsha SHA labauth-sha DES labpriv-sha
+user = labshanp SHA labauth-sha none

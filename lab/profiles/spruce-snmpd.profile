@@ -1,0 +1,17 @@
+# A Spruce controller on net-snmp's agent.
+agent = snmpd
+sysObjectID = 1.3.6.1.4.1.271828.2.3.28.1
+sysDescr = Spruce print controller
+sysName = SPRUCE-{i}
+sysLocation = Lab rack {i}
+sysContact = lab@printscout.test
+printerName = Spruce printer {i}
+hrDeviceDescr = Spruce Model 2800
+ctlName = Spruce-{i}
+ctlLocation = Floor 1, bay {i}
+ctlModel = Spruce 2800
+ctlPort = 9100
+community = public
+user = labmd5 MD5 labauth-md5 DES labpriv-md5
+user = labsha SHA labauth-sha DES labpriv-sha
+user = labshanp SHA labauth-sha none

@@ -1,0 +1,17 @@
+# A Willow controller on net-snmp's agent.
+agent = snmpd
+sysObjectID = 1.3.6.1.4.1.271828.2.3.29.1
+sysDescr = Willow print controller
+sysName = WILLOW-{i}
+sysLocation = Lab rack {i}
+sysContact = lab@printscout.test
+printerName = Willow printer {i}
+hrDeviceDescr = Willow Model 2900
+ctlName = Willow-{i}
+ctlLocation = Floor 1, bay {i}
+ctlModel = Willow 2900
+ctlPort = 9100
+community = public
+user = labmd5 MD5 labauth-md5 DES labpriv-md5
+user = labsha SHA labauth-sha DES labpriv-sha
+user = labshanp SHA labauth-sha none
