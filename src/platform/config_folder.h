@@ -8,8 +8,13 @@
 namespace ps::platform {
 
 // $PRINTSCOUT_HOME when set, else $XDG_CONFIG_HOME/printscout, else ~/.config/printscout.
-// Created with mode 0700 when missing. Returns an empty path when it cannot be created.
+// Created with mode 0700 when missing (with any missing parents, also 0700); an existing
+// folder keeps its mode. Returns an empty path when it cannot be created. A relative
+// $PRINTSCOUT_HOME is taken against the current folder.
 std::filesystem::path ConfigFolder();
+
+// The same folder without creating it (empty when no home folder is known).
+std::filesystem::path ConfigFolderPath();
 
 // The user's home folder: what "%USERPROFILE%" stands for.
 std::filesystem::path UserProfileFolder();

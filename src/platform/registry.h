@@ -17,10 +17,25 @@
 //   terminating NUL is read back with the same length).
 // - RegEnumValueA / RegEnumKeyExA by index over the current contents (index 0 after a delete
 //   is the next remaining entry), in name order; ERROR_NO_MORE_ITEMS past the end.
-// A store file that cannot be opened or written makes the calls fail with an error code;
-// nothing is thrown and nothing already stored is lost.
+// - A handle allows what its samDesired grants: KEY_QUERY_VALUE to query and enumerate values,
+//   KEY_SET_VALUE to set and delete them, KEY_ENUMERATE_SUB_KEYS to enumerate sub-keys;
+//   anything else fails with ERROR_ACCESS_DENIED. HKEY_CURRENT_USER allows everything.
+// - Paths: parts separated by one ""; null or "" names the key itself; one trailing "" is
+//   allowed; a leading "" or an empty part fails with ERROR_BAD_PATHNAME; a part longer
+//   than 255 characters or a value name longer than 16383 with ERROR_INVALID_PARAMETER.
+// - A handle whose key was deleted fails with ERROR_KEY_DELETED; a closed or unknown handle
+//   with ERROR_INVALID_HANDLE.
+// A store file that cannot be opened or written makes the calls fail with an error code
+// (ERROR_BADDB: the file is not a printscout store; ERROR_ACCESS_DENIED: it cannot be
+// written; ERROR_CANTWRITE or ERROR_REGISTRY_IO_FAILED: a write or read failed); nothing is
+// thrown, and the file and everything already stored are left as they were.
+//
+// The store follows $PRINTSCOUT_HOME: the calls through HKEY_CURRENT_USER use the store of
+// the configuration folder at the time of the call (opened once per process and folder);
+// a key handle keeps using the store it was opened in. Thread-safe; usable after fork().
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include "platform/win32_types.h"
@@ -49,8 +64,12 @@ inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 struct RegistryKey;
 using HKEY = RegistryKey*;
 
-// The root of the per-user store. Never closed.
+// The root of the per-user store. Never closed (RegCloseKey on it does nothing).
 HKEY HkeyCurrentUser();
+
+// The store file the calls through HKEY_CURRENT_USER use now (empty when no configuration
+// folder is known). For messages and tools; the file may not exist yet.
+std::filesystem::path RegistryStoreFile();
 #define HKEY_CURRENT_USER (::ps::platform::HkeyCurrentUser())
 
 LONG RegOpenKeyExA(HKEY hKey, const char* lpSubKey, DWORD ulOptions, REGSAM samDesired,
