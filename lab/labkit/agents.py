@@ -8,6 +8,7 @@ lab's relay, which owns port 161 and holds each answer back; otherwise it owns p
 """
 
 import os
+import pwd
 
 from .config import LabError, Printer
 
@@ -127,7 +128,9 @@ def snmpsim_command(printer: Printer, folder: str) -> tuple:
     args_path = os.path.join(folder, "snmpsim.args")
     with open(os.open(args_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "w") as f:
         f.write("\n".join(engine_args) + "\n")
-    argv = ["snmpsimd", f"--cache-dir={os.path.join(folder, 'cache')}",
+    # snmpsimd opens its ports as root and then runs as nobody (it refuses to stay root).
+    argv = ["snmpsimd", "--process-user=nobody", "--process-group=nogroup",
+            f"--cache-dir={os.path.join(folder, 'cache')}",
             f"--logging-method=file:{os.path.join(folder, 'agent.log')}",
             f"--args-from-file={args_path}"]
     env = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "HOME": folder}
@@ -147,6 +150,10 @@ def write_agent_files(printer: Printer, folder: str):
         for community in printer.communities:
             with open(os.path.join(data, f"{community}.snmprec"), "w") as f:
                 f.write(snmprec(printer))
+        open(os.path.join(folder, "agent.log"), "a").close()
+        nobody = pwd.getpwnam("nobody")
+        for path in (os.path.join(folder, "cache"), os.path.join(folder, "agent.log")):
+            os.chown(path, nobody.pw_uid, nobody.pw_gid)
 
 
 def agent_command(printer: Printer, folder: str) -> tuple:

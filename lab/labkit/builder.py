@@ -26,6 +26,9 @@ SYSCTLS_COMMON = {
     "net.ipv6.conf.default.router_solicitations": 0,
     "net.ipv6.conf.default.addr_gen_mode": 1,
 }
+# snmpsim opens 0.0.0.0:161 and [::]:161; a dual-stack [::] socket would get every IPv4
+# broadcast a second time.
+SYSCTLS_PRINTER = {"net.ipv6.bindv6only": 1}
 SYSCTLS_HUB = {"net.ipv6.conf.all.disable_ipv6": 1, "net.ipv6.conf.default.disable_ipv6": 1}
 PARALLEL = 32
 AGENT_READY_SECONDS = 60
@@ -118,28 +121,38 @@ def _owner_record(owner_pid):
     return {"pid": owner_pid, "start": start}
 
 
-def _wait_port_161(pid: int, ipv6: bool) -> bool:
-    """True once the process holds a UDP socket on port 161 (seen in its own namespace)."""
-    files = ["udp", "udp6"] if ipv6 else ["udp"]
-    for name in files:
+def _udp_ports(pid: int) -> set:
+    """("udp"|"udp6", port) of the UDP sockets that process pid itself holds."""
+    inodes = set()
+    try:
+        for fd in os.listdir(f"/proc/{pid}/fd"):
+            try:
+                target = os.readlink(f"/proc/{pid}/fd/{fd}")
+            except OSError:
+                continue
+            if target.startswith("socket:["):
+                inodes.add(target[8:-1])
+    except OSError:
+        return set()
+    ports = set()
+    for name in ("udp", "udp6"):
         try:
             with open(f"/proc/{pid}/net/{name}") as f:
                 next(f)
-                if not any(line.split()[1].endswith(":00A1") for line in f):
-                    return False
+                for line in f:
+                    fields = line.split()
+                    if fields[9] in inodes:
+                        ports.add((name, int(fields[1].rsplit(":", 1)[1], 16)))
         except OSError:
-            return False
-    return True
+            pass
+    return ports
 
 
-def _wait_port(pid: int, port: int) -> bool:
-    hexport = f":{port:04X}"
-    try:
-        with open(f"/proc/{pid}/net/udp") as f:
-            next(f)
-            return any(line.split()[1].endswith(hexport) for line in f)
-    except OSError:
-        return False
+def _agent_ready(pid: int, relayed: bool) -> bool:
+    ports = _udp_ports(pid)
+    if relayed:
+        return ("udp", agents.RELAY_PORT) in ports
+    return ("udp", 161) in ports and ("udp6", 161) in ports
 
 
 def up(prefix: str, spec: LabSpec, lab_text: str, owner_pid, quiet: bool = False):
@@ -192,6 +205,8 @@ def _build(prefix: str, spec: LabSpec, quiet: bool):
     for n in names:
         netns.write_sysctls(n, SYSCTLS_COMMON)
     netns.write_sysctls(hub, SYSCTLS_HUB)
+    for n in names[2:]:
+        netns.write_sysctls(n, SYSCTLS_PRINTER)
     if spec.client.link and spec.client.ipv6 == "no":
         netns.write_sysctls(client, {"net.ipv6.conf.default.disable_ipv6": 1})
     _run(["ip", "-n", hub, "-batch", "-"], _hub_batch(prefix, spec), "creating the bridge")
@@ -230,9 +245,7 @@ def _start_agents(prefix: str, spec: LabSpec):
                 with open(os.path.join(folder, "agent.out"), errors="replace") as f:
                     tail = f.read()[-400:].strip()
                 raise LabError(f"printer {p.index}: {p.agent} exited at start: {tail}")
-            ready = (_wait_port(proc.pid, agents.RELAY_PORT) if agents.behind_relay(p)
-                     else _wait_port_161(proc.pid, ipv6=True))
-            if not ready:
+            if not _agent_ready(proc.pid, agents.behind_relay(p)):
                 still.append((p, proc, folder))
         waiting = still
         if waiting:
