@@ -1,5 +1,6 @@
 // OutputDebugStringA: one line to the debug log, which is stderr when $PRINTSCOUT_DEBUG is
-// set and nowhere otherwise.
+// set (and not empty) and nowhere otherwise. Line breaks inside the text become spaces; a
+// trailing one is not doubled.
 #pragma once
 
 namespace ps::platform {

@@ -18,7 +18,9 @@ struct MessageBoxRequest {
 
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 
-// Replaces the handler; an empty function restores the default. Returns the previous one.
+// Replaces the handler; an empty function restores the default. Returns the previous one
+// (empty while the default is in place). The default writes "caption: text" (just the text
+// when the caption is empty) as one line on stderr and returns IDOK.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 // hWnd is ignored here (no owner window outside a dialog).

@@ -1,5 +1,6 @@
 // GetVersionExA: major version 10 and the NT platform id; $PRINTSCOUT_OS_MAJOR overrides the
-// major version so that tests can play an older system.
+// major version so that tests can play an older system (a value that is not a plain decimal
+// number is ignored). Minor version and build number are 0, the service-pack text empty.
 #pragma once
 
 #include "platform/win32_types.h"

@@ -2,7 +2,15 @@
 // sections and keys compared without regard to case, a default for a missing key, a write
 // that creates the file, its section and its key as needed, a null key that deletes a
 // section and a null value that deletes a key. A rewrite goes to a temporary file that is
-// renamed into place; a file created here has mode 0600.
+// renamed into place, under a lock, so that readers never see a half-written file and
+// concurrent writers never lose each other's change; a file created here has mode 0600, a
+// rewritten one keeps its mode. The file format is described in profile_document.h.
+//
+// lpFileName: a path (anything with a "/"; a symbolic link is followed), or a bare file name,
+// which names a file in the configuration folder. A missing file reads as empty. A file over
+// 16 MiB, or one that cannot be read, reads as empty and is never rewritten. A write that
+// would not read back as written (a line break in any of the texts, an "=" in the key, ...:
+// see ProfileDocument::SetValue) fails with FALSE and changes nothing.
 #pragma once
 
 #include "platform/win32_types.h"
@@ -19,6 +27,9 @@ DWORD GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
 // Returns the section names in the list form described above.
 DWORD GetPrivateProfileSectionNamesA(char* lpszReturnBuffer, DWORD nSize,
                                      const char* lpFileName);
+// FALSE when lpAppName is null, the file cannot be written or the texts are refused.
+// Deleting a key or section that is not there (or from a file that is not there) is TRUE
+// and creates nothing.
 BOOL WritePrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
                                 const char* lpString, const char* lpFileName);
 
