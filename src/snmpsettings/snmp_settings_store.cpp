@@ -1,0 +1,342 @@
+// CSnmpSettingsStore: where a caller's SNMP settings record and ID files live, and reading and
+// writing the record in its registry form and its profile-file form (caller code 141).
+//
+// Per-caller folder texts are language strings of the form "\Name"; paths are joined as texts
+// and then turned into native paths (backslashes become slashes), so that a folder text
+// written for either platform names the same folder.
+#include "snmpsettings/snmp_settings_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "outside/language_library.h"
+#include "outside/string_ids.h"
+#include "platform/config_folder.h"
+#include "platform/profile_file.h"
+#include "platform/registry.h"
+
+namespace ps {
+
+namespace pf = ps::platform;
+
+namespace {
+
+constexpr const char* kSnmpSection = "SNMP";
+constexpr const char* kSnmpVersionValue = "SNMPVersion";
+constexpr const char* kIdFilePathValue = "IDFilePath";
+constexpr const char* kLastSelectedIdFilePathValue = "LastSelectedIDFilePath";
+
+// Profile values are read into buffers of this size: large enough for any path the system
+// accepts, so a long path is never cut.
+constexpr pf::DWORD kProfileValueSize = 4096;
+
+struct CallerPaths {
+  int nCallerCode;
+  pf::UINT nFolderStringId;
+  const char* szFixedKeyName;  // null: the folder text is appended to the key as it is
+};
+
+// Callers with folders of their own; every other code uses the base key and the home folder.
+constexpr CallerPaths kCallerPaths[] = {
+    {129, ids::kFolderZj, "ZJ"},
+    {130, ids::kFolderXrWatcher, "XR-Watcher"},
+    {132, ids::kFolderContactBrowser, "Contact Browser"},
+    {133, ids::kFolderPnl, "PNL"},
+    {134, ids::kFolderCaller134, nullptr},
+    {141, ids::kFolderCaller141, nullptr},
+};
+
+const CallerPaths* FindCallerPaths(int nCallerCode) {
+  for (const auto& entry : kCallerPaths) {
+    if (entry.nCallerCode == nCallerCode) return &entry;
+  }
+  return nullptr;
+}
+
+std::string NativePath(std::string strPath) {
+  std::replace(strPath.begin(), strPath.end(), '\\', '/');
+  return strPath;
+}
+
+// Reads a text value in two steps (size, then text). A missing value leaves strValue as it
+// was. The stored bytes need not end with a NUL (the record's paths are written without one).
+void QueryTextValue(pf::HKEY hKey, const char* szName, std::string& strValue) {
+  pf::DWORD dwSize = 0;
+  if (pf::RegQueryValueExA(hKey, szName, nullptr, nullptr, &dwSize) != pf::ERROR_SUCCESS) {
+    return;
+  }
+  std::vector<pf::BYTE> buffer(dwSize);
+  if (pf::RegQueryValueExA(hKey, szName, nullptr, buffer.data(), &dwSize) !=
+      pf::ERROR_SUCCESS) {
+    return;
+  }
+  const auto* pBegin = reinterpret_cast<const char*>(buffer.data());
+  const auto* pEnd = std::find(pBegin, pBegin + std::min<std::size_t>(dwSize, buffer.size()), '\0');
+  strValue.assign(pBegin, pEnd);
+}
+
+bool SetTextValue(pf::HKEY hKey, const char* szName, const std::string& strValue) {
+  // The record's paths are stored without their terminating NUL.
+  return pf::RegSetValueExA(hKey, szName, pf::REG_SZ,
+                            reinterpret_cast<const pf::BYTE*>(strValue.data()),
+                            static_cast<pf::DWORD>(strValue.size())) == pf::ERROR_SUCCESS;
+}
+
+std::string GetProfileText(const char* szKey, const std::string& strFile) {
+  std::vector<char> buffer(kProfileValueSize, '\0');
+  pf::GetPrivateProfileStringA(kSnmpSection, szKey, "", buffer.data(), kProfileValueSize,
+                               strFile.c_str());
+  return std::string(buffer.data());
+}
+
+// The section names of a profile file in Win32 list form, read with a buffer that grows
+// until the list fits.
+std::vector<std::string> ProfileSectionNames(const std::string& strFile) {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    std::fill(buffer.begin(), buffer.end(), '\0');
+    const pf::DWORD dwSize = static_cast<pf::DWORD>(buffer.size());
+    const pf::DWORD dwCopied =
+        pf::GetPrivateProfileSectionNamesA(buffer.data(), dwSize, strFile.c_str());
+    if (dwCopied + 2 < dwSize || buffer.size() >= (std::size_t{1} << 24)) break;
+    buffer.resize(buffer.size() * 2);
+  }
+  std::vector<std::string> names;
+  for (const char* p = buffer.data(); p < buffer.data() + buffer.size() && *p;) {
+    names.emplace_back(p);
+    p += names.back().size() + 1;
+  }
+  return names;
+}
+
+bool HasSnmpSection(const std::string& strFile) {
+  const auto names = ProfileSectionNames(strFile);
+  return std::find(names.begin(), names.end(), kSnmpSection) != names.end();
+}
+
+// "%d" of a version text: leading blanks and a sign allowed, the number ends at the first
+// non-digit. False when no number is there.
+bool ParseVersionText(const std::string& strText, int& nVersion) {
+  std::size_t nPos = strText.find_first_not_of(" \t\n\v\f\r");
+  if (nPos == std::string::npos) return false;
+  const char* pBegin = strText.data() + nPos;
+  const char* pEnd = strText.data() + strText.size();
+  if (*pBegin == '+') ++pBegin;
+  int nValue = 0;
+  const auto [ptr, ec] = std::from_chars(pBegin, pEnd, nValue);
+  if (ec != std::errc{}) return false;
+  nVersion = nValue;
+  return true;
+}
+
+// The two texts that join into the profile file's path: its folder and the full file path.
+struct ProfileLocation {
+  std::string strFolder;
+  std::string strFile;
+};
+
+bool LocateProfileFile(ProfileLocation& location) {
+  const std::string strProfile = pf::ExpandUserProfile("%USERPROFILE%");
+  if (strProfile.empty() || strProfile == "%USERPROFILE%") return false;
+  LanguageLibrary language;
+  if (!language.IsLoaded()) return false;
+  const std::string strFolder = strProfile + language.Load(ids::kProfileFolder);
+  location.strFolder = NativePath(strFolder);
+  location.strFile = NativePath(strFolder + language.Load(ids::kProfileFileName));
+  return true;
+}
+
+// Creates the profile file when it does not exist yet, readable and writable by its owner
+// only: it tells where the user's SNMPv3 credentials are.
+void EnsureProfileFileExists(const std::string& strFile) {
+  const int fd = ::open(strFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+}
+
+}  // namespace
+
+int VersionCodeFromRadio(int nVersionRadio) {
+  switch (nVersionRadio) {
+    case 0:
+      return kSnmpVersionV1V2c;
+    case 1:
+      return kSnmpVersionV3;
+    case 2:
+      return kSnmpVersionBoth;
+    default:
+      return -1;
+  }
+}
+
+CSnmpSettingsStore::CSnmpSettingsStore(int nCallerCode) : CallerCode_(nCallerCode) {
+  LanguageLibrary language;
+  KeyPath_ = language.Load(ids::kSnmpSettingsBaseKey);
+  std::string strBase = pf::ExpandUserProfile("%UserProfile%");
+  if (const CallerPaths* pPaths = FindCallerPaths(nCallerCode)) {
+    const std::string strFolder = language.Load(pPaths->nFolderStringId);
+    strBase += strFolder;
+    strBase += strFolder;
+    if (pPaths->szFixedKeyName) {
+      KeyPath_ = KeyPath_ + "\\" + pPaths->szFixedKeyName;
+    } else {
+      KeyPath_ += strFolder;
+    }
+  }
+  BasePath_ = NativePath(std::move(strBase));
+}
+
+namespace {
+
+// Opens the record's key for reading. An empty key path (no language library) never names
+// the record: the store's root is nobody's key.
+pf::UniqueHKEY OpenRecordKey(const std::string& strKeyPath) {
+  if (strKeyPath.empty()) return nullptr;
+  pf::HKEY hRaw = nullptr;
+  if (pf::RegOpenKeyExA(HKEY_CURRENT_USER, strKeyPath.c_str(), 0, pf::KEY_QUERY_VALUE,
+                        &hRaw) != pf::ERROR_SUCCESS) {
+    return nullptr;
+  }
+  return pf::UniqueHKEY(hRaw);
+}
+
+bool QueryVersionValue(pf::HKEY hKey, int& nVersion) {
+  pf::DWORD dwVersion = 0;
+  pf::DWORD dwSize = sizeof(dwVersion);
+  if (pf::RegQueryValueExA(hKey, kSnmpVersionValue, nullptr,
+                           reinterpret_cast<pf::BYTE*>(&dwVersion),
+                           &dwSize) != pf::ERROR_SUCCESS) {
+    return false;
+  }
+  nVersion = static_cast<int>(dwVersion);
+  return true;
+}
+
+}  // namespace
+
+bool CSnmpSettingsStore::ReadRegistryRecord(SnmpSettingsRecord& record) const {
+  const pf::UniqueHKEY hKey = OpenRecordKey(KeyPath_);
+  if (!hKey) return false;
+  int nVersion = 0;
+  if (!QueryVersionValue(hKey.get(), nVersion)) return false;
+  record.nVersion = nVersion;
+  QueryTextValue(hKey.get(), kIdFilePathValue, record.strIdFilePath);
+  QueryTextValue(hKey.get(), kLastSelectedIdFilePathValue, record.strLastSelectedIdFilePath);
+  return true;
+}
+
+bool CSnmpSettingsStore::ReadProfileRecord(SnmpSettingsRecord& record) const {
+  ProfileLocation location;
+  if (!LocateProfileFile(location)) return false;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(location.strFile, ec)) return false;
+  if (!HasSnmpSection(location.strFile)) return false;
+  ParseVersionText(GetProfileText(kSnmpVersionValue, location.strFile), record.nVersion);
+  record.strIdFilePath = GetProfileText(kIdFilePathValue, location.strFile);
+  record.strLastSelectedIdFilePath =
+      GetProfileText(kLastSelectedIdFilePathValue, location.strFile);
+  return true;
+}
+
+bool CSnmpSettingsStore::ReadRegistrySettings(int& nVersion, std::string& strIdFilePath) {
+  const pf::UniqueHKEY hKey = OpenRecordKey(KeyPath_);
+  if (!hKey || !QueryVersionValue(hKey.get(), Version_)) return false;
+  QueryTextValue(hKey.get(), kIdFilePathValue, IdFilePath_);
+  nVersion = Version_;
+  strIdFilePath = IdFilePath_;
+  return true;
+}
+
+bool CSnmpSettingsStore::ReadLastSelectedIdFilePath(std::string& strLastSelectedIdFilePath) {
+  const pf::UniqueHKEY hKey = OpenRecordKey(KeyPath_);
+  if (!hKey) return false;
+  QueryTextValue(hKey.get(), kLastSelectedIdFilePathValue, LastSelectedIdFilePath_);
+  strLastSelectedIdFilePath = LastSelectedIdFilePath_;
+  return true;
+}
+
+bool CSnmpSettingsStore::ReadProfileSettings(int& nVersion, std::string& strIdFilePath) {
+  SnmpSettingsRecord record{Version_, IdFilePath_, LastSelectedIdFilePath_};
+  if (!ReadProfileRecord(record)) return false;
+  Version_ = record.nVersion;
+  IdFilePath_ = record.strIdFilePath;
+  nVersion = Version_;
+  strIdFilePath = IdFilePath_;
+  return true;
+}
+
+bool CSnmpSettingsStore::WriteRegistrySettings(int nVersionRadio, int nCredentialRadio,
+                                               const std::string& strIdFilePathValue,
+                                               std::string& strIdFileText,
+                                               const std::string& strTargetIdFilePath) {
+  const int nVersionCode = VersionCodeFromRadio(nVersionRadio);
+  if (KeyPath_.empty()) return false;
+  pf::HKEY hRaw = nullptr;
+  if (pf::RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath_.c_str(), pf::KEY_ALL_ACCESS, &hRaw,
+                          nullptr) != pf::ERROR_SUCCESS) {
+    return false;
+  }
+  pf::UniqueHKEY hKey(hRaw);
+  const auto dwVersion = static_cast<pf::DWORD>(nVersionCode);
+  if (pf::RegSetValueExA(hKey.get(), kSnmpVersionValue, pf::REG_DWORD,
+                         reinterpret_cast<const pf::BYTE*>(&dwVersion),
+                         sizeof(dwVersion)) != pf::ERROR_SUCCESS) {
+    return false;
+  }
+  if (nVersionCode != kSnmpVersionV3 && nVersionCode != kSnmpVersionBoth) return true;
+
+  bool bWritten;
+  if (nCredentialRadio == kCredentialUserPassword) {
+    bWritten = SetTextValue(hKey.get(), kIdFilePathValue, strIdFilePathValue);
+    strIdFileText = strIdFilePathValue;
+  } else {
+    bWritten = SetTextValue(hKey.get(), kIdFilePathValue, strTargetIdFilePath);
+  }
+  if (!bWritten) return false;
+  return SetTextValue(hKey.get(), kLastSelectedIdFilePathValue, strIdFileText);
+}
+
+bool CSnmpSettingsStore::WriteProfileSettings(int nVersionRadio, int nCredentialRadio,
+                                              const std::string& strIdFilePathValue,
+                                              std::string& strIdFileText,
+                                              const std::string& strTargetIdFilePath) {
+  const int nVersionCode = VersionCodeFromRadio(nVersionRadio);
+  ProfileLocation location;
+  if (!LocateProfileFile(location)) return false;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(location.strFolder, ec)) {
+    if (!std::filesystem::create_directory(location.strFolder, ec)) return false;
+  }
+  const char* szFile = location.strFile.c_str();
+  EnsureProfileFileExists(location.strFile);
+
+  bool bWritten =
+      pf::WritePrivateProfileStringA(kSnmpSection, nullptr, nullptr, szFile) != pf::FALSE;
+  const std::string strVersion = std::to_string(nVersionCode);
+  bWritten &= pf::WritePrivateProfileStringA(kSnmpSection, kSnmpVersionValue,
+                                             strVersion.c_str(), szFile) != pf::FALSE;
+  if (nCredentialRadio == kCredentialUserPassword) {
+    bWritten &= pf::WritePrivateProfileStringA(kSnmpSection, kIdFilePathValue,
+                                               strIdFilePathValue.c_str(), szFile) != pf::FALSE;
+    strIdFileText = strIdFilePathValue;
+  } else {
+    bWritten &= pf::WritePrivateProfileStringA(kSnmpSection, kIdFilePathValue,
+                                               strTargetIdFilePath.c_str(), szFile) != pf::FALSE;
+  }
+  bWritten &= pf::WritePrivateProfileStringA(kSnmpSection, kLastSelectedIdFilePathValue,
+                                             strIdFileText.c_str(), szFile) != pf::FALSE;
+  return bWritten;
+}
+
+std::string CSnmpSettingsStore::ProfileFilePath() {
+  ProfileLocation location;
+  if (!LocateProfileFile(location)) return {};
+  return location.strFile;
+}
+
+}  // namespace ps
