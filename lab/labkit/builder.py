@@ -186,7 +186,7 @@ def _build(prefix: str, spec: LabSpec, quiet: bool):
             "index": p.index, "name": netns.printer_ns(prefix, p.index),
             "ipv4": netns.printer_ipv4(p.index), "ipv6": netns.printer_ipv6(p.index),
             "linklocal": netns.link_local(mac), "mac": mac, "profile": p.profile,
-            "agent": p.agent, "settings": p.settings()})
+            "agent": p.agent, "settings": dict(p.settings(), engineID=agents.engine_id(p))})
     state.write_json(os.path.join(state.lab_dir(prefix), "lab.json"), {
         "prefix": prefix, "namespaces": names, "printers": printers_json,
         "client": {"eth0": spec.client.link, "ipv4": spec.client.ipv4, "ipv6": spec.client.ipv6,

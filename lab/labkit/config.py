@@ -119,7 +119,8 @@ class Printer:
         }
         names = {oid: key for key, oid in NAMED_OIDS.items()}
         for oid, value in sorted(self.objects.items(), key=lambda kv: oid_key(kv[0])):
-            out[names.get(oid, oid)] = value.text if value.kind == "s" else f"{value.kind}:{value.text}"
+            plain = value.kind == "s" or (value.kind == "o" and oid in names)
+            out[names.get(oid, oid)] = value.text if plain else f"{value.kind}:{value.text}"
         for n, user in enumerate(self.users, 1):
             out[f"user{n}"] = " ".join(
                 [user.name, user.auth, user.auth_password or "-", user.priv, user.priv_password or "-"])
