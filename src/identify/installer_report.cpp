@@ -2,11 +2,13 @@
 // numbered values, and the dialog's step that turns one device's reads into a report.
 #include "identify/installer_report.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 
 #include "address/ipv6_text.h"
 #include "dialogs/discovery_dlg.h"
+#include "identify/installer_device_reads.h"
 #include "identify/installer_families.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
@@ -85,6 +87,16 @@ int CDseDiscoveryDlg::ApplyInstallerDeviceReads(const char* szAddress, int nCall
   values.model = InstallerFieldText(reads.model);
   WriteInstallerDeviceValues(InstallerKeyPath(LanguageLibrary), n, values);
   return n;
+}
+
+void CDseDiscoveryDlg::ReportInstallerDevice(const char* szAddress, int nCallerCode) {
+  if (LanguageLibrary == nullptr) {
+    platform::MessageBoxA(nullptr, "Could not load language library", "", platform::MB_OK);
+    return;
+  }
+  std::unique_ptr<InstallerRequests> requests = MakeInstallerRequests();
+  InstallerDeviceReads reads = ReadInstallerDevice(*requests, szAddress, nCallerCode);
+  ApplyInstallerDeviceReads(szAddress, nCallerCode, reads);
 }
 
 }  // namespace ps

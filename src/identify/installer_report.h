@@ -14,12 +14,13 @@
 #include <string>
 #include <string_view>
 
+#include "outside/string_ids.h"
 #include "platform/module_loader.h"
 
 namespace ps {
 
 // Language string of the installer key path (its backslashes doubled in the string table).
-inline constexpr unsigned kInstallerKeyString = 146;
+inline constexpr unsigned kInstallerKeyString = ids::kInstallerReportKey;
 
 // Every value text fits a 260-byte field: at most 259 characters.
 inline constexpr std::size_t kInstallerFieldChars = 259;

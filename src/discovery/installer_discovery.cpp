@@ -1,0 +1,225 @@
+// The silent installer search: which passes run, the address text of each answer, and the
+// two ways of running it. The concurrent run starts every pass at once and reads each device
+// as soon as it answers; its reports are applied at the end in the order of the sequential
+// run (IPX, IPv4, IPv6; within a pass in the order of the result collection), so report
+// numbers and stored values are the same as when every step runs alone.
+#include "discovery/installer_discovery.h"
+
+#include <deque>
+#include <memory>
+
+#include "dialogs/discovery_dlg.h"
+#include "discovery/installer_snmp.h"
+#include "identify/installer_device_reads.h"
+#include "identify/installer_report.h"
+#include "platform/os_version.h"
+
+namespace ps {
+
+std::string InstallerAddressText(InstallerPass pass, const std::string& printable) {
+  std::string szAddress = printable.substr(0, kInstallerFieldChars);  // a 260-byte buffer
+  auto cutAt = [&szAddress](char c) {
+    std::size_t at = szAddress.find(c);
+    if (at != std::string::npos) szAddress.resize(at);
+  };
+  switch (pass) {
+    case InstallerPass::Ipx: {
+      std::size_t dash = szAddress.find('-');
+      if (dash != std::string::npos) szAddress[dash] = ':';
+      cutAt('/');
+      break;
+    }
+    case InstallerPass::IPv4:
+      cutAt('/');
+      break;
+    case InstallerPass::IPv6:
+      cutAt('/');
+      if (!szAddress.empty()) szAddress.erase(0, 1);  // normally the opening "["
+      cutAt(']');
+      break;
+  }
+  return szAddress;
+}
+
+namespace {
+
+// Holds requests back while `limit` are in flight and starts them as answers come in.
+class BoundedRequests final : public InstallerRequests {
+ public:
+  BoundedRequests(InstallerRequests& inner, int limit) : inner_(inner), limit_(limit) {}
+
+  void StartRequest(const snmp::Request& request, ResponseHandler onResponse) override {
+    waiting_.push_back({request, std::move(onResponse)});
+    StartWaiting();
+  }
+
+  void RunUntilIdle() override { inner_.RunUntilIdle(); }
+
+ private:
+  struct Waiting {
+    snmp::Request request;
+    ResponseHandler onResponse;
+  };
+
+  void StartWaiting() {
+    while (inFlight_ < limit_ && !waiting_.empty()) {
+      Waiting next = std::move(waiting_.front());
+      waiting_.pop_front();
+      ++inFlight_;
+      inner_.StartRequest(next.request,
+                          [this, onResponse = std::move(next.onResponse)](const snmp::Response& r) {
+                            --inFlight_;
+                            onResponse(r);
+                            StartWaiting();
+                          });
+    }
+  }
+
+  InstallerRequests& inner_;
+  int limit_;
+  int inFlight_ = 0;
+  std::deque<Waiting> waiting_;
+};
+
+struct PassEntry {
+  InstallerPass pass;
+  std::string address;
+  InstallerDeviceReads reads;
+};
+
+class InstallerSearch {
+ public:
+  InstallerSearch(InstallerSnmp& snmp, int callerCode, const InstallerRunOptions& options)
+      : snmp_(snmp), callerCode_(callerCode), options_(options), dlg_(nullptr, callerCode) {
+    dlg_.CallerCode = callerCode;
+  }
+
+  InstallerRunResult Run(bool searchIPv6) {
+    std::vector<InstallerPass> passes;
+    if (dlg_.CheckNetwareClient() == 1) passes.push_back(InstallerPass::Ipx);
+    passes.push_back(InstallerPass::IPv4);
+    if (searchIPv6) passes.push_back(InstallerPass::IPv6);
+    if (options_.sequential) {
+      RunSequential(passes);
+    } else {
+      RunConcurrent(passes);
+    }
+    result_.reportCount = dlg_.ReportCount;
+    return std::move(result_);
+  }
+
+ private:
+  static std::size_t Index(InstallerPass pass) { return static_cast<std::size_t>(pass); }
+
+  void Report() {
+    if (options_.onProgress) options_.onProgress(progress_);
+  }
+
+  // Applies one address's reads as the report would have, in report order.
+  void Apply(InstallerPass pass, const std::string& address, const InstallerDeviceReads& reads) {
+    int number = dlg_.ApplyInstallerDeviceReads(address.c_str(), callerCode_, reads);
+    result_.entries.push_back(InstallerReportEntry{pass, address, number});
+  }
+
+  void RunSequential(const std::vector<InstallerPass>& passes) {
+    for (InstallerPass pass : passes) {
+      std::vector<std::string> addresses;
+      progress_.passRunning[Index(pass)] = true;
+      Report();
+      snmp_.StartBroadcast(
+          pass,
+          [&](const std::string& printable) {
+            addresses.push_back(InstallerAddressText(pass, printable));
+            ++progress_.answers[Index(pass)];
+            Report();
+          },
+          [&] {
+            progress_.passRunning[Index(pass)] = false;
+            Report();
+          });
+      snmp_.RunUntilIdle();
+      for (const std::string& address : addresses) {
+        InstallerDeviceReads reads;
+        if (dlg_.LanguageLibrary != nullptr) {
+          reads = ReadInstallerDevice(snmp_, address, callerCode_);
+        }
+        Apply(pass, address, reads);
+        ++progress_.devicesRead;
+        Report();
+      }
+    }
+  }
+
+  void RunConcurrent(const std::vector<InstallerPass>& passes) {
+    BoundedRequests requests(snmp_, std::max(1, options_.maxInFlight));
+    // Entries keep their place (and address) while later answers arrive.
+    std::array<std::deque<PassEntry>, 3> entries;
+    for (InstallerPass pass : passes) {
+      progress_.passRunning[Index(pass)] = true;
+      snmp_.StartBroadcast(
+          pass,
+          [&, pass](const std::string& printable) {
+            std::deque<PassEntry>& list = entries[Index(pass)];
+            list.push_back(PassEntry{pass, InstallerAddressText(pass, printable), {}});
+            PassEntry& entry = list.back();
+            ++progress_.answers[Index(pass)];
+            Report();
+            // Without the language library the report reads nothing (it only complains).
+            if (dlg_.LanguageLibrary == nullptr) return;
+            StartInstallerDeviceRead(requests, entry.address, callerCode_,
+                                     [this, &entry](InstallerDeviceReads reads) {
+                                       entry.reads = std::move(reads);
+                                       ++progress_.devicesRead;
+                                       Report();
+                                     });
+          },
+          [&, pass] {
+            progress_.passRunning[Index(pass)] = false;
+            Report();
+          });
+    }
+    Report();
+    snmp_.RunUntilIdle();
+    progress_.applying = true;
+    Report();
+    for (InstallerPass pass : {InstallerPass::Ipx, InstallerPass::IPv4, InstallerPass::IPv6}) {
+      for (const PassEntry& entry : entries[Index(pass)]) Apply(pass, entry.address, entry.reads);
+    }
+  }
+
+  InstallerSnmp& snmp_;
+  int callerCode_;
+  const InstallerRunOptions& options_;
+  CDseDiscoveryDlg dlg_;
+  InstallerProgress progress_;
+  InstallerRunResult result_;
+};
+
+// IPv6 is searched on systems of major version 6 and later; a failed query reads as 0.
+bool SystemSearchesIPv6() {
+  platform::OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = 148;
+  if (!platform::GetVersionExA(&version)) version.dwMajorVersion = 0;
+  return version.dwMajorVersion > 5;
+}
+
+}  // namespace
+
+InstallerRunResult RunInstallerDiscoveryWith(InstallerSnmp& snmp, int callerCode,
+                                             const InstallerRunOptions& options) {
+  bool searchIPv6 = SystemSearchesIPv6();
+  InstallerSearch search(snmp, callerCode, options);
+  return search.Run(searchIPv6);
+}
+
+InstallerRunResult RunInstallerDiscovery(int callerCode, const InstallerRunOptions& options) {
+  std::unique_ptr<InstallerSnmp> snmp = MakeInstallerSnmp();
+  return RunInstallerDiscoveryWith(*snmp, callerCode, options);
+}
+
+int DoNetworkDiscoveryInstallerRun(int callerCode) {
+  RunInstallerDiscovery(callerCode);
+  return 1;
+}
+
+}  // namespace ps

@@ -1,0 +1,71 @@
+// The silent installer search: the IPX broadcast (when a NetWare client passes its check),
+// the IPv4 broadcast and the IPv6 multicast (systems of major version 6 and later), each with
+// SNMP version 1 and community "public", and the installer device report of every address
+// that answered, in the order IPX, IPv4, IPv6, without de-duplication.
+//
+// The passes run at the same time and devices are read while the broadcasts still wait, with
+// a bound on requests in flight; the reports are applied afterwards in the sequential order,
+// so numbers and values in the store are those of one pass after another, one read after
+// another. The sequential algorithm itself stays available for comparison (benchmark, tests).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ps {
+
+class InstallerSnmp;
+
+// The passes in report order.
+enum class InstallerPass { Ipx = 0, IPv4 = 1, IPv6 = 2 };
+
+// What the search has done so far, for a progress display.
+struct InstallerProgress {
+  std::array<bool, 3> passRunning{};  // by InstallerPass
+  std::array<int, 3> answers{};       // responders so far, by InstallerPass
+  int devicesRead = 0;                // addresses whose reads are complete
+  bool applying = false;              // the reports are being written
+};
+
+struct InstallerRunOptions {
+  // One pass after another and one read after another, as the system did it originally.
+  bool sequential = false;
+  // Reads in flight at once at most (the concurrent run only).
+  int maxInFlight = 256;
+  // Called on the search's thread whenever the progress changes; may be empty.
+  std::function<void(const InstallerProgress&)> onProgress;
+};
+
+// One address handed to the report, in report order.
+struct InstallerReportEntry {
+  InstallerPass pass;
+  std::string address;  // as reported
+  int number = 0;       // report number given to it, 0 when it was not reported
+};
+
+struct InstallerRunResult {
+  std::vector<InstallerReportEntry> entries;
+  int reportCount = 0;  // the number of the last reported device (0: none)
+};
+
+// Runs the installer search for the caller code and returns what it reported. Blocks until
+// all passes and reports are done (about 3 seconds plus the slowest device).
+InstallerRunResult RunInstallerDiscovery(int callerCode, const InstallerRunOptions& options = {});
+
+// The same over the given SNMP work (tests script it).
+InstallerRunResult RunInstallerDiscoveryWith(InstallerSnmp& snmp, int callerCode,
+                                             const InstallerRunOptions& options = {});
+
+// The export's body: RunInstallerDiscovery with the default options; always 1.
+int DoNetworkDiscoveryInstallerRun(int callerCode);
+
+// The address text that a pass's printable responder text reports (the transformations of
+// the installer search):
+// IPX "network-node/socket" -> "network:node" (the first "-" only), IPv4 "a.b.c.d/port" ->
+// "a.b.c.d", IPv6 "[address]/port" -> "address". A text without "/" is kept whole (for IPv6
+// its first character is still dropped and the rest cut at "]"). At most 259 characters.
+std::string InstallerAddressText(InstallerPass pass, const std::string& printable);
+
+}  // namespace ps

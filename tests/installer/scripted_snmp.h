@@ -1,0 +1,124 @@
+// A scripted stand-in for the installer search's SNMP work, on a virtual clock: every pass
+// has its responders (printable text and the time its answer arrives), every device its
+// objects and the time each of its answers takes. Requests complete in virtual-time order,
+// so a concurrent run sees answers out of order exactly as a scripted network would give them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "discovery/installer_snmp.h"
+
+namespace ps::test {
+
+struct ScriptedObject {
+  int type = 0x04;  // ASN.1 type byte of the value
+  std::string text;
+};
+
+struct ScriptedDevice {
+  std::map<std::string, ScriptedObject> objects;  // by OID
+  int answerMs = 10;                               // time of each answer
+  bool silent = false;                             // answers no request (times out)
+  std::optional<long> errorStatus;                 // answers every request with this status
+};
+
+class ScriptedSnmp final : public InstallerSnmp {
+ public:
+  struct Responder {
+    std::string printable;
+    int atMs = 0;
+  };
+  std::map<InstallerPass, std::vector<Responder>> responders;
+  std::map<std::string, ScriptedDevice> devices;  // by host text (as the report's target parses)
+  int waitMs = 3000;
+  int timeoutMs = 3000;
+
+  // What happened, for the assertions.
+  std::vector<InstallerPass> broadcastsStarted;
+  int requestsStarted = 0;
+  int maxInFlight = 0;
+  std::int64_t nowMs = 0;
+
+  void StartBroadcast(InstallerPass pass, ResponderHandler onResponder,
+                      DoneHandler onDone) override {
+    broadcastsStarted.push_back(pass);
+    for (const Responder& r : responders[pass]) {
+      Schedule(r.atMs, [onResponder, text = r.printable] { onResponder(text); });
+    }
+    Schedule(waitMs, std::move(onDone));
+  }
+
+  void StartRequest(const snmp::Request& request, ResponseHandler onResponse) override {
+    ++requestsStarted;
+    ++inFlight_;
+    maxInFlight = std::max(maxInFlight, inFlight_);
+    snmp::Response response;
+    int takesMs = timeoutMs;
+    auto found = devices.find(request.target.address.HostText());
+    if (found != devices.end() && !found->second.silent) {
+      const ScriptedDevice& device = found->second;
+      takesMs = device.answerMs;
+      response = Answer(device, request);
+    }
+    Schedule(takesMs, [this, onResponse, response] {
+      --inFlight_;
+      onResponse(response);
+    });
+  }
+
+  void RunUntilIdle() override {
+    while (!events_.empty()) {
+      Event next = events_.top();
+      events_.pop();
+      nowMs = next.atMs;
+      next.action();
+    }
+  }
+
+ private:
+  struct Event {
+    std::int64_t atMs;
+    std::uint64_t order;
+    std::function<void()> action;
+    bool operator<(const Event& other) const {  // earliest first in a max-heap
+      return atMs != other.atMs ? atMs > other.atMs : order > other.order;
+    }
+  };
+
+  void Schedule(int afterMs, std::function<void()> action) {
+    events_.push(Event{nowMs + afterMs, order_++, std::move(action)});
+  }
+
+  static snmp::Response Answer(const ScriptedDevice& device, const snmp::Request& request) {
+    snmp::Response response;
+    if (device.errorStatus) {
+      response.status = snmp::Status::kErrorStatus;
+      response.errorStatus = *device.errorStatus;
+      return response;
+    }
+    const std::string& oid = request.oids.at(0);
+    auto object = request.operation == snmp::Operation::kGet ? device.objects.find(oid)
+                                                             : device.objects.upper_bound(oid);
+    // GETNEXT over dotted texts: good enough for the scripted trees, whose OIDs share prefixes.
+    if (object == device.objects.end()) {
+      response.status = snmp::Status::kErrorStatus;  // noSuchName in version 1
+      response.errorStatus = 2;
+      return response;
+    }
+    response.status = snmp::Status::kOk;
+    response.varbinds.push_back(snmp::VarBind{object->first, object->second.type,
+                                              object->second.text});
+    return response;
+  }
+
+  std::priority_queue<Event> events_;
+  std::uint64_t order_ = 0;
+  int inFlight_ = 0;
+};
+
+}  // namespace ps::test
