@@ -124,7 +124,7 @@ TEST(LanguageLibrary, LoadStringCutsAndAlwaysTerminates) {
   // "Cancel" is string 3.
   for (const Case& c : {Case{1, ""}, Case{2, "C"}, Case{4, "Can"}, Case{6, "Cance"},
                         Case{7, "Cancel"}, Case{64, "Cancel"}}) {
-    char buffer[64];
+    char buffer[72];
     std::memset(buffer, 'x', sizeof buffer);
     const int length = language.LoadString(ids::kCancelButton, buffer, c.size);
     EXPECT_STREQ(buffer, c.expected) << "size " << c.size;
