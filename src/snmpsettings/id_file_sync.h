@@ -1,0 +1,27 @@
+// SyncIdFiles: commits or rolls back a caller's working SNMPv3 ID file against its
+// last-selected copy (the two files named by CSnmpSettingsStore).
+#pragma once
+
+#include <string>
+
+namespace ps {
+
+enum SyncIdFilesMode : int {
+  kSyncRollBack = 1,     // the last-selected copy over the working file
+  kSyncCommit = 2,       // the working file over the last-selected copy
+  kSyncFirstCommit = 3,  // as kSyncCommit, but only when no last-selected copy exists yet
+};
+
+// For the current discovery caller (CurrentCallerCode). Copies overwrite; a copy that cannot
+// be made (a missing source, say) leaves the target as it was. Any other mode does nothing.
+void SyncIdFiles(int nMode);
+// The same for an explicit caller code.
+void SyncIdFilesForCaller(int nMode, int nCallerCode);
+
+// CopyFileA with "fail if exists" false: copies strFrom over strTo. The copy is written to a
+// temporary file beside strTo (mode 0600: ID files hold credentials) and renamed into place,
+// so strTo is either the old file or the whole new one. False, with strTo unchanged, when
+// strFrom cannot be read or strTo's folder cannot be written.
+bool CopyFileOver(const std::string& strFrom, const std::string& strTo);
+
+}  // namespace ps
