@@ -84,7 +84,7 @@ struct Reply {
 
 // Every reply to one request (lab/tools/snmp-replies), in order of arrival.
 std::vector<Reply> Replies(const std::string& prefix, const std::string& target, bool v3,
-                           double waitSeconds = 1.5) {
+                           double waitSeconds = 1.0) {
   LabCommandResult r = RunInClient(prefix, {LabTool("snmp-replies"), v3 ? "--v3" : "--v1",
                                             "--times", "--wait", std::to_string(waitSeconds),
                                             target});
@@ -346,15 +346,25 @@ bool RawGetAnswered(const char* address) {
   return answered;
 }
 
+ino_t ThreadNetworkNamespace() {
+  struct stat st;
+  return ::stat("/proc/thread-self/ns/net", &st) == 0 ? st.st_ino : 0;
+}
+
 TEST_F(LabSelfTest, TestProcessCanEnterTheClientNamespace) {
+  const ino_t home = ThreadNetworkNamespace();
   {
     LabNamespaceScope inside(prefix_ + "-c");
     ASSERT_TRUE(inside.ok());
+    EXPECT_NE(ThreadNetworkNamespace(), home);
     EXPECT_NE(::if_nametoindex("eth0"), 0u);
     EXPECT_TRUE(RawGetAnswered(printers_[0].ipv4.c_str()));
   }
-  // Back outside, the lab's addresses are out of reach.
-  EXPECT_FALSE(::if_nametoindex("eth0") != 0 && RawGetAnswered(printers_[0].ipv4.c_str()));
+  // Back in the namespace it came from (no lab traffic is sent from here).
+  EXPECT_EQ(ThreadNetworkNamespace(), home);
+  LabNamespaceScope nowhere("no-such-namespace");
+  EXPECT_FALSE(nowhere.ok());
+  EXPECT_EQ(ThreadNetworkNamespace(), home);
 }
 
 // --- Labs of the tests' own ---
@@ -455,7 +465,8 @@ TEST_F(ScopedLabTest, BadLabFilesAreRefusedAndLeaveNothing) {
       {"1 alder-snmpd silent=sometimes\n", "silent"},
       {"1 alder-snmpd sysName=\"a\nb\"\n", ""},
       {"1 alder-snmpd user=\"x SHA short\"\n", "at least 8"},
-      {"1 alder-snmpd 1.3.6.x=s:a\n", "unknown key"},
+      {"1 alder-snmpd 1.3.6.x=s:a\n", "not a numeric OID"},
+      {"1 alder-snmpd colour=red\n", "unknown key"},
       {"1 alder-snmpd 1.3.6.1.4.1.9.1=t:5\n", "snmpsim"},
       {"1 ../../etc/passwd\n", "bad profile name"},
       {"253 alder-snmpd\n", "at most 252"},
