@@ -20,6 +20,7 @@ namespace ps::ui {
 class Dialog;
 class Control;
 class DialogHost;
+struct NotifyInfo;
 
 // What changed, so that a host view updates only what it must.
 enum class Change {
@@ -130,6 +131,7 @@ class Control {
   void NotifyChanged(Change what);
   // Sends a notification to the dialog (WM_COMMAND / WM_NOTIFY from this control).
   void NotifyParent(Notify code);
+  void NotifyParent(NotifyInfo& info);
   void SetTextSilently(std::string_view text) { text_ = text; }
 
  private:

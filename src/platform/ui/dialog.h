@@ -90,7 +90,9 @@ class Dialog {
   // Ends the modal run with `result` once the current handler returns.
   void EndDialog(int result);
   // Between window creation and its end (MFC: m_hWnd is set).
-  bool IsWindow() const { return created_ && !ended_; }
+  // From window creation until it is destroyed at the end of DoModal (MFC: m_hWnd is set);
+  // still true in the handler that called EndDialog.
+  bool IsWindow() const { return created_; }
   bool HasEnded() const { return ended_; }
   int ModalResult() const { return result_; }
   int TemplateId() const { return templateId_; }
@@ -112,6 +114,9 @@ class Dialog {
   IpAddressCtrl* GetIpAddressCtrl(int id) const { return GetDlgItemAs<IpAddressCtrl>(id); }
   // Every control in template (tab) order.
   const std::vector<std::unique_ptr<Control>>& Controls() const { return controls_; }
+  // The controls of the group that `member` belongs to: from the nearest control at or before
+  // it with WS_GROUP (or the first control) up to the next control with WS_GROUP.
+  std::vector<Control*> GroupOf(const Control& member) const;
 
   // Win32 helpers; each does nothing (or returns empty/0) for a missing control.
   void SetDlgItemText(int id, std::string_view text);
@@ -175,7 +180,10 @@ class Dialog {
   // The close box or Alt+F4 (WM_CLOSE).
   void DispatchClose();
   void DispatchPaint(PaintDC& dc) { OnPaint(dc); }
+  // The user moved the focus (the host's widget already shows it).
   void SetFocusSilently(Control* control) { focus_ = control; }
+  // Dialog code moved the focus: the host's widget follows.
+  void SetFocusFromCode(Control* control);
   DialogView* View() const { return view_.get(); }
   // Base units of the host: the dialog font's average character width and height, pixels.
   Size BaseUnits() const { return baseUnits_; }

@@ -182,7 +182,12 @@ class ScriptedHost : public DialogHost {
   };
 
   void Fail(const std::string& message);
+  // The control of the open, not yet ended, active dialog (a failure otherwise); Require
+  // also checks its kind (PushButton stands for any button).
   Control* Require(int id, ControlKind kind, const char* what) const;
+  Control* RequireAny(int id, const char* what) const;
+  // What the dialog's loop does after each action: queued input, then painting.
+  void AfterAction();
   bool Usable(Control* control) const;
   void FireDueTimers();
   bool DeliverQueuedInput();
@@ -206,6 +211,7 @@ class ScriptedHost : public DialogHost {
   ps::platform::MessageBoxHandler previousBoxHandler_;
   DWORD now_ = 1000000;
   int idlePeeks_ = 0;
+  size_t timerFirings_ = 0;
   int beeps_ = 0;
   int waitCursor_ = 0;
   int paintCount_ = 0;
