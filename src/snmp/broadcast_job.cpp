@@ -1,0 +1,155 @@
+// A broadcast or multicast discovery on the request loop.
+#include "snmp/broadcast_job.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "snmp/multicast_interfaces.h"
+
+namespace ps::snmp::detail {
+
+namespace {
+
+// sysDescr.0: what the version 1 discovery asks every agent for.
+const OidSubIds kSysDescr = {1, 3, 6, 1, 2, 1, 1, 1, 0};
+
+// net-snmp's own timeout for the request is set past the wait, so that it never ends the
+// request (and drops later answers) before our deadline does.
+constexpr std::chrono::seconds kNetSnmpTimeoutMargin{5};
+
+// Each wake-up drains this many datagrams at most before the loop looks at other sockets.
+constexpr int kDatagramsPerWakeup = 1024;
+
+bool IsMulticast(const PeerAddress& target) {
+  if (target.family() != AddressFamily::kIPv6) return false;
+  const auto* sin6 = reinterpret_cast<const sockaddr_in6*>(target.SocketAddress());
+  return IN6_IS_ADDR_MULTICAST(&sin6->sin6_addr) && sin6->sin6_scope_id == 0;
+}
+
+}  // namespace
+
+BroadcastJob::BroadcastJob(BroadcastRequest request, RequestLoop::BroadcastCompletion completion,
+                           RequestLoop::ResponderCallback onResponder)
+    : request_(std::move(request)),
+      completion_(std::move(completion)),
+      onResponder_(std::move(onResponder)) {}
+
+void BroadcastJob::Start(Clock::time_point now) {
+  deadline_ = now + request_.wait;
+
+  SessionSettings settings;
+  settings.version = request_.kind == DiscoveryKind::kV3Report ? Version::kV3 : Version::kV1;
+  settings.community = request_.community;
+  settings.attemptTimeout =
+      std::chrono::duration_cast<std::chrono::microseconds>(request_.wait) +
+      kNetSnmpTimeoutMargin;
+  settings.retries = 0;
+  settings.broadcast = true;
+  settings.localPort = request_.localPort;
+  Status failure = Status::kSendFailed;
+  session_ = NetSnmpSession::Open(request_.target, settings, &failure);
+  if (!session_) {
+    finished_ = true;
+    return;
+  }
+
+  if (IsMulticast(request_.target)) {
+    result_.sent = SendToEveryMulticastInterface();
+  } else {
+    result_.sent = session_->Send(NewDiscoveryPdu(), &BroadcastJob::OnPdu, this);
+  }
+  // Nothing went out: there is nothing to wait for.
+  if (!result_.sent) finished_ = true;
+}
+
+netsnmp_pdu* BroadcastJob::NewDiscoveryPdu() const {
+  if (request_.kind == DiscoveryKind::kV3Report) return NewEngineProbePdu();
+  return NewRequestPdu(Operation::kGet, {kSysDescr});
+}
+
+// FF02::1 without an interface cannot be routed: one copy goes out on each interface, each
+// addressed with that interface as its scope.
+bool BroadcastJob::SendToEveryMulticastInterface() {
+  bool sentAny = false;
+  const auto* target = reinterpret_cast<const sockaddr_in6*>(request_.target.SocketAddress());
+  for (const std::uint32_t index : IPv6MulticastInterfaces()) {
+    netsnmp_pdu* pdu = NewDiscoveryPdu();
+    auto* destination = static_cast<sockaddr_in6*>(std::calloc(1, sizeof(sockaddr_in6)));
+    if (destination == nullptr) {
+      snmp_free_pdu(pdu);
+      continue;
+    }
+    *destination = *target;
+    destination->sin6_scope_id = index;
+    // The PDU's transport data names where net-snmp's UDP transport sends it; the PDU owns it.
+    pdu->transport_data = destination;
+    pdu->transport_data_length = sizeof(sockaddr_in6);
+    if (session_->Send(pdu, &BroadcastJob::OnPdu, this)) sentAny = true;
+  }
+  return sentAny;
+}
+
+int BroadcastJob::Descriptor() const { return session_ ? session_->Descriptor() : -1; }
+
+Clock::time_point BroadcastJob::NextWakeup(Clock::time_point) const { return deadline_; }
+
+void BroadcastJob::OnReadable(Clock::time_point) {
+  if (finished_ || !session_) return;
+  session_->ReadWaiting(kDatagramsPerWakeup);
+  ReportNewResponders();
+}
+
+// Outside net-snmp's read, so the caller's callback may do anything a completion may.
+void BroadcastJob::ReportNewResponders() {
+  if (!onResponder_) return;
+  while (reported_ < result_.responders.size()) onResponder_(result_.responders[reported_++]);
+}
+
+void BroadcastJob::OnTimer(Clock::time_point now) {
+  if (finished_ || now < deadline_) return;
+  // Whatever arrived up to the deadline still counts.
+  while (session_ && session_->ReadWaiting(kDatagramsPerWakeup) == kDatagramsPerWakeup) {
+  }
+  ReportNewResponders();
+  finished_ = true;
+}
+
+void BroadcastJob::Complete() {
+  session_.reset();
+  if (completion_) {
+    auto completion = std::move(completion_);
+    completion(result_);
+  }
+}
+
+int BroadcastJob::OnPdu(int operation, netsnmp_session*, int, netsnmp_pdu* pdu, void* magic) {
+  return static_cast<BroadcastJob*>(magic)->HandlePdu(operation, pdu);
+}
+
+// Returns 0 throughout: the request stays pending, so every further responder reaches here.
+int BroadcastJob::HandlePdu(int operation, netsnmp_pdu* pdu) {
+  if (finished_ || operation != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE || pdu == nullptr) return 0;
+  auto source = PduSource(*pdu, request_.target.family());
+  if (!source) return 0;
+
+  if (request_.kind == DiscoveryKind::kV1Get) {
+    if (pdu->command != SNMP_MSG_RESPONSE || pdu->version != SNMP_VERSION_1 ||
+        !CommunityMatches(*pdu, request_.community)) {
+      return 0;
+    }
+    result_.responders.push_back(Responder{std::move(*source), {}});
+    return 0;
+  }
+
+  if (pdu->command != SNMP_MSG_REPORT || pdu->version != SNMP_VERSION_3) return 0;
+  result_.responders.push_back(Responder{std::move(*source), SecurityEngineId(*pdu)});
+  // net-snmp adopts the first engine ID it sees for the session; forgetting it again keeps
+  // the Reports of every other engine acceptable.
+  netsnmp_session* session = session_->Session();
+  std::free(session->securityEngineID);
+  session->securityEngineID = nullptr;
+  session->securityEngineIDLen = 0;
+  return 0;
+}
+
+}  // namespace ps::snmp::detail

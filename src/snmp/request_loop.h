@@ -1,0 +1,99 @@
+// The SNMP engine: every SNMP request of the library runs on a RequestLoop, on the caller's
+// thread, over net-snmp (libnetsnmp).
+//
+// Use: Submit GETs/GETNEXTs and broadcasts (from anywhere, also from a completion), then
+// Run(), which returns when all of them, and everything their completions submitted, have
+// finished. Each completion runs exactly once, inside Run(), in the order the requests
+// finish. A synchronous read is the one-request case (RunRequest). To overlap independent
+// waits and still apply results in a fixed order, store each result by its index and apply
+// them after Run(): e.g. the installer's three broadcasts, then N device reads.
+//
+// Algorithm. One net-snmp session, with a UDP socket of its own, per request in flight (at
+// most Options::maxInFlight; the rest wait in submission order). The loop polls every socket
+// at once with the earliest timeout any session needs, hands each waiting datagram to
+// net-snmp (snmp_sess_read2), and lets net-snmp resend what timed out (snmp_sess_timeout).
+//  - GET/GETNEXT, version 1/2c: one PDU; the first acceptable response ends the request.
+//  - GET/GETNEXT, SNMPv3: first an unauthenticated engine-ID discovery PDU (net-snmp's own
+//    probe would block the thread); its Report names the agent's engine, the request's user
+//    is registered for that engine (usm_user_table.h), then the request is sent. A
+//    notInTimeWindow Report is answered by net-snmp with a resend after it learned the
+//    agent's clock; any other Report (unknown user, wrong digest) ends the request at once.
+//  - Broadcast, version 1: one GET of sysDescr.0 to 255.255.255.255:161 (SO_BROADCAST), or to
+//    FF02::1 port 161 once on each IPv6 multicast interface; every response with our
+//    community is a responder, also one with an error status. SNMPv3: the engine-ID
+//    discovery PDU; every Report is a responder. The request stays pending for the whole
+//    wait (the callback returns 0), so every responder is taken, duplicates included, in
+//    order of arrival; the receive buffer is enlarged so hundreds of answers within a
+//    millisecond are not dropped. The IPv6 discovery binds the local port it is asked for
+//    (161) and falls back to an ephemeral port when that cannot be bound.
+//
+// Timeouts. A request's Target::timeout bounds it as a whole, engine discovery included: the
+// first send and each of Target::retries resends get an equal share. A broadcast ends
+// exactly at its wait; answers after it are dropped.
+//
+// Checks of our own, since net-snmp matches a version 1/2c reply by request id alone: a
+// reply counts only when it comes from the peer's address and port (for a broadcast: from
+// anywhere), has the request's SNMP version and, for version 1/2c, carries our community.
+// Anything else (other sources, wrong community, unknown request ids, malformed or oversized
+// datagrams) is dropped and the request keeps waiting until its timeout.
+//
+// Known agent quirks. net-snmp's snmpd drops a request sent to a broadcast or multicast
+// address unless the request's destination is rewritten to the host's own address before it
+// reaches the agent (the lab does this with an nftables rule). snmpsim answers SNMPv3 only
+// when the request names a context (UsmCredentials::contextName). Agents answer a broadcast
+// from their unicast address; several addresses of one agent give several responders.
+//
+// net-snmp is started once per process (net_snmp_library.h): no MIBs, no configuration files,
+// no persistent state, no output, the caller's LC_CTYPE kept.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+#include "snmp/snmp_request.h"
+
+namespace ps::snmp {
+
+namespace detail {
+struct LoopState;
+}
+
+class RequestLoop {
+ public:
+  struct Options {
+    std::size_t maxInFlight = 64;  // requests (sockets) open at once; at least 1
+  };
+  using Completion = std::function<void(const Response&)>;
+  using BroadcastCompletion = std::function<void(const BroadcastResult&)>;
+  using ResponderCallback = std::function<void(const Responder&)>;
+
+  RequestLoop();
+  explicit RequestLoop(Options options);
+  // Drops unfinished work: its sockets are closed and its completions never run.
+  ~RequestLoop();
+  RequestLoop(const RequestLoop&) = delete;
+  RequestLoop& operator=(const RequestLoop&) = delete;
+
+  void Submit(Request request, Completion completion);
+  // `onResponder`, when given, sees each responder as it arrives (in order of arrival, from
+  // inside Run()); `completion` follows once with all of them when the wait ends.
+  void SubmitBroadcast(BroadcastRequest request, BroadcastCompletion completion,
+                       ResponderCallback onResponder = {});
+
+  // Runs until nothing is left. A call from inside a completion returns at once: the outer
+  // Run() carries on with whatever that completion submitted.
+  void Run();
+
+  // Submitted and not yet completed.
+  std::size_t Outstanding() const;
+
+ private:
+  std::unique_ptr<detail::LoopState> state_;
+};
+
+// The one-request cases: a loop of their own, run to the end.
+Response RunRequest(Request request);
+BroadcastResult RunBroadcast(BroadcastRequest request);
+
+}  // namespace ps::snmp

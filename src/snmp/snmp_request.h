@@ -1,0 +1,117 @@
+// What a caller hands the request loop and what it gets back: the target of a request (peer,
+// SNMP version, community or SNMPv3 USM credentials, timeout and retries), GET and GETNEXT
+// requests, broadcast discovery requests, and their results.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "snmp/peer_address.h"
+
+namespace ps::snmp {
+
+enum class Version { kV1, kV2c, kV3 };
+
+enum class SecurityLevel { kNoAuthNoPriv, kAuthNoPriv, kAuthPriv };
+// kSha is HMAC-SHA-96 (SHA-1), the SHA of USM.
+enum class AuthProtocol { kNone, kMd5, kSha };
+enum class PrivProtocol { kNone, kDes, kAes128 };
+
+// SNMPv3 user-based security. Passwords are the user's pass phrases (at least 8 characters,
+// as USM requires); keys are derived from them for each agent's engine.
+struct UsmCredentials {
+  std::string securityName;
+  SecurityLevel level = SecurityLevel::kNoAuthNoPriv;
+  AuthProtocol auth = AuthProtocol::kNone;
+  std::string authPassword;
+  PrivProtocol priv = PrivProtocol::kNone;
+  std::string privPassword;
+  std::string contextName;
+};
+
+inline constexpr std::chrono::milliseconds kDefaultTimeout{3000};
+
+struct Target {
+  PeerAddress address;
+  Version version = Version::kV1;
+  std::string community = "public";  // version 1 and 2c
+  UsmCredentials usm;                // version 3
+  // The whole request ends within `timeout`: the first send and `retries` resends share it
+  // equally. For SNMPv3 the engine discovery runs within it too.
+  std::chrono::milliseconds timeout = kDefaultTimeout;
+  int retries = 1;
+};
+
+enum class Operation { kGet, kGetNext };
+
+struct Request {
+  Target target;
+  Operation operation = Operation::kGet;
+  std::vector<std::string> oids;  // dotted decimals; one variable binding each, in order
+};
+
+enum class Status {
+  kOk,             // a response without error status; see each binding for its value
+  kErrorStatus,    // the agent answered with an error status (errorStatus, errorIndex)
+  kTimeout,        // nothing acceptable arrived within the timeout
+  kReport,         // an SNMPv3 agent answered with a Report (wrong user, password, ...)
+  kBadAddress,     // an address that cannot be reached this way (IPX without a provider)
+  kBadOid,         // an object identifier text that is none
+  kBadCredentials, // SNMPv3 settings that cannot be used (a pass phrase under 8 characters)
+  kSendFailed,     // the request could not be sent (no route, socket errors)
+};
+
+struct VarBind {
+  std::string oid;   // as the agent answered it, dotted decimals
+  int type = 0;      // the ASN.1 type byte (0x04 OCTET STRING, 0x06 OBJECT IDENTIFIER, ...)
+  std::optional<std::string> text;  // the value text; nullopt for no value (noSuchObject...)
+};
+
+struct Response {
+  Status status = Status::kTimeout;
+  long errorStatus = 0;
+  long errorIndex = 0;
+  std::vector<VarBind> varbinds;
+
+  // The text of binding `index` when the request succeeded and that binding has a value.
+  const std::string* ValueText(std::size_t index = 0) const {
+    if (status != Status::kOk || index >= varbinds.size() || !varbinds[index].text) {
+      return nullptr;
+    }
+    return &*varbinds[index].text;
+  }
+};
+
+// A broadcast or multicast discovery: one request to every agent in reach, collecting every
+// responder during `wait`.
+enum class DiscoveryKind {
+  kV1Get,     // SNMP version 1 GET of sysDescr.0 with the community; any response counts
+  kV3Report,  // SNMPv3 engine-ID discovery; any Report counts
+};
+
+struct BroadcastRequest {
+  // 255.255.255.255 port 161, FF02::1 port 161 (sent once on every interface with IPv6 and
+  // multicast), or an IPX broadcast.
+  PeerAddress target;
+  DiscoveryKind kind = DiscoveryKind::kV1Get;
+  std::string community = "public";
+  std::chrono::milliseconds wait{3000};
+  // The local UDP port to send from; 0 for any. When it cannot be bound (a privileged port, or
+  // one a local agent holds) an ephemeral port is used instead.
+  std::uint16_t localPort = 0;
+};
+
+struct Responder {
+  PeerAddress address;   // where the answer came from
+  std::string engineId;  // SNMPv3: the agent's engine ID (raw bytes); empty for version 1
+};
+
+struct BroadcastResult {
+  bool sent = false;  // false when nothing could be sent (no socket, no interface, no IPX)
+  std::vector<Responder> responders;  // every answer, in order of arrival, duplicates kept
+};
+
+}  // namespace ps::snmp
