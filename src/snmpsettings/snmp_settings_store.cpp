@@ -176,8 +176,14 @@ int VersionCodeFromRadio(int nVersionRadio) {
 
 CSnmpSettingsStore::CSnmpSettingsStore(int nCallerCode) : CallerCode_(nCallerCode) {
   LanguageLibrary language;
-  KeyPath_ = language.Load(ids::kSnmpSettingsBaseKey);
   std::string strBase = pf::ExpandUserProfile("%UserProfile%");
+  if (!language.IsLoaded()) {
+    // No key path at all (not even "\ZJ" from a caller's fixed name): the record then has
+    // no key, and reads and writes of the registry form fail.
+    BasePath_ = NativePath(std::move(strBase));
+    return;
+  }
+  KeyPath_ = language.Load(ids::kSnmpSettingsBaseKey);
   if (const CallerPaths* pPaths = FindCallerPaths(nCallerCode)) {
     const std::string strFolder = language.Load(pPaths->nFolderStringId);
     strBase += strFolder;

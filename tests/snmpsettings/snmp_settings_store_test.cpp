@@ -1,0 +1,385 @@
+// CSnmpSettingsStore: the per-caller paths, both forms of the record, and what a read or a
+// write does when the key, the file, the section or the language library is missing.
+#include "snmpsettings/snmp_settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "outside/language_library.h"
+#include "outside/string_ids.h"
+#include "platform/profile_file.h"
+#include "platform/registry.h"
+#include "snmp_settings_test_support.h"
+
+namespace ps {
+namespace {
+
+namespace pf = ps::platform;
+using test::Native;
+using test::ScratchHome;
+
+std::string LanguageText(pf::UINT id) { return LanguageLibrary().Load(id); }
+
+// --- Registry helpers ----------------------------------------------------------------------
+
+struct StoredValue {
+  bool present = false;
+  pf::DWORD type = 0;
+  std::string bytes;
+};
+
+StoredValue QueryValue(const std::string& key, const char* name) {
+  StoredValue value;
+  pf::HKEY raw = nullptr;
+  if (pf::RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, pf::KEY_QUERY_VALUE, &raw) !=
+      pf::ERROR_SUCCESS) {
+    return value;
+  }
+  pf::UniqueHKEY hkey(raw);
+  pf::DWORD size = 0;
+  if (pf::RegQueryValueExA(hkey.get(), name, &value.type, nullptr, &size) != pf::ERROR_SUCCESS) {
+    return value;
+  }
+  value.bytes.resize(size);
+  pf::RegQueryValueExA(hkey.get(), name, &value.type,
+                       reinterpret_cast<pf::BYTE*>(value.bytes.data()), &size);
+  value.present = true;
+  return value;
+}
+
+void SetValue(const std::string& key, const char* name, pf::DWORD type, const std::string& bytes) {
+  pf::HKEY raw = nullptr;
+  ASSERT_EQ(pf::RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), pf::KEY_ALL_ACCESS, &raw, nullptr),
+            pf::ERROR_SUCCESS);
+  pf::UniqueHKEY hkey(raw);
+  ASSERT_EQ(pf::RegSetValueExA(hkey.get(), name, type,
+                               reinterpret_cast<const pf::BYTE*>(bytes.data()),
+                               static_cast<pf::DWORD>(bytes.size())),
+            pf::ERROR_SUCCESS);
+}
+
+std::string DwordBytes(pf::DWORD value) {
+  return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// --- Per-caller paths ----------------------------------------------------------------------
+
+struct CallerPathCase {
+  int callerCode;
+  pf::UINT folderId;       // 0: the caller has no folder of its own
+  const char* fixedName;   // "ZJ" and friends: KeyPath is s139 + "\" + this
+};
+
+class CallerPaths : public ::testing::TestWithParam<CallerPathCase> {
+ protected:
+  ScratchHome home_;
+};
+
+TEST_P(CallerPaths, KeyAndIdFilesFollowTheCallerTable) {
+  const CallerPathCase& c = GetParam();
+  const std::string base = LanguageText(ids::kSnmpSettingsBaseKey);
+  ASSERT_FALSE(base.empty());
+  std::string expectedKey = base;
+  std::string expectedBase = home_.Home().string();
+  if (c.folderId != 0) {
+    const std::string folder = LanguageText(c.folderId);
+    ASSERT_EQ(folder.front(), '\\');
+    expectedKey = c.fixedName ? base + "\\" + c.fixedName : base + folder;
+    expectedBase = Native(expectedBase + folder + folder);
+  }
+
+  const CSnmpSettingsStore store(c.callerCode);
+  EXPECT_EQ(store.KeyPath(), expectedKey);
+  EXPECT_EQ(store.BasePath(), expectedBase);
+  EXPECT_EQ(store.WorkingIdFile(), expectedBase + ".id");
+  EXPECT_EQ(store.LastSelectedIdFile(), expectedBase + "LastselectedIDfile.id");
+  if (c.folderId != 0) {
+    // BasePath names a file in the caller's folder of the home folder, named as the folder.
+    const std::filesystem::path basePath(store.BasePath());
+    EXPECT_EQ(basePath.parent_path().parent_path(), home_.Home());
+    EXPECT_EQ(basePath.filename(), basePath.parent_path().filename());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CallerPaths,
+    ::testing::Values(CallerPathCase{129, ids::kFolderZj, "ZJ"},
+                      CallerPathCase{130, ids::kFolderXrWatcher, "XR-Watcher"},
+                      CallerPathCase{132, ids::kFolderContactBrowser, "Contact Browser"},
+                      CallerPathCase{133, ids::kFolderPnl, "PNL"},
+                      CallerPathCase{134, ids::kFolderCaller134, nullptr},
+                      CallerPathCase{141, ids::kFolderCaller141, nullptr},
+                      // Every other code: the base key and the home folder itself.
+                      CallerPathCase{131, 0, nullptr}, CallerPathCase{137, 0, nullptr},
+                      CallerPathCase{0, 0, nullptr}, CallerPathCase{5, 0, nullptr}),
+    [](const auto& info) { return "Caller" + std::to_string(info.param.callerCode); });
+
+TEST(VersionCode, FromRadioIndex) {
+  EXPECT_EQ(VersionCodeFromRadio(0), 1);
+  EXPECT_EQ(VersionCodeFromRadio(1), 3);
+  EXPECT_EQ(VersionCodeFromRadio(2), 13);
+  EXPECT_EQ(VersionCodeFromRadio(3), -1);
+  EXPECT_EQ(VersionCodeFromRadio(-1), -1);
+}
+
+// --- Registry form ---------------------------------------------------------------------------
+
+class RegistryRecord : public ::testing::Test {
+ protected:
+  ScratchHome home_;
+  CSnmpSettingsStore store_{129};
+  const std::string target_ = store_.WorkingIdFile();
+};
+
+TEST_F(RegistryRecord, ReadFailsWithoutKeyOrVersionAndLeavesOutputs) {
+  int version = 77;
+  std::string path = "unchanged";
+  EXPECT_FALSE(store_.ReadRegistrySettings(version, path));
+  std::string lastSelected = "unchanged";
+  EXPECT_FALSE(store_.ReadLastSelectedIdFilePath(lastSelected));
+
+  SetValue(store_.KeyPath(), "IDFilePath", pf::REG_SZ, "/some/file.id");
+  EXPECT_FALSE(store_.ReadRegistrySettings(version, path));
+  EXPECT_EQ(version, 77);
+  EXPECT_EQ(path, "unchanged");
+  // Only the opening can fail for the last-selected path.
+  EXPECT_TRUE(store_.ReadLastSelectedIdFilePath(lastSelected));
+  EXPECT_EQ(lastSelected, "");
+
+  // A version value that is not 4 bytes does not read.
+  SetValue(store_.KeyPath(), "SNMPVersion", pf::REG_BINARY, std::string(8, '\x03'));
+  EXPECT_FALSE(store_.ReadRegistrySettings(version, path));
+}
+
+TEST_F(RegistryRecord, VersionWithoutPathReadsAnEmptyPath) {
+  SetValue(store_.KeyPath(), "SNMPVersion", pf::REG_DWORD, DwordBytes(3));
+  int version = 0;
+  std::string path = "unchanged";
+  ASSERT_TRUE(store_.ReadRegistrySettings(version, path));
+  EXPECT_EQ(version, 3);
+  EXPECT_EQ(path, "");
+}
+
+TEST_F(RegistryRecord, Version1WritesOnlyTheVersion) {
+  SetValue(store_.KeyPath(), "IDFilePath", pf::REG_SZ, "/old/working.id");
+  SetValue(store_.KeyPath(), "LastSelectedIDFilePath", pf::REG_SZ, "/old/chosen.id");
+  std::string idFileText = "/new/chosen.id";
+  ASSERT_TRUE(store_.WriteRegistrySettings(0, kCredentialIdFile, "/new/value.id", idFileText,
+                                           target_));
+  EXPECT_EQ(QueryValue(store_.KeyPath(), "SNMPVersion").bytes, DwordBytes(1));
+  EXPECT_EQ(QueryValue(store_.KeyPath(), "SNMPVersion").type, pf::REG_DWORD);
+  EXPECT_EQ(QueryValue(store_.KeyPath(), "IDFilePath").bytes, "/old/working.id");
+  EXPECT_EQ(QueryValue(store_.KeyPath(), "LastSelectedIDFilePath").bytes, "/old/chosen.id");
+  EXPECT_EQ(idFileText, "/new/chosen.id");
+}
+
+TEST_F(RegistryRecord, IdFileModeRecordsTheWorkingFileAndTheChosenOne) {
+  std::string idFileText = "/media/stick/printer.id";
+  ASSERT_TRUE(store_.WriteRegistrySettings(1, kCredentialIdFile, "", idFileText, target_));
+  // Both paths are stored without a terminating NUL.
+  const StoredValue idFilePath = QueryValue(store_.KeyPath(), "IDFilePath");
+  EXPECT_EQ(idFilePath.type, pf::REG_SZ);
+  EXPECT_EQ(idFilePath.bytes, target_);
+  EXPECT_EQ(QueryValue(store_.KeyPath(), "LastSelectedIDFilePath").bytes,
+            "/media/stick/printer.id");
+
+  int version = 0;
+  std::string path;
+  ASSERT_TRUE(store_.ReadRegistrySettings(version, path));
+  EXPECT_EQ(version, 3);
+  EXPECT_EQ(path, target_);
+  std::string lastSelected;
+  ASSERT_TRUE(store_.ReadLastSelectedIdFilePath(lastSelected));
+  EXPECT_EQ(lastSelected, "/media/stick/printer.id");
+  EXPECT_EQ(store_.Version(), 3);
+  EXPECT_EQ(store_.IdFilePath(), target_);
+  EXPECT_EQ(store_.LastSelectedIdFilePath(), "/media/stick/printer.id");
+}
+
+TEST_F(RegistryRecord, UserPasswordModeRecordsTheGeneratedFileTwice) {
+  std::string idFileText = "/media/stick/old-choice.id";
+  ASSERT_TRUE(store_.WriteRegistrySettings(2, kCredentialUserPassword, target_, idFileText,
+                                           "/ignored/target.id"));
+  EXPECT_EQ(idFileText, target_);
+  EXPECT_EQ(QueryValue(store_.KeyPath(), "SNMPVersion").bytes, DwordBytes(13));
+  EXPECT_EQ(QueryValue(store_.KeyPath(), "IDFilePath").bytes, target_);
+  EXPECT_EQ(QueryValue(store_.KeyPath(), "LastSelectedIDFilePath").bytes, target_);
+}
+
+TEST_F(RegistryRecord, PathsStoredWithOrWithoutNulReadBackWhole) {
+  const std::string longPath = "/" + std::string(1000, 'p') + ".id";
+  std::string idFileText = longPath;
+  ASSERT_TRUE(store_.WriteRegistrySettings(1, kCredentialIdFile, "", idFileText, longPath));
+  SnmpSettingsRecord record;
+  ASSERT_TRUE(store_.ReadRegistryRecord(record));
+  EXPECT_EQ(record.nVersion, 3);
+  EXPECT_EQ(record.strIdFilePath, longPath);
+  EXPECT_EQ(record.strLastSelectedIdFilePath, longPath);
+
+  // Another writer's form, with the NUL counted, reads the same.
+  SetValue(store_.KeyPath(), "IDFilePath", pf::REG_SZ, std::string("/with/nul.id") + '\0');
+  SetValue(store_.KeyPath(), "LastSelectedIDFilePath", pf::REG_SZ, "");
+  ASSERT_TRUE(store_.ReadRegistryRecord(record));
+  EXPECT_EQ(record.strIdFilePath, "/with/nul.id");
+  EXPECT_EQ(record.strLastSelectedIdFilePath, "");
+}
+
+TEST_F(RegistryRecord, ARecordOfAnotherCallerIsNotRead) {
+  std::string idFileText;
+  ASSERT_TRUE(CSnmpSettingsStore(130).WriteRegistrySettings(1, kCredentialIdFile, "", idFileText,
+                                                            "/x.id"));
+  int version = 0;
+  std::string path;
+  EXPECT_FALSE(store_.ReadRegistrySettings(version, path));
+}
+
+// --- Profile form (caller code 141) ------------------------------------------------------------
+
+class ProfileRecord : public ::testing::Test {
+ protected:
+  std::string ProfileFile() const {
+    return Native(home_.Home().string() + LanguageText(ids::kProfileFolder) +
+                  LanguageText(ids::kProfileFileName));
+  }
+  std::string Get(const char* section, const char* key) const {
+    char buffer[512] = {};
+    pf::GetPrivateProfileStringA(section, key, "<missing>", buffer, sizeof buffer,
+                                 ProfileFile().c_str());
+    return buffer;
+  }
+
+  ScratchHome home_;
+  CSnmpSettingsStore store_{141};
+  const std::string target_ = store_.WorkingIdFile();
+};
+
+TEST_F(ProfileRecord, FileLivesInTheHomeFolder) {
+  EXPECT_EQ(CSnmpSettingsStore::ProfileFilePath(), ProfileFile());
+  EXPECT_EQ(std::filesystem::path(ProfileFile()).parent_path().parent_path(), home_.Home());
+}
+
+TEST_F(ProfileRecord, FirstWriteCreatesFolderAndAnOwnerOnlyFile) {
+  std::string idFileText;
+  ASSERT_FALSE(std::filesystem::exists(std::filesystem::path(ProfileFile()).parent_path()));
+  ASSERT_TRUE(store_.WriteProfileSettings(0, kCredentialIdFile, "", idFileText, target_));
+  ASSERT_TRUE(std::filesystem::exists(ProfileFile()));
+  EXPECT_EQ(test::FileMode(ProfileFile()), 0600u);
+  // A rewrite keeps the mode.
+  ASSERT_TRUE(store_.WriteProfileSettings(1, kCredentialIdFile, "", idFileText, target_));
+  EXPECT_EQ(test::FileMode(ProfileFile()), 0600u);
+}
+
+TEST_F(ProfileRecord, Version1RewritesTheWholeSectionWithAllThreeKeys) {
+  test::WriteFile(ProfileFile(),
+                  "[Other]\nKeep=yes\n[SNMP]\nSNMPVersion=3\nIDFilePath=/old.id\n"
+                  "LastSelectedIDFilePath=/old-choice.id\nStray=gone\n");
+  std::string idFileText = "/chosen.id";
+  ASSERT_TRUE(store_.WriteProfileSettings(0, kCredentialIdFile, "/value.id", idFileText,
+                                          target_));
+  EXPECT_EQ(Get("SNMP", "SNMPVersion"), "1");
+  EXPECT_EQ(Get("SNMP", "IDFilePath"), target_);
+  EXPECT_EQ(Get("SNMP", "LastSelectedIDFilePath"), "/chosen.id");
+  EXPECT_EQ(Get("SNMP", "Stray"), "<missing>");
+  EXPECT_EQ(Get("Other", "Keep"), "yes");
+}
+
+TEST_F(ProfileRecord, UserPasswordModeRecordsTheValueTwice) {
+  std::string idFileText = "/old-choice.id";
+  ASSERT_TRUE(store_.WriteProfileSettings(1, kCredentialUserPassword, target_, idFileText,
+                                          "/ignored.id"));
+  EXPECT_EQ(idFileText, target_);
+  EXPECT_EQ(Get("SNMP", "SNMPVersion"), "3");
+  EXPECT_EQ(Get("SNMP", "IDFilePath"), target_);
+  EXPECT_EQ(Get("SNMP", "LastSelectedIDFilePath"), target_);
+
+  int version = 0;
+  std::string path;
+  ASSERT_TRUE(store_.ReadProfileSettings(version, path));
+  EXPECT_EQ(version, 3);
+  EXPECT_EQ(path, target_);
+}
+
+TEST_F(ProfileRecord, ReadFailsWithoutFileOrExactSection) {
+  int version = 77;
+  std::string path = "unchanged";
+  EXPECT_FALSE(store_.ReadProfileSettings(version, path));
+
+  test::WriteFile(ProfileFile(), "[Other]\nSNMPVersion=3\nIDFilePath=/x.id\n");
+  EXPECT_FALSE(store_.ReadProfileSettings(version, path));
+  // The section name must be exactly "SNMP".
+  test::WriteFile(ProfileFile(), "[snmp]\nSNMPVersion=3\nIDFilePath=/x.id\n");
+  EXPECT_FALSE(store_.ReadProfileSettings(version, path));
+  EXPECT_EQ(version, 77);
+  EXPECT_EQ(path, "unchanged");
+
+  test::WriteFile(ProfileFile(), "[SNMP]\n");
+  ASSERT_TRUE(store_.ReadProfileSettings(version, path));
+  EXPECT_EQ(version, 0);
+  EXPECT_EQ(path, "");
+}
+
+TEST_F(ProfileRecord, LongPathsAreNotCut) {
+  const std::string longPath = "/" + std::string(600, 'q') + ".id";
+  std::string idFileText = longPath;
+  ASSERT_TRUE(store_.WriteProfileSettings(1, kCredentialIdFile, "", idFileText, longPath));
+  SnmpSettingsRecord record;
+  ASSERT_TRUE(store_.ReadProfileRecord(record));
+  EXPECT_EQ(record.strIdFilePath, longPath);
+  EXPECT_EQ(record.strLastSelectedIdFilePath, longPath);
+}
+
+struct VersionTextCase {
+  const char* text;
+  int expected;  // the version read; 0 = what a fresh store holds (nothing parsed)
+};
+
+class ProfileVersionText : public ProfileRecord,
+                           public ::testing::WithParamInterface<VersionTextCase> {};
+
+TEST_P(ProfileVersionText, ParsesAsPercentD) {
+  test::WriteFile(ProfileFile(), std::string("[SNMP]\nSNMPVersion=") + GetParam().text + "\n");
+  int version = -99;
+  std::string path;
+  ASSERT_TRUE(store_.ReadProfileSettings(version, path));
+  EXPECT_EQ(version, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ProfileVersionText,
+                         ::testing::Values(VersionTextCase{"13", 13}, VersionTextCase{"3", 3},
+                                           VersionTextCase{"+3", 3}, VersionTextCase{"-1", -1},
+                                           VersionTextCase{"3abc", 3},
+                                           VersionTextCase{"abc", 0}, VersionTextCase{"", 0},
+                                           VersionTextCase{"99999999999", 0}));
+
+// --- Without the language library -------------------------------------------------------------
+
+class NoLanguageLibrary : public ::testing::Test {
+ protected:
+  ScratchHome home_;
+  test::ScopedEnv modulePath_{"PRINTSCOUT_MODULE_PATH", (home_.Root() / "no-modules").string()};
+};
+
+TEST_F(NoLanguageLibrary, PathsAreTheHomeFolderAloneAndNothingIsWritten) {
+  const CSnmpSettingsStore store(129);
+  EXPECT_EQ(store.KeyPath(), "");
+  EXPECT_EQ(store.BasePath(), home_.Home().string());
+  EXPECT_EQ(store.WorkingIdFile(), home_.Home().string() + ".id");
+
+  // The record never lands in (or comes from) the root of the store.
+  SetValue("", "SNMPVersion", pf::REG_DWORD, DwordBytes(3));
+  int version = 0;
+  std::string path;
+  EXPECT_FALSE(CSnmpSettingsStore(129).ReadRegistrySettings(version, path));
+  std::string idFileText;
+  EXPECT_FALSE(CSnmpSettingsStore(129).WriteRegistrySettings(1, 0, "", idFileText, "/x.id"));
+  EXPECT_FALSE(QueryValue("", "IDFilePath").present);
+
+  EXPECT_EQ(CSnmpSettingsStore::ProfileFilePath(), "");
+  EXPECT_FALSE(CSnmpSettingsStore(141).WriteProfileSettings(0, 0, "", idFileText, "/x.id"));
+  EXPECT_FALSE(CSnmpSettingsStore(141).ReadProfileSettings(version, path));
+}
+
+}  // namespace
+}  // namespace ps

@@ -1,0 +1,101 @@
+// Scaffolding of the SNMP settings tests: a scratch home folder and configuration folder per
+// test (removed afterwards), scoped environment variables, and small file helpers.
+#pragma once
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+namespace ps::test {
+
+// Sets (or, with nullopt, removes) an environment variable for the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// A fresh folder that stands for the user's home ($HOME, "%USERPROFILE%") and holds the
+// configuration folder ($PRINTSCOUT_HOME), removed with everything in it afterwards.
+class ScratchHome {
+ public:
+  ScratchHome() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "printscout-snmpsettings-XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
+    root_ = made ? std::filesystem::path(made) : std::filesystem::path();
+    home_ = root_ / "home";
+    std::filesystem::create_directories(home_);
+    homeEnv_.emplace("HOME", home_.string());
+    configEnv_.emplace("PRINTSCOUT_HOME", (root_ / "config").string());
+  }
+  ~ScratchHome() {
+    configEnv_.reset();
+    homeEnv_.reset();
+    std::error_code ignored;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+  }
+  ScratchHome(const ScratchHome&) = delete;
+  ScratchHome& operator=(const ScratchHome&) = delete;
+
+  const std::filesystem::path& Root() const { return root_; }
+  const std::filesystem::path& Home() const { return home_; }
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path home_;
+  std::optional<ScopedEnv> homeEnv_;
+  std::optional<ScopedEnv> configEnv_;
+};
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& contents) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << contents;
+}
+
+inline unsigned FileMode(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+// The native form of a path text joined from language texts ("\" becomes "/").
+inline std::string Native(std::string text) {
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
+}  // namespace ps::test
