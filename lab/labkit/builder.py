@@ -75,7 +75,7 @@ def _client_batch(spec: LabSpec) -> str:
     if c.link:
         lines += ["link set eth0 addrgenmode none", "link set eth0 up"]
         if c.ipv4:
-            lines += [f"addr add {netns.CLIENT_IPV4}/24 dev eth0",
+            lines += [f"addr add {netns.CLIENT_IPV4}/24 brd + dev eth0",
                       # The limited broadcast 255.255.255.255 needs a route to leave by.
                       "route add default dev eth0"]
         if c.ipv6 in ("global", "linklocal"):
@@ -91,7 +91,7 @@ def _printer_batch(index: int) -> str:
         "link set lo up",
         "link set eth0 addrgenmode none",
         "link set eth0 up",
-        f"addr add {netns.printer_ipv4(index)}/24 dev eth0",
+        f"addr add {netns.printer_ipv4(index)}/24 brd + dev eth0",
         f"addr add {netns.printer_ipv6(index)}/64 dev eth0 nodad",
         f"addr add {netns.link_local(mac)}/64 dev eth0 nodad",
     ]) + "\n"

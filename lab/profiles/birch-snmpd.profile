@@ -7,6 +7,8 @@ sysLocation = Lab rack {i}
 sysContact = lab@printscout.test
 printerName = Birch printer {i}
 hrDeviceDescr = Birch Model 1800
+# hrDeviceType.1: a printer (CUPS's snmp backend lists only those)
+1.3.6.1.2.1.25.3.2.1.2.1 = o:1.3.6.1.2.1.25.3.1.5
 ctlName = Birch-{i}
 ctlLocation = Floor 1, bay {i}
 ctlModel = Birch 1800

@@ -7,6 +7,8 @@ sysLocation = Lab rack {i}
 sysContact = lab@printscout.test
 printerName = Dogwood printer {i}
 hrDeviceDescr = Dogwood Model 1600
+# hrDeviceType.1: a printer (CUPS's snmp backend lists only those)
+1.3.6.1.2.1.25.3.2.1.2.1 = o:1.3.6.1.2.1.25.3.1.5
 ctlName = Dogwood-{i}
 ctlLocation = Floor 1, bay {i}
 ctlModel = Dogwood 1600

@@ -7,6 +7,8 @@ sysLocation = Lab rack {i}
 sysContact = lab@printscout.test
 printerName = Juniper printer {i}
 hrDeviceDescr = Juniper Model 2000
+# hrDeviceType.1: a printer (CUPS's snmp backend lists only those)
+1.3.6.1.2.1.25.3.2.1.2.1 = o:1.3.6.1.2.1.25.3.1.5
 ctlName = Juniper-{i}
 ctlLocation = Floor 1, bay {i}
 ctlModel = Juniper 2000

@@ -413,6 +413,13 @@ TEST_F(ScopedLabTest, DownLeavesNoNamespaceProcessOrFile) {
     ASSERT_EQ(pids.size(), 4u);  // three agents and the helper
     for (pid_t pid : pids) EXPECT_TRUE(ProcessAlive(pid));
     EXPECT_TRUE(PathExists("/run/netns/" + prefix + "-hub"));
+    // The print port listens on printer 2 only, over IPv4 and IPv6.
+    auto connects = [&](const std::string& where) {
+      return lab.RunInClient({"bash", "-c", "exec 3<>/dev/tcp/" + where + "/9100"}).status == 0;
+    };
+    EXPECT_TRUE(connects("198.51.100.12"));
+    EXPECT_TRUE(connects("2001:db8:51::12"));
+    EXPECT_FALSE(connects("198.51.100.11"));
   }
   for (pid_t pid : pids) EXPECT_FALSE(ProcessAlive(pid)) << pid;
   for (const char* ns : {"-hub", "-c", "-p1", "-p2", "-p3"}) {
