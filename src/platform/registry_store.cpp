@@ -94,7 +94,9 @@ std::string JoinPath(std::string_view base, std::string_view part) {
 // BEGIN IMMEDIATE ... COMMIT; rolled back when it goes uncommitted.
 class WriteTransaction {
  public:
-  explicit WriteTransaction(SqliteDatabase& db) : db_(db) { begin_rc_ = db_.Execute("BEGIN IMMEDIATE"); }
+  explicit WriteTransaction(SqliteDatabase& db) : db_(db) {
+    begin_rc_ = db_.Execute("BEGIN IMMEDIATE");
+  }
   ~WriteTransaction() {
     if (begin_rc_ == SQLITE_OK && !done_) db_.Execute("ROLLBACK");
   }
@@ -113,8 +115,7 @@ class WriteTransaction {
 
 }  // namespace
 
-LONG RegistryStore::Open(const std::filesystem::path& file,
-                         std::shared_ptr<RegistryStore>* store) {
+LONG RegistryStore::Open(const std::filesystem::path& file, std::shared_ptr<RegistryStore>* store) {
   // A new store file is the user's own (SQLite gives its journal files the same mode).
   if (int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
       fd >= 0) {
@@ -193,11 +194,11 @@ LONG RegistryStore::Connect() {
   return ERROR_SUCCESS;
 }
 
-sqlite3* RegistryStore::Db() {
-  if (db_.IsOpen() && pid_ == getpid()) return db_.Handle();
+LONG RegistryStore::EnsureConnected() {
+  if (db_.IsOpen() && pid_ == getpid()) return ERROR_SUCCESS;
   // A connection inherited through fork() belongs to the parent: leave it untouched.
   if (db_.IsOpen()) db_.Abandon();
-  return Connect() == ERROR_SUCCESS ? db_.Handle() : nullptr;
+  return Connect();
 }
 
 LONG RegistryStore::KeyExists(std::int64_t id) {
@@ -226,7 +227,7 @@ LONG RegistryStore::Lookup(std::string_view folded_path, KeyRecord* found) {
 
 LONG RegistryStore::Root(KeyRecord* root) {
   std::lock_guard lock(mutex_);
-  if (!Db()) return ERROR_REGISTRY_IO_FAILED;
+  if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
   *root = KeyRecord{kRootId, "", ""};
   return ERROR_SUCCESS;
 }
@@ -234,7 +235,7 @@ LONG RegistryStore::Root(KeyRecord* root) {
 LONG RegistryStore::FindKey(const KeyRecord& base, const std::vector<std::string>& parts,
                             KeyRecord* found) {
   std::lock_guard lock(mutex_);
-  if (!Db()) return ERROR_REGISTRY_IO_FAILED;
+  if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
   if (LONG result = KeyExists(base.id); result != ERROR_SUCCESS) return result;
   std::string folded = base.folded_path;
   for (const auto& part : parts) folded = JoinPath(folded, FoldAsciiCase(part));
@@ -248,7 +249,7 @@ LONG RegistryStore::FindKey(const KeyRecord& base, const std::vector<std::string
 LONG RegistryStore::CreateKey(const KeyRecord& base, const std::vector<std::string>& parts,
                               KeyRecord* key, bool* created) {
   std::lock_guard lock(mutex_);
-  if (!Db()) return ERROR_REGISTRY_IO_FAILED;
+  if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
   WriteTransaction transaction(db_);
   if (transaction.BeginResult() != SQLITE_OK) return WriteError(transaction.BeginResult());
   if (LONG result = KeyExists(base.id); result != ERROR_SUCCESS) return result;
@@ -261,8 +262,7 @@ LONG RegistryStore::CreateKey(const KeyRecord& base, const std::vector<std::stri
     if (result == ERROR_FILE_NOT_FOUND) {
       SqliteStatement insert;
       int rc = db_.Prepare(
-          "INSERT INTO keys (parent_id, name, path, folded_path) VALUES (?1, ?2, ?3, ?4)",
-          &insert);
+          "INSERT INTO keys (parent_id, name, path, folded_path) VALUES (?1, ?2, ?3, ?4)", &insert);
       if (rc != SQLITE_OK) return WriteError(rc);
       next.path = JoinPath(current.path, part);
       next.folded_path = folded;
@@ -320,7 +320,7 @@ LONG RegistryStore::DeleteKeysAndValues(const KeyRecord& key, bool include_key) 
 
 LONG RegistryStore::DeleteKey(const KeyRecord& base, const std::vector<std::string>& parts) {
   std::lock_guard lock(mutex_);
-  if (!Db()) return ERROR_REGISTRY_IO_FAILED;
+  if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
   WriteTransaction transaction(db_);
   if (transaction.BeginResult() != SQLITE_OK) return WriteError(transaction.BeginResult());
   if (LONG result = KeyExists(base.id); result != ERROR_SUCCESS) return result;
@@ -346,7 +346,7 @@ LONG RegistryStore::DeleteKey(const KeyRecord& base, const std::vector<std::stri
 LONG RegistryStore::DeleteTree(const KeyRecord& base, const std::vector<std::string>& parts,
                                bool keep_key) {
   std::lock_guard lock(mutex_);
-  if (!Db()) return ERROR_REGISTRY_IO_FAILED;
+  if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
   WriteTransaction transaction(db_);
   if (transaction.BeginResult() != SQLITE_OK) return WriteError(transaction.BeginResult());
   if (LONG result = KeyExists(base.id); result != ERROR_SUCCESS) return result;
@@ -366,7 +366,7 @@ LONG RegistryStore::DeleteTree(const KeyRecord& base, const std::vector<std::str
 LONG RegistryStore::SetValue(const KeyRecord& key, std::string_view name, DWORD type,
                              std::span<const std::uint8_t> data) {
   std::lock_guard lock(mutex_);
-  if (!Db()) return ERROR_REGISTRY_IO_FAILED;
+  if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
   WriteTransaction transaction(db_);
   if (transaction.BeginResult() != SQLITE_OK) return WriteError(transaction.BeginResult());
   if (LONG result = KeyExists(key.id); result != ERROR_SUCCESS) return result;
@@ -390,7 +390,7 @@ LONG RegistryStore::SetValue(const KeyRecord& key, std::string_view name, DWORD 
 
 LONG RegistryStore::QueryValue(const KeyRecord& key, std::string_view name, ValueRecord* value) {
   std::lock_guard lock(mutex_);
-  if (!Db()) return ERROR_REGISTRY_IO_FAILED;
+  if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
   SqliteStatement query;
   int rc = db_.Prepare(
       "SELECT name, type, data FROM reg_values WHERE key_id = ?1 AND folded_name = ?2", &query);
@@ -411,7 +411,7 @@ LONG RegistryStore::QueryValue(const KeyRecord& key, std::string_view name, Valu
 
 LONG RegistryStore::DeleteValue(const KeyRecord& key, std::string_view name) {
   std::lock_guard lock(mutex_);
-  if (!Db()) return ERROR_REGISTRY_IO_FAILED;
+  if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
   WriteTransaction transaction(db_);
   if (transaction.BeginResult() != SQLITE_OK) return WriteError(transaction.BeginResult());
   if (LONG result = KeyExists(key.id); result != ERROR_SUCCESS) return result;
@@ -428,7 +428,7 @@ LONG RegistryStore::DeleteValue(const KeyRecord& key, std::string_view name) {
 
 LONG RegistryStore::EnumValue(const KeyRecord& key, DWORD index, ValueRecord* value) {
   std::lock_guard lock(mutex_);
-  if (!Db()) return ERROR_REGISTRY_IO_FAILED;
+  if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
   SqliteStatement query;
   int rc = db_.Prepare(
       "SELECT name, type, data FROM reg_values WHERE key_id = ?1 ORDER BY folded_name "
@@ -451,11 +451,10 @@ LONG RegistryStore::EnumValue(const KeyRecord& key, DWORD index, ValueRecord* va
 
 LONG RegistryStore::EnumKey(const KeyRecord& key, DWORD index, std::string* name) {
   std::lock_guard lock(mutex_);
-  if (!Db()) return ERROR_REGISTRY_IO_FAILED;
+  if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
   SqliteStatement query;
   int rc = db_.Prepare(
-      "SELECT name FROM keys WHERE parent_id = ?1 ORDER BY folded_path LIMIT 1 OFFSET ?2",
-      &query);
+      "SELECT name FROM keys WHERE parent_id = ?1 ORDER BY folded_path LIMIT 1 OFFSET ?2", &query);
   if (rc != SQLITE_OK) return ReadError(rc);
   query.BindInt64(1, key.id);
   query.BindInt64(2, index);

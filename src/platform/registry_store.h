@@ -78,8 +78,8 @@ class RegistryStore {
  private:
   RegistryStore() = default;
 
-  LONG Connect();  // opens and configures the connection of this process
-  sqlite3* Db();   // the connection of this process (reconnects after fork)
+  LONG Connect();          // opens and configures the connection of this process
+  LONG EnsureConnected();  // reconnects in a child after fork()
   LONG KeyExists(std::int64_t id);
   LONG Lookup(std::string_view folded_path, KeyRecord* found);
   LONG DeleteKeysAndValues(const KeyRecord& key, bool include_key);

@@ -8,15 +8,15 @@ int SqliteStatement::BindInt64(int index, std::int64_t value) {
 }
 
 int SqliteStatement::BindText(int index, std::string_view text) {
-  return sqlite3_bind_text64(statement_.get(), index, text.data(), text.size(), SQLITE_TRANSIENT,
-                             SQLITE_UTF8);
+  // A null pointer would bind NULL; an empty text stays an empty text.
+  return sqlite3_bind_text64(statement_.get(), index, text.data() ? text.data() : "", text.size(),
+                             SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 int SqliteStatement::BindBlob(int index, std::span<const std::uint8_t> bytes) {
   // SQLite binds NULL for a null pointer, so an empty value goes in as a zero-length blob.
   if (bytes.empty()) return sqlite3_bind_zeroblob(statement_.get(), index, 0);
-  return sqlite3_bind_blob64(statement_.get(), index, bytes.data(), bytes.size(),
-                             SQLITE_TRANSIENT);
+  return sqlite3_bind_blob64(statement_.get(), index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
 }
 
 int SqliteStatement::Step() { return sqlite3_step(statement_.get()); }
@@ -50,10 +50,10 @@ SqliteDatabase::~SqliteDatabase() = default;
 
 int SqliteDatabase::Open(const std::filesystem::path& file) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
-                               SQLITE_OPEN_EXRESCODE,
-                           nullptr);
+  int rc = sqlite3_open_v2(
+      file.c_str(), &db,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+      nullptr);
   db_.reset(db);  // a failed open still returns a handle that must be closed
   if (rc != SQLITE_OK) db_.reset();
   return rc;
