@@ -32,7 +32,14 @@ def behind_relay(printer: Printer) -> bool:
     return printer.delay_ms > 0
 
 
+# snmpd reads configuration lines of limited length and cuts longer ones silently.
+SNMPD_MAX_VALUE_BYTES = 1000
+
+
 def _snmpd_value(kind: str, text: str, raw: bytes) -> str:
+    if kind in "sx" and len(raw) > SNMPD_MAX_VALUE_BYTES:
+        raise LabError(f"printer {{}}: snmpd agents serve values of at most "
+                       f"{SNMPD_MAX_VALUE_BYTES} bytes; use agent=snmpsim")
     if kind in "sx":
         return "octet_str " + ("0x" + raw.hex() if raw else '""')
     if kind == "i":
