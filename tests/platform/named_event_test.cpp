@@ -119,16 +119,20 @@ TEST_F(NamedEventTest, LookingNeverDisturbsCreating) {
 
 TEST_F(NamedEventTest, WithoutARuntimeFolderAPrivateTmpFolderIsUsed) {
   testing::ScopedEnv no_runtime("XDG_RUNTIME_DIR", std::nullopt);
-  NamedEvent event;
-  ASSERT_EQ(event.Create("ps-platform-test-fallback"), Result::Created);
   const auto folder = std::filesystem::path("/tmp/printscout-" + std::to_string(getuid()));
-  struct stat info {};
-  ASSERT_EQ(lstat(folder.c_str(), &info), 0);
-  EXPECT_TRUE(S_ISDIR(info.st_mode));
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_TRUE(NamedEvent::Exists("ps-platform-test-fallback"));
-  event.Close();
-  std::filesystem::remove(folder / "ps-platform-test-fallback.event");
+  const bool existed = std::filesystem::exists(folder);
+  {
+    NamedEvent event;
+    ASSERT_EQ(event.Create("ps-platform-test-fallback"), Result::Created);
+    struct stat info {};
+    ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(NamedEvent::Exists("ps-platform-test-fallback"));
+  }
+  std::error_code error;
+  std::filesystem::remove(folder / "ps-platform-test-fallback.event", error);
+  if (!existed) std::filesystem::remove(folder, error);  // only when empty: others may share it
 }
 
 }  // namespace
