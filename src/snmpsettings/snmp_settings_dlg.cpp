@@ -420,4 +420,11 @@ void CSNMPSettingsDlg::OnDestroy() {
   Dialog::OnDestroy();
 }
 
+int RunSnmpSettingsDialog(int nCallerCode, unsigned char bAllowCombinedVersion) {
+  CSNMPSettingsDlg dlg;
+  dlg.SetAllowCombinedVersion(bAllowCombinedVersion);
+  dlg.SetCallerCode(nCallerCode);
+  return dlg.DoModal() == platform::IDOK ? 1 : 0;
+}
+
 }  // namespace ps

@@ -70,4 +70,8 @@ class CSNMPSettingsDlg : public ui::Dialog {
                                  // other paths come from a CSnmpSettingsStore of CallerCode)
 };
 
+// What CallSNMPSettingsDlg does: runs the dialog for the caller code, the combined version
+// offered when bAllowCombinedVersion is non-zero; 1 when it was closed with OK, else 0.
+int RunSnmpSettingsDialog(int nCallerCode, unsigned char bAllowCombinedVersion);
+
 }  // namespace ps

@@ -17,52 +17,14 @@ namespace ps {
 namespace {
 
 namespace pf = ps::platform;
+using test::DwordBytes;
 using test::Native;
+using test::QueryValue;
 using test::ScratchHome;
+using test::SetValue;
+using test::StoredValue;
 
 std::string LanguageText(pf::UINT id) { return LanguageLibrary().Load(id); }
-
-// --- Registry helpers ----------------------------------------------------------------------
-
-struct StoredValue {
-  bool present = false;
-  pf::DWORD type = 0;
-  std::string bytes;
-};
-
-StoredValue QueryValue(const std::string& key, const char* name) {
-  StoredValue value;
-  pf::HKEY raw = nullptr;
-  if (pf::RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, pf::KEY_QUERY_VALUE, &raw) !=
-      pf::ERROR_SUCCESS) {
-    return value;
-  }
-  pf::UniqueHKEY hkey(raw);
-  pf::DWORD size = 0;
-  if (pf::RegQueryValueExA(hkey.get(), name, &value.type, nullptr, &size) != pf::ERROR_SUCCESS) {
-    return value;
-  }
-  value.bytes.resize(size);
-  pf::RegQueryValueExA(hkey.get(), name, &value.type,
-                       reinterpret_cast<pf::BYTE*>(value.bytes.data()), &size);
-  value.present = true;
-  return value;
-}
-
-void SetValue(const std::string& key, const char* name, pf::DWORD type, const std::string& bytes) {
-  pf::HKEY raw = nullptr;
-  ASSERT_EQ(pf::RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), pf::KEY_ALL_ACCESS, &raw, nullptr),
-            pf::ERROR_SUCCESS);
-  pf::UniqueHKEY hkey(raw);
-  ASSERT_EQ(pf::RegSetValueExA(hkey.get(), name, type,
-                               reinterpret_cast<const pf::BYTE*>(bytes.data()),
-                               static_cast<pf::DWORD>(bytes.size())),
-            pf::ERROR_SUCCESS);
-}
-
-std::string DwordBytes(pf::DWORD value) {
-  return std::string(reinterpret_cast<const char*>(&value), sizeof value);
-}
 
 // --- Per-caller paths ----------------------------------------------------------------------
 

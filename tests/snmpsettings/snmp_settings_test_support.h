@@ -14,6 +14,10 @@
 #include <string>
 #include <system_error>
 
+#include <gtest/gtest.h>
+
+#include "platform/registry.h"
+
 namespace ps::test {
 
 // Sets (or, with nullopt, removes) an environment variable for the scope.
@@ -96,6 +100,49 @@ inline unsigned FileMode(const std::filesystem::path& path) {
 inline std::string Native(std::string text) {
   std::replace(text.begin(), text.end(), '\\', '/');
   return text;
+}
+
+// --- Registry values -------------------------------------------------------------------------
+
+
+struct StoredValue {
+  bool present = false;
+  ps::platform::DWORD type = 0;
+  std::string bytes;
+};
+
+inline StoredValue QueryValue(const std::string& key, const char* name) {
+  StoredValue value;
+  ps::platform::HKEY raw = nullptr;
+  if (ps::platform::RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, ps::platform::KEY_QUERY_VALUE, &raw) !=
+      ps::platform::ERROR_SUCCESS) {
+    return value;
+  }
+  ps::platform::UniqueHKEY hkey(raw);
+  ps::platform::DWORD size = 0;
+  if (ps::platform::RegQueryValueExA(hkey.get(), name, &value.type, nullptr, &size) != ps::platform::ERROR_SUCCESS) {
+    return value;
+  }
+  value.bytes.resize(size);
+  ps::platform::RegQueryValueExA(hkey.get(), name, &value.type,
+                       reinterpret_cast<ps::platform::BYTE*>(value.bytes.data()), &size);
+  value.present = true;
+  return value;
+}
+
+inline void SetValue(const std::string& key, const char* name, ps::platform::DWORD type, const std::string& bytes) {
+  ps::platform::HKEY raw = nullptr;
+  ASSERT_EQ(ps::platform::RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), ps::platform::KEY_ALL_ACCESS, &raw, nullptr),
+            ps::platform::ERROR_SUCCESS);
+  ps::platform::UniqueHKEY hkey(raw);
+  ASSERT_EQ(ps::platform::RegSetValueExA(hkey.get(), name, type,
+                               reinterpret_cast<const ps::platform::BYTE*>(bytes.data()),
+                               static_cast<ps::platform::DWORD>(bytes.size())),
+            ps::platform::ERROR_SUCCESS);
+}
+
+inline std::string DwordBytes(ps::platform::DWORD value) {
+  return std::string(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
 }  // namespace ps::test

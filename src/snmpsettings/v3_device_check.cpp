@@ -1,0 +1,80 @@
+// CheckV3Device: decrypts an ID file and reads one object of the device over SNMPv3 with its
+// credentials. The decrypted texts are wiped as soon as the request is done.
+#include "snmpsettings/v3_device_check.h"
+
+#include <string.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "outside/cipher_library.h"
+#include "outside/language_library.h"
+#include "outside/prn_snmp.h"
+#include "snmpsettings/snmp_settings_store.h"
+
+namespace ps {
+
+namespace {
+
+// Buffers for the ID file's texts, wiped when they go.
+struct DecryptedIdFile {
+  static constexpr int kSize = 260;
+  char szFirstText[kSize] = {};
+  char szUserName[kSize] = {};
+  char szAuthPassword[kSize] = {};
+  char szPrivPassword[kSize] = {};
+  int nAuthCode = 0;
+  int nPrivCode = 0;
+  DecryptedIdFile() = default;
+  DecryptedIdFile(const DecryptedIdFile&) = delete;
+  DecryptedIdFile& operator=(const DecryptedIdFile&) = delete;
+  ~DecryptedIdFile() {
+    explicit_bzero(szFirstText, sizeof szFirstText);
+    explicit_bzero(szUserName, sizeof szUserName);
+    explicit_bzero(szAuthPassword, sizeof szAuthPassword);
+    explicit_bzero(szPrivPassword, sizeof szPrivPassword);
+  }
+};
+
+bool Decrypt(const std::string& strIdFile, DecryptedIdFile& texts) {
+  const LanguageLibrary language;
+  const CipherLibrary cipher(language);
+  if (!cipher.IsLoaded()) return false;
+  return cipher.DecryptIDFile(strIdFile.c_str(), texts.szFirstText, texts.szUserName,
+                              texts.szAuthPassword, texts.szPrivPassword, &texts.nAuthCode,
+                              &texts.nPrivCode) != 0;
+}
+
+bool IsAsciiLetterOrDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+bool CheckV3DeviceWithIdFile(const std::string& strIdFile, std::string_view strAddress) {
+  std::error_code ec;
+  if (!std::filesystem::exists(strIdFile, ec)) return false;
+  DecryptedIdFile texts;
+  if (!Decrypt(strIdFile, texts)) return false;
+
+  // ID-file codes to the SNMP component's: authentication 1 (MD5) is 2, 2 (SHA) is 3;
+  // privacy code 2 (DES) asks for authentication and privacy (level 3), else level 2.
+  const long nAuthProtocol = texts.nAuthCode == 2 ? 3 : 2;
+  const int nSecurityLevel = texts.nPrivCode == 2 ? 3 : 2;
+  std::string strOid = kV3CheckOid;
+  std::string strAddressText(strAddress);
+  char szEmpty[1] = {};
+  char szEmptyContext[1] = {};
+  CPrnSnmp snmp(strOid.data(), 3, strAddressText.data(), 3);
+  snmp.PopulateV3Parameters(szEmpty, texts.szPrivPassword, texts.szUserName,
+                            texts.szAuthPassword, texts.szFirstText, szEmptyContext, 3,
+                            nSecurityLevel, 1, nAuthProtocol, texts.nPrivCode);
+  const char* szValue = snmp.SnmpGetPtrToStringValue();
+  return szValue != nullptr && IsAsciiLetterOrDigit(szValue[0]);
+}
+
+bool CSnmpSettingsStore::CheckV3Device(std::string_view strAddress) const {
+  return CheckV3DeviceWithIdFile(WorkingIdFile(), strAddress);
+}
+
+}  // namespace ps

@@ -1,0 +1,18 @@
+// CheckV3Device: whether one device answers over SNMPv3 with the credentials of an ID file.
+// The settings store's CheckV3Device uses the caller's working ID file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ps {
+
+// The Printer MIB's general printer name of entry 1: the object the check reads.
+inline constexpr const char* kV3CheckOid = "1.3.6.1.2.1.43.5.1.1.16.1";
+
+// True when the ID file exists and decrypts, and the device at strAddress (an IPv4, IPv6 or
+// IPX text as the discovery printed it) returns a printer name that starts with an ASCII
+// letter or digit. Blocks for at most the SNMP component's timeout (3 seconds).
+bool CheckV3DeviceWithIdFile(const std::string& strIdFile, std::string_view strAddress);
+
+}  // namespace ps
