@@ -62,7 +62,7 @@ GetResult SnmpGet(const std::string& prefix, const std::string& address,
                   const std::vector<std::string>& security, const std::vector<std::string>& oids,
                   int timeoutSeconds = 2) {
   std::vector<std::string> argv{"snmpget", "-Oqv", "-On", "-t", std::to_string(timeoutSeconds),
-                                "-r", "0"};
+                                "-r",      "0"};
   argv.insert(argv.end(), security.begin(), security.end());
   argv.push_back(address);
   argv.insert(argv.end(), oids.begin(), oids.end());
@@ -85,9 +85,9 @@ struct Reply {
 // Every reply to one request (lab/tools/snmp-replies), in order of arrival.
 std::vector<Reply> Replies(const std::string& prefix, const std::string& target, bool v3,
                            double waitSeconds = 1.0) {
-  LabCommandResult r = RunInClient(prefix, {LabTool("snmp-replies"), v3 ? "--v3" : "--v1",
-                                            "--times", "--wait", std::to_string(waitSeconds),
-                                            target});
+  LabCommandResult r =
+      RunInClient(prefix, {LabTool("snmp-replies"), v3 ? "--v3" : "--v1", "--times", "--wait",
+                           std::to_string(waitSeconds), target});
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<Reply> out;
   for (const auto& line : Lines(r.out)) {
@@ -169,9 +169,9 @@ TEST_F(LabSelfTest, UnicastV1GetsReturnEachProfilesValues) {
     if (!AnswersUnicast(p)) continue;
     const auto& info = Info(p);
     for (const std::string& address : {p.ipv4, "udp6:[" + p.ipv6 + "]"}) {
-      GetResult g = SnmpGet(prefix_, address, kV1,
-                            {kSysDescr, kSysObjectId, kSysName, kSysLocation, kPrinterName,
-                             kHrDeviceDescr});
+      GetResult g =
+          SnmpGet(prefix_, address, kV1,
+                  {kSysDescr, kSysObjectId, kSysName, kSysLocation, kPrinterName, kHrDeviceDescr});
       ASSERT_EQ(g.status, 0) << address << ": " << g.err;
       ASSERT_EQ(g.values.size(), 6u) << address;
       EXPECT_EQ(g.values[0], info.at("sysDescr")) << address;
@@ -186,8 +186,8 @@ TEST_F(LabSelfTest, UnicastV1GetsReturnEachProfilesValues) {
 
 TEST_F(LabSelfTest, HrDeviceDescrIsTheFirstObjectAfterItsColumn) {
   const LabPrinter& p = printers_[0];
-  LabCommandResult r = RunInClient(prefix_, {"snmpgetnext", "-v1", "-c", "public", "-On", p.ipv4,
-                                             "1.3.6.1.2.1.25.3.2.1.3"});
+  LabCommandResult r = RunInClient(
+      prefix_, {"snmpgetnext", "-v1", "-c", "public", "-On", p.ipv4, "1.3.6.1.2.1.25.3.2.1.3"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find(std::string(".") + kHrDeviceDescr + " = STRING: \"" +
                        Info(p).at("hrDeviceDescr") + "\""),
@@ -221,8 +221,8 @@ TEST_F(LabSelfTest, V3GetsWorkWithEveryProfileUser) {
       options.insert(options.end(), context.begin(), context.end());
       GetResult g = SnmpGet(prefix_, p.ipv4, options, {kSysName, kSysObjectId});
       ASSERT_EQ(g.status, 0) << p.ipv4 << " " << options[4] << ": " << g.err;
-      EXPECT_EQ(g.values, (std::vector<std::string>{Info(p).at("sysName"),
-                                                    Info(p).at("sysObjectID")}))
+      EXPECT_EQ(g.values,
+                (std::vector<std::string>{Info(p).at("sysName"), Info(p).at("sysObjectID")}))
           << p.ipv4 << " " << options[4];
     }
   }
@@ -234,8 +234,8 @@ TEST_F(LabSelfTest, WrongCredentialsGetNoValue) {
       {"-v1", "-c", "private"},
       {"-v3", "-l", "authPriv", "-u", "labsha", "-a", "SHA", "-A", "wrong-password", "-x", "DES",
        "-X", "labpriv-sha"},
-      {"-v3", "-l", "authPriv", "-u", "labsha", "-a", "SHA", "-A", "labauth-sha", "-x", "DES",
-       "-X", "wrong-privacy"},
+      {"-v3", "-l", "authPriv", "-u", "labsha", "-a", "SHA", "-A", "labauth-sha", "-x", "DES", "-X",
+       "wrong-privacy"},
       {"-v3", "-l", "authPriv", "-u", "nosuchuser", "-a", "SHA", "-A", "labauth-sha", "-x", "DES",
        "-X", "labpriv-sha"},
   };
@@ -259,7 +259,7 @@ TEST_F(LabSelfTest, BroadcastAndMulticastReachEveryAgentThatMayAnswer) {
     const std::set<std::string>* expected;
   };
   const std::vector<Case> cases{
-      {"255.255.255.255", false, &ipv4}, {"198.51.100.255", false, &ipv4},
+      {"255.255.255.255", false, &ipv4},   {"198.51.100.255", false, &ipv4},
       {"ff02::1%eth0", false, &linkLocal}, {"255.255.255.255", true, &ipv4},
       {"198.51.100.255", true, &ipv4},     {"ff02::1%eth0", true, &linkLocal},
   };
@@ -327,10 +327,10 @@ TEST_F(LabSelfTest, CountersAndLogsShowTheRequestsThatArrived) {
 
 // Sends a v1 GET of sysName.0 with community public and waits for any answer.
 bool RawGetAnswered(const char* address) {
-  static const unsigned char kGet[] = {
-      0x30, 0x26, 0x02, 0x01, 0x00, 0x04, 0x06, 'p',  'u',  'b',  'l',  'i',  'c',  0xa0,
-      0x19, 0x02, 0x01, 0x01, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x0e, 0x30, 0x0c,
-      0x06, 0x08, 0x2b, 0x06, 0x01, 0x02, 0x01, 0x01, 0x05, 0x00, 0x05, 0x00};
+  static const unsigned char kGet[] = {0x30, 0x26, 0x02, 0x01, 0x00, 0x04, 0x06, 'p',  'u',  'b',
+                                       'l',  'i',  'c',  0xa0, 0x19, 0x02, 0x01, 0x01, 0x02, 0x01,
+                                       0x00, 0x02, 0x01, 0x00, 0x30, 0x0e, 0x30, 0x0c, 0x06, 0x08,
+                                       0x2b, 0x06, 0x01, 0x02, 0x01, 0x01, 0x05, 0x00, 0x05, 0x00};
   int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   sockaddr_in to{};
@@ -456,8 +456,8 @@ TEST_F(ScopedLabTest, TwoLabsDoNotSeeEachOther) {
   ASSERT_TRUE(a.ok()) << a.error();
   ASSERT_TRUE(b.ok()) << b.error();
   for (auto [lab, count] : {std::pair{&a, 3}, std::pair{&b, 5}}) {
-    LabCommandResult r = lab->RunInClient({LabTool("snmp-replies"), "--count", "--wait", "1",
-                                           "255.255.255.255"});
+    LabCommandResult r =
+        lab->RunInClient({LabTool("snmp-replies"), "--count", "--wait", "1", "255.255.255.255"});
     EXPECT_EQ(r.out, std::to_string(count) + "\n") << lab->prefix();
     r = lab->RunInClient({LabTool("snmp-replies"), "--count", "--wait", "1", "ff02::1%eth0"});
     EXPECT_EQ(r.out, std::to_string(count) + "\n") << lab->prefix();
@@ -496,8 +496,8 @@ TEST_F(ScopedLabTest, ReapRemovesLabsWhoseOwnerIsGone) {
   }
   ASSERT_GT(owner, 0);
   const std::string prefix = "reap" + std::to_string(::getpid() % 100000);
-  LabCommandResult up = RunLab({"up", prefix, "-", "--owner", std::to_string(owner), "--quiet"},
-                               "2 alder-snmpd\n");
+  LabCommandResult up =
+      RunLab({"up", prefix, "-", "--owner", std::to_string(owner), "--quiet"}, "2 alder-snmpd\n");
   ASSERT_EQ(up.status, 0) << up.err;
   auto pids = RecordedPids(prefix, 2);
   RunLab({"reap"});

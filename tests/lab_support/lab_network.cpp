@@ -323,9 +323,8 @@ ScopedLab::ScopedLab(std::string_view labText) : prefix_(NextScopedPrefix()) {
     return;
   }
   // The owner is this process: if it dies without cleaning up, `lab reap` removes the lab.
-  LabCommandResult r = RunLab({"up", prefix_, "-", "--owner", std::to_string(::getpid()),
-                               "--quiet"},
-                              labText);
+  LabCommandResult r =
+      RunLab({"up", prefix_, "-", "--owner", std::to_string(::getpid()), "--quiet"}, labText);
   ok_ = r.status == 0;
   if (!ok_) error_ = r.err.empty() ? "lab up failed" : r.err;
 }
