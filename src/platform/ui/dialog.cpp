@@ -64,6 +64,12 @@ Dialog::Dialog(int templateId, Dialog* parent)
   if (template_) caption_ = template_->caption;
 }
 
+Dialog::Dialog(const DialogTemplate& dialogTemplate, Dialog* parent)
+    : templateId_(dialogTemplate.id),
+      template_(&dialogTemplate),
+      parent_(parent),
+      caption_(dialogTemplate.caption) {}
+
 Dialog::~Dialog() {
   if (created_) DestroyWindowNow();
 }

@@ -79,6 +79,8 @@ class Dialog {
 
   // templateId names resources/dialogs/<id>.dlg. parent may be null (all callers pass none).
   explicit Dialog(int templateId, Dialog* parent = nullptr);
+  // A dialog from a template of the caller's (tests); the template must outlive the dialog.
+  explicit Dialog(const DialogTemplate& dialogTemplate, Dialog* parent = nullptr);
   virtual ~Dialog();
   Dialog(const Dialog&) = delete;
   Dialog& operator=(const Dialog&) = delete;
