@@ -205,6 +205,9 @@ std::unique_ptr<NetSnmpSession> NetSnmpSession::Open(const PeerAddress& peer,
     *failure = Status::kSendFailed;
     return nullptr;
   }
+  // snmp_sess_add clears the flag once the session is open, and the first SNMPv3 send would
+  // then probe the engine synchronously, blocking the loop: set it again for good.
+  if (settings.version == Version::kV3) snmp_sess_session(handle)->flags |= SNMP_FLAGS_DONT_PROBE;
   return std::unique_ptr<NetSnmpSession>(new NetSnmpSession(handle, descriptor));
 }
 
@@ -303,11 +306,35 @@ netsnmp_pdu* NewRequestPdu(Operation operation, const std::vector<OidSubIds>& oi
   return pdu;
 }
 
+namespace {
+
+// The discovery request names the empty user (not the request's own, whom the agent's Report
+// would not authenticate against yet), and net-snmp reads that Report only when its user list
+// has an empty user without keys. One such entry serves every discovery.
+void EnsureEmptyUsmUser() {
+  static const bool added = [] {
+    if (usm_get_user(nullptr, 0, const_cast<char*>("")) != nullptr) return true;
+    usmUser* user = usm_create_user();
+    if (user == nullptr) return false;
+    user->name = strdup("");
+    user->secName = strdup("");
+    usm_add_user(user);
+    return true;
+  }();
+  (void)added;
+}
+
+}  // namespace
+
 netsnmp_pdu* NewEngineProbePdu() {
+  EnsureEmptyUsmUser();
   netsnmp_pdu* pdu = snmp_pdu_create(SNMP_MSG_GET);
   pdu->version = SNMP_VERSION_3;
   pdu->securityModel = SNMP_SEC_MODEL_USM;
   pdu->securityLevel = SNMP_SEC_LEVEL_NOAUTH;
+  // A name of length 0 that is not null is kept as it is; a null one becomes the session's.
+  pdu->securityName = strdup("");
+  pdu->securityNameLen = 0;
   return pdu;
 }
 
