@@ -279,6 +279,9 @@ def down(prefix: str, quiet: bool = False) -> bool:
     procs = state.recorded_processes(prefix) if present else []
     state.end_processes(procs)
     names = netns.lab_namespaces_present(prefix)
+    for pid, ns in _strangers(names):
+        # Not ours to end (the lab did not start it); it is cut off with its namespace.
+        _log(quiet, f"lab {prefix}: process {pid} still runs in {ns}")
     if names:
         # Deleting the hub first takes every veth pair with it.
         names.sort(key=lambda n: 0 if n.endswith("-hub") else 1)
@@ -292,6 +295,26 @@ def down(prefix: str, quiet: bool = False) -> bool:
     if present or names:
         _log(quiet, f"lab {prefix}: removed")
     return bool(present or names)
+
+
+def _strangers(names: list) -> list:
+    """(pid, namespace) of processes still inside the given namespaces."""
+    inodes = {}
+    for n in names:
+        try:
+            inodes[os.stat(netns.ns_path(n)).st_ino] = n
+        except OSError:
+            pass
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                ino = os.stat(f"/proc/{entry}/ns/net").st_ino
+            except OSError:
+                continue
+            if ino in inodes:
+                found.append((int(entry), inodes[ino]))
+    return found
 
 
 def reap(quiet: bool = False) -> list:
