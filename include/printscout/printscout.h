@@ -1,0 +1,82 @@
+/*
+ * printscout: finds the printers of the Norra Series on the local network with SNMP.
+ *
+ * The six functions of libprintscout.so, with C linkage and undecorated names. Every caller
+ * identifies itself with an integer caller code: it decides whether the interactive discovery
+ * may run, which settings key is used and which printer families count. Results reach the
+ * caller through the current user's registry (the per-user store of the printscout tool).
+ *
+ * All functions run on the calling thread and block until they are done; the library starts no
+ * threads and keeps no locks, so call them from one thread at a time. None of them throws.
+ *
+ * State of this build: the discovery dialog and the installer's searches are not part of it
+ * yet. DoNetworkDiscovery records its arguments, checks the caller code and takes the
+ * single-instance name "QXLaunchLD", then releases it and returns 0 without showing anything;
+ * DoNetworkDiscoveryInstaller returns 1 having searched nothing; CallSNMPSettingsDlg returns 0
+ * without showing anything.
+ */
+#ifndef PRINTSCOUT_PRINTSCOUT_H_
+#define PRINTSCOUT_PRINTSCOUT_H_
+
+#if defined(PRINTSCOUT_BUILDING_LIBRARY)
+#define PRINTSCOUT_API __attribute__((visibility("default")))
+#else
+#define PRINTSCOUT_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * The result of GetPrinterAddress. `address` points to a static empty text that belongs to the
+ * library: it is valid for as long as the library is loaded and is never freed by the caller.
+ */
+typedef struct PrinterAddressResult {
+  const char* address;
+  int status;
+} PrinterAddressResult;
+
+/*
+ * Shows the discovery dialog for the caller and returns when the user closes it: 1 when the
+ * dialog was shown, 0 otherwise. Returns 0 at once, showing nothing, when the caller code may
+ * not use the interactive discovery or when another discovery dialog is open in any process of
+ * the user (single-instance name "QXLaunchLD"). Both arguments are recorded for the dialogs
+ * also when the call is refused. showSnmpSettings non-zero shows the "SNMP Settings" buttons
+ * of the dialog's sub-dialogs.
+ *
+ * Not yet in this build: the dialog itself; the call returns 0 after taking and releasing the
+ * single-instance name.
+ */
+PRINTSCOUT_API int DoNetworkDiscovery(int callerCode, unsigned char showSnmpSettings);
+
+/* Does nothing; always 0. */
+PRINTSCOUT_API int DoNetworkDiscoveryFax(void);
+
+/* Ignores its argument (which may be null); always an empty address and status 1. */
+PRINTSCOUT_API PrinterAddressResult GetPrinterAddress(const char* ignored);
+
+/* Does nothing; always 1. */
+PRINTSCOUT_API int DoNetworkDiscoveryRh(void);
+
+/*
+ * Searches the local network without any window and writes every printer of the families the
+ * caller code stands for as numbered registry values for the installer. Always 1.
+ *
+ * Not yet in this build: the searches; the call returns 1 having searched nothing.
+ */
+PRINTSCOUT_API int DoNetworkDiscoveryInstaller(int callerCode);
+
+/*
+ * Shows the SNMP settings dialog for the caller: 1 when it was closed with OK, else 0.
+ * allowCombinedVersion non-zero offers the combined "V1,V2 /V3" choice.
+ *
+ * Not yet in this build: the dialog; the call returns 0 without showing anything.
+ */
+PRINTSCOUT_API int CallSNMPSettingsDlg(int callerCode, unsigned char allowCombinedVersion);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PRINTSCOUT_PRINTSCOUT_H_ */

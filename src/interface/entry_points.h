@@ -1,0 +1,41 @@
+// The work behind the six exports (exports.cpp), one named function per export, so that each
+// export stays a single call and a later piece of the library is wired in by changing one.
+#pragma once
+
+namespace ps {
+
+// The named event that keeps a second interactive discovery dialog from opening in any
+// process of the user while one is shown.
+inline constexpr const char* kDiscoverySingleInstanceEventName = "QXLaunchLD";
+
+// DoNetworkDiscovery:
+//   1. records bShowSnmpSettings in ShowSnmpSettingsButton and nCallerCode in
+//      CurrentCallerCode (also for a call that is then refused);
+//   2. returns 0 for a caller code outside the interactive allow-list;
+//   3. takes the single-instance name; returns 0, silently, when another holder has it or it
+//      cannot be made;
+//   4. runs the discovery dialog (ShowDiscoveryDialog);
+//   5. releases the name; 1 when the dialog was shown, else 0.
+int RunInteractiveDiscovery(int nCallerCode, unsigned char bShowSnmpSettings);
+
+// Step 4: constructs the discovery dialog with no parent for the caller code and runs it
+// modally; true once it has been shown and closed.
+// Not yet in this build (the dialog comes later): shows nothing and returns false.
+bool ShowDiscoveryDialog(int nCallerCode);
+
+// DoNetworkDiscoveryInstaller: the silent searches whose devices are reported for the
+// installer; always 1.
+// Not yet in this build (the searches come later): returns 1 having searched nothing.
+int RunInstallerDiscovery(int nCallerCode);
+
+// CallSNMPSettingsDlg: the SNMP settings dialog for the caller code; 1 when it was closed with
+// OK, else 0.
+// Not yet in this build (the dialog comes later): shows nothing and returns 0.
+int RunSnmpSettingsDialog(int nCallerCode, unsigned char bAllowCombinedVersion);
+
+// For tests: while set, step replaces the dialog of step 4; it runs while the single-instance
+// name is held and returns whether a dialog counts as shown. Null restores the dialog.
+using DiscoveryDialogStep = bool (*)(int nCallerCode);
+void SetDiscoveryDialogStepForTesting(DiscoveryDialogStep step);
+
+}  // namespace ps

@@ -1,0 +1,131 @@
+// The exports as the calling program sees them, with the module-wide state they leave behind.
+// The discovery dialog, the installer's searches and the SNMP settings dialog are not built
+// yet: DoNetworkDiscovery returns 0 after its single-instance step, DoNetworkDiscoveryInstaller
+// returns 1 having searched nothing and CallSNMPSettingsDlg returns 0.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interface/discovery_app.h"
+#include "interface/entry_points.h"
+#include "interface/module_state.h"
+#include "platform/named_event.h"
+#include "platform/platform_test_support.h"
+#include "platform/window_message.h"
+#include "printscout/printscout.h"
+
+namespace ps {
+namespace {
+
+// Records each run of the dialog step and whether the single-instance name was held then.
+struct StepLog {
+  static std::vector<int> callerCodes;
+  static std::vector<bool> nameHeld;
+  static bool Step(int nCallerCode) {
+    callerCodes.push_back(nCallerCode);
+    nameHeld.push_back(platform::NamedEvent::Exists(kDiscoverySingleInstanceEventName));
+    return true;
+  }
+};
+std::vector<int> StepLog::callerCodes;
+std::vector<bool> StepLog::nameHeld;
+
+class Exports : public platform::testing::PlatformTest {
+ protected:
+  void SetUp() override {
+    StepLog::callerCodes.clear();
+    StepLog::nameHeld.clear();
+  }
+  void TearDown() override { SetDiscoveryDialogStepForTesting(nullptr); }
+};
+
+TEST_F(Exports, RefusedCallerCodeStillRecordsItsArguments) {
+  EXPECT_EQ(DoNetworkDiscovery(141, 1), 0);
+  EXPECT_EQ(CurrentCallerCode, 141);
+  EXPECT_NE(ShowSnmpSettingsButton, 0);
+  EXPECT_FALSE(platform::NamedEvent::Exists(kDiscoverySingleInstanceEventName));
+
+  EXPECT_EQ(DoNetworkDiscovery(91, 0), 0);  // installer-only code
+  EXPECT_EQ(CurrentCallerCode, 91);
+  EXPECT_EQ(ShowSnmpSettingsButton, 0);
+}
+
+TEST_F(Exports, RefusedCallerCodeNeverReachesTheDialog) {
+  SetDiscoveryDialogStepForTesting(&StepLog::Step);
+  for (int code : {141, 91, 103, 0, -1, 129}) EXPECT_EQ(DoNetworkDiscovery(code, 1), 0) << code;
+  EXPECT_TRUE(StepLog::callerCodes.empty());
+}
+
+TEST_F(Exports, AllowedCallerCodeHoldsTheNameWhileTheDialogRuns) {
+  SetDiscoveryDialogStepForTesting(&StepLog::Step);
+  EXPECT_EQ(DoNetworkDiscovery(5, 0), 1);
+  EXPECT_EQ(DoNetworkDiscovery(142, 1), 1);
+  EXPECT_EQ(StepLog::callerCodes, (std::vector<int>{5, 142}));
+  EXPECT_EQ(StepLog::nameHeld, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(platform::NamedEvent::Exists(kDiscoverySingleInstanceEventName));  // released
+  EXPECT_EQ(CurrentCallerCode, 142);
+  EXPECT_EQ(ShowSnmpSettingsButton, 1);
+}
+
+TEST_F(Exports, WithoutTheDialogYetAnAllowedCallReturns0AndReleasesTheName) {
+  EXPECT_EQ(DoNetworkDiscovery(5, 0), 0);
+  EXPECT_EQ(CurrentCallerCode, 5);
+  EXPECT_EQ(ShowSnmpSettingsButton, 0);
+  platform::NamedEvent event;
+  EXPECT_EQ(event.Create(kDiscoverySingleInstanceEventName),
+            platform::NamedEvent::CreateResult::Created);
+}
+
+TEST_F(Exports, HeldNameRefusesTheDialogSilently) {
+  SetDiscoveryDialogStepForTesting(&StepLog::Step);
+  platform::NamedEvent other;
+  ASSERT_EQ(other.Create(kDiscoverySingleInstanceEventName),
+            platform::NamedEvent::CreateResult::Created);
+  EXPECT_EQ(DoNetworkDiscovery(5, 1), 0);
+  EXPECT_TRUE(StepLog::callerCodes.empty());
+  EXPECT_EQ(CurrentCallerCode, 5);  // recorded before the name was tried
+  other.Close();
+  EXPECT_EQ(DoNetworkDiscovery(5, 1), 1);
+  EXPECT_EQ(StepLog::callerCodes, (std::vector<int>{5}));
+}
+
+TEST_F(Exports, NameThatCannotBeMadeRefusesTheDialog) {
+  SetDiscoveryDialogStepForTesting(&StepLog::Step);
+  // A runtime folder that others may write is refused by the named events.
+  const auto open = Temp() / "open-run";
+  std::filesystem::create_directories(open / "printscout");
+  std::filesystem::permissions(open / "printscout", std::filesystem::perms(0777));
+  platform::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", open.string());
+  EXPECT_EQ(DoNetworkDiscovery(5, 0), 0);
+  EXPECT_TRUE(StepLog::callerCodes.empty());
+}
+
+TEST_F(Exports, OtherExportsReturnTheirFixedResultsAndLeaveTheStateAlone) {
+  DoNetworkDiscovery(141, 1);
+  EXPECT_EQ(DoNetworkDiscoveryFax(), 0);
+  EXPECT_EQ(DoNetworkDiscoveryRh(), 1);
+  for (const char* given : {"", "10.0.0.1", static_cast<const char*>(nullptr)}) {
+    const PrinterAddressResult result = GetPrinterAddress(given);
+    ASSERT_NE(result.address, nullptr);
+    EXPECT_STREQ(result.address, "");
+    EXPECT_EQ(result.status, 1);
+  }
+  for (int code : {5, 21, 103, 137, 141, 0}) {
+    EXPECT_EQ(DoNetworkDiscoveryInstaller(code), 1) << code;  // searches nothing yet
+    EXPECT_EQ(CallSNMPSettingsDlg(code, 1), 0) << code;       // no dialog yet
+  }
+  EXPECT_EQ(CurrentCallerCode, 141);
+  EXPECT_EQ(ShowSnmpSettingsButton, 1);
+}
+
+TEST(LoadTimeWork, DocMonExitIsRegisteredAndTheApplicationObjectExists) {
+  EXPECT_GE(DocMonExitMessage, 0xC000u);
+  EXPECT_EQ(DocMonExitMessage, platform::RegisterWindowMessageA("DocMon_Exit"));
+  EXPECT_EQ(theApp.AppName(), nullptr);
+  EXPECT_EQ(theApp.InitInstance(), platform::TRUE);
+  EXPECT_FALSE(theApp.ModuleFileName().empty());
+}
+
+}  // namespace
+}  // namespace ps
