@@ -420,7 +420,7 @@ void CSNMPSettingsDlg::OnDestroy() {
   Dialog::OnDestroy();
 }
 
-int RunSnmpSettingsDialog(int nCallerCode, unsigned char bAllowCombinedVersion) {
+int ShowSnmpSettingsDialog(int nCallerCode, unsigned char bAllowCombinedVersion) {
   CSNMPSettingsDlg dlg;
   dlg.SetAllowCombinedVersion(bAllowCombinedVersion);
   dlg.SetCallerCode(nCallerCode);

@@ -72,6 +72,6 @@ class CSNMPSettingsDlg : public ui::Dialog {
 
 // What CallSNMPSettingsDlg does: runs the dialog for the caller code, the combined version
 // offered when bAllowCombinedVersion is non-zero; 1 when it was closed with OK, else 0.
-int RunSnmpSettingsDialog(int nCallerCode, unsigned char bAllowCombinedVersion);
+int ShowSnmpSettingsDialog(int nCallerCode, unsigned char bAllowCombinedVersion);
 
 }  // namespace ps

@@ -98,7 +98,7 @@ class SnmpSettingsDialog : public ::testing::Test {
   // Runs the dialog as CallSNMPSettingsDlg does; the script acts once it is initialised.
   int Run(int callerCode, unsigned char allowCombined, std::function<void()> script) {
     host_.ExpectDialog(CSNMPSettingsDlg::kTemplateId, std::move(script));
-    return RunSnmpSettingsDialog(callerCode, allowCombined);
+    return ShowSnmpSettingsDialog(callerCode, allowCombined);
   }
 
   bool ComboSelection(int id, int* selection) const {

@@ -1,0 +1,44 @@
+// `printscout snmp-settings [--caller N] [--allow-combined]`: opens the SNMP settings dialog
+// for a caller code, as CallSNMPSettingsDlg does, and ends with status 0 after OK and 1 after
+// Cancel (or the close box). Without a display the dialog cannot be shown: status 2.
+#include <iostream>
+#include <memory>
+
+#include "command_registry.h"
+#include "platform/ui/dialog_host.h"
+#include "snmpsettings/snmp_settings_dlg.h"
+
+namespace ps::cli {
+namespace {
+
+struct SnmpSettingsArguments {
+  int callerCode = 0;
+  bool allowCombined = false;
+};
+
+void RunSnmpSettingsCommand(const SnmpSettingsArguments& args) {
+  if (!ps::ui::CurrentHost().CanShowDialogs()) {
+    std::cerr << "printscout: snmp-settings: no display to show the dialog on (set DISPLAY or "
+                 "WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen)\n";
+    throw ExitStatus{2};
+  }
+  if (ps::ShowSnmpSettingsDialog(args.callerCode, args.allowCombined ? 1 : 0) != 1) {
+    throw ExitStatus{1};
+  }
+}
+
+const CommandRegistration registration([](CLI::App& app) {
+  auto args = std::make_shared<SnmpSettingsArguments>();
+  CLI::App* command = app.add_subcommand(
+      "snmp-settings",
+      "Open the SNMP settings dialog (SNMP version and SNMPv3 credentials) of a caller; exit "
+      "status 0 after OK, 1 after Cancel");
+  command->add_option("--caller", args->callerCode,
+                      "caller code whose settings the dialog edits (default 0)");
+  command->add_flag("--allow-combined", args->allowCombined,
+                    "offer the combined choice \"V1,V2 /V3\"");
+  command->callback([args] { RunSnmpSettingsCommand(*args); });
+});
+
+}  // namespace
+}  // namespace ps::cli
