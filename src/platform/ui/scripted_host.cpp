@@ -492,6 +492,19 @@ bool ScriptedHost::Focus(int id) {
   return true;
 }
 
+bool ScriptedHost::MouseDown(int id) {
+  Control* control = RequireAny(id, "MouseDown");
+  if (!Usable(control) || !control->TakesMouse()) return false;
+  const bool handled = control->UserMouseDown();
+  AfterAction();
+  return handled;
+}
+
+bool ScriptedHost::ShowsHandCursor(int id) const {
+  Control* control = Find(id);
+  return control && control->WantsHandCursor();
+}
+
 bool ScriptedHost::PressKey(UINT vk, UINT modifiers) {
   Dialog* dialog = ActiveDialog();
   if (!dialog || dialog->HasEnded()) {

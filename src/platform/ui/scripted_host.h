@@ -87,6 +87,11 @@ class ScriptedHost : public DialogHost {
   bool TypeIpAddress(int id, std::string_view dotted);
   // Moves the focus as a click into the control would.
   bool Focus(int id);
+  // A left mouse button press on a control that takes clicks through its hook (a hyperlink
+  // static); returns whether the hook handled it.
+  bool MouseDown(int id);
+  // Whether the hand cursor shows over the control.
+  bool ShowsHandCursor(int id) const;
   // A key press in the control with the focus: PreTranslateMessage, the dialog keys, and for
   // Space on a focused button its click. Returns whether the dialog consumed the key.
   bool PressKey(UINT vk, UINT modifiers = 0);
