@@ -5,6 +5,7 @@
 #include "interface/caller_codes.h"
 #include "interface/module_state.h"
 #include "platform/named_event.h"
+#include "snmpsettings/snmp_settings_dlg.h"
 
 namespace ps {
 
@@ -37,8 +38,8 @@ bool ShowDiscoveryDialog(int /*nCallerCode*/) { return false; }
 
 int RunInstallerDiscovery(int /*nCallerCode*/) { return 1; }
 
-int RunSnmpSettingsDialog(int /*nCallerCode*/, unsigned char /*bAllowCombinedVersion*/) {
-  return 0;
+int RunSnmpSettingsDialog(int nCallerCode, unsigned char bAllowCombinedVersion) {
+  return ShowSnmpSettingsDialog(nCallerCode, bAllowCombinedVersion);
 }
 
 }  // namespace ps
