@@ -12,8 +12,8 @@
 namespace {
 
 void Check(const ps::idfile::IdFileContents& contents, const ps::idfile::Key& key) {
-  for (const auto* text : {&contents.firstText, &contents.userName, &contents.authPassword,
-                           &contents.privPassword}) {
+  for (const auto* text :
+       {&contents.firstText, &contents.userName, &contents.authPassword, &contents.privPassword}) {
     if (text->size() > ps::idfile::kMaxTextLength) std::abort();
   }
   if ((contents.authCode != 1 && contents.authCode != 2) ||

@@ -75,8 +75,8 @@ bool ReplaceFile(const std::filesystem::path& file, std::span<const std::uint8_t
   FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));  // O_EXCL, mode 0600
   if (!fd.IsOpen()) return false;
   const bool written = ::fchmod(fd.Get(), 0600) == 0 &&
-                       WriteAll(fd.Get(), bytes.data(), bytes.size()) &&
-                       ::fsync(fd.Get()) == 0 && fd.Close();
+                       WriteAll(fd.Get(), bytes.data(), bytes.size()) && ::fsync(fd.Get()) == 0 &&
+                       fd.Close();
   if (!written || std::rename(temporary.c_str(), file.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;

@@ -103,8 +103,8 @@ std::vector<std::uint8_t> SealIdFile(const IdFileContents& contents, const Key& 
   randombytes_buf(nonce, kNonceBytes);
   unsigned long long sealedBytes = 0;
   crypto_aead_xchacha20poly1305_ietf_encrypt(
-      nonce + kNonceBytes, &sealedBytes, payload.bytes.data(), payload.bytes.size(),
-      file.data(), kHeaderBytes, nullptr, nonce, key.bytes.data());
+      nonce + kNonceBytes, &sealedBytes, payload.bytes.data(), payload.bytes.size(), file.data(),
+      kHeaderBytes, nullptr, nonce, key.bytes.data());
   file.resize(kHeaderBytes + kNonceBytes + sealedBytes);
   return file;
 }

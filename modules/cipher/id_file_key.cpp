@@ -24,7 +24,7 @@ KeyState ReadKey(const std::filesystem::path& folder, Key* key) {
     return KeyState::Unusable;
   }
   return ReadExactly(fd.Get(), key->bytes.data(), key->bytes.size()) ? KeyState::Found
-                                                                       : KeyState::Unusable;
+                                                                     : KeyState::Unusable;
 }
 
 namespace {

@@ -16,18 +16,18 @@ struct CallerTypeRow {
 // Codes 19, 23, ..., 128 have type 3 like every code not listed; they are kept here because
 // they belong to the table as it is documented, and so a change of one type is one edit.
 constexpr std::array kCallerTypes = {
-    CallerTypeRow{4, 1},    CallerTypeRow{5, 1},    CallerTypeRow{12, 2},   CallerTypeRow{21, 2},
-    CallerTypeRow{19, 3},   CallerTypeRow{23, 3},   CallerTypeRow{28, 3},   CallerTypeRow{31, 3},
-    CallerTypeRow{47, 3},   CallerTypeRow{88, 3},   CallerTypeRow{89, 3},   CallerTypeRow{91, 3},
-    CallerTypeRow{92, 3},   CallerTypeRow{93, 3},   CallerTypeRow{94, 3},   CallerTypeRow{96, 3},
-    CallerTypeRow{100, 3},  CallerTypeRow{101, 3},  CallerTypeRow{102, 3},  CallerTypeRow{103, 3},
-    CallerTypeRow{124, 3},  CallerTypeRow{125, 3},  CallerTypeRow{126, 3},  CallerTypeRow{127, 3},
-    CallerTypeRow{128, 3},  CallerTypeRow{137, 4},  CallerTypeRow{138, 4},  CallerTypeRow{139, 4},
-    CallerTypeRow{140, 4},  CallerTypeRow{142, 4},
+    CallerTypeRow{4, 1},   CallerTypeRow{5, 1},   CallerTypeRow{12, 2},  CallerTypeRow{21, 2},
+    CallerTypeRow{19, 3},  CallerTypeRow{23, 3},  CallerTypeRow{28, 3},  CallerTypeRow{31, 3},
+    CallerTypeRow{47, 3},  CallerTypeRow{88, 3},  CallerTypeRow{89, 3},  CallerTypeRow{91, 3},
+    CallerTypeRow{92, 3},  CallerTypeRow{93, 3},  CallerTypeRow{94, 3},  CallerTypeRow{96, 3},
+    CallerTypeRow{100, 3}, CallerTypeRow{101, 3}, CallerTypeRow{102, 3}, CallerTypeRow{103, 3},
+    CallerTypeRow{124, 3}, CallerTypeRow{125, 3}, CallerTypeRow{126, 3}, CallerTypeRow{127, 3},
+    CallerTypeRow{128, 3}, CallerTypeRow{137, 4}, CallerTypeRow{138, 4}, CallerTypeRow{139, 4},
+    CallerTypeRow{140, 4}, CallerTypeRow{142, 4},
 };
 constexpr int kOtherCallerType = 3;
 
-constexpr std::array kInteractiveAllowList = {4,  5,  12, 19,  21,  23,  28,  31,  47,  88,  89,
+constexpr std::array kInteractiveAllowList = {4,  5,   12,  19,  21,  23,  28,  31,  47,  88,  89,
                                               96, 124, 125, 126, 127, 128, 137, 138, 139, 140, 142};
 static_assert(kInteractiveAllowList.size() == 22);
 

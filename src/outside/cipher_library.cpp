@@ -21,10 +21,9 @@ void CipherLibrary::Load(const LanguageLibrary& language) {
       platform::GetProcAddress(module_.get(), "EncryptIDFile"));
 }
 
-unsigned char CipherLibrary::DecryptIDFile(const char* szPath, char* szFirstText,
-                                           char* szUserName, char* szAuthPassword,
-                                           char* szPrivPassword, int* pnAuthCode,
-                                           int* pnPrivCode) const {
+unsigned char CipherLibrary::DecryptIDFile(const char* szPath, char* szFirstText, char* szUserName,
+                                           char* szAuthPassword, char* szPrivPassword,
+                                           int* pnAuthCode, int* pnPrivCode) const {
   if (decrypt_ == nullptr) return 0;
   return decrypt_(szPath, szFirstText, szUserName, szAuthPassword, szPrivPassword, pnAuthCode,
                   pnPrivCode);

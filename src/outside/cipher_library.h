@@ -31,8 +31,7 @@ using DecryptIDFileFunction = unsigned char (*)(const char* szPath, char* szFirs
                                                 char* szPrivPassword, int* pnAuthCode,
                                                 int* pnPrivCode);
 using EncryptIDFileFunction = unsigned char (*)(const char* szPath, const char* szFirstText,
-                                                const char* szUserName,
-                                                const char* szAuthPassword,
+                                                const char* szUserName, const char* szAuthPassword,
                                                 const char* szPrivPassword, const int* pnAuthCode,
                                                 const int* pnPrivCode, int* pnResult);
 }
@@ -61,9 +60,9 @@ class CipherLibrary {
   unsigned char DecryptIDFile(const char* szPath, char* szFirstText, char* szUserName,
                               char* szAuthPassword, char* szPrivPassword, int* pnAuthCode,
                               int* pnPrivCode) const;
-  unsigned char EncryptIDFile(const char* szPath, const char* szFirstText,
-                              const char* szUserName, const char* szAuthPassword,
-                              const char* szPrivPassword, int nAuthCode, int nPrivCode) const;
+  unsigned char EncryptIDFile(const char* szPath, const char* szFirstText, const char* szUserName,
+                              const char* szAuthPassword, const char* szPrivPassword, int nAuthCode,
+                              int nPrivCode) const;
 
  private:
   void Load(const LanguageLibrary& language);

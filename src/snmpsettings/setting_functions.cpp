@@ -21,9 +21,7 @@ namespace {
 // The settings store's own wording (the dialogs use "Could not load language library").
 constexpr const char* kNoLanguageLibraryMessage = "Could not Load Language Library";
 
-void ShowNoLanguageLibrary() {
-  pf::MessageBoxA(nullptr, kNoLanguageLibraryMessage, "", pf::MB_OK);
-}
+void ShowNoLanguageLibrary() { pf::MessageBoxA(nullptr, kNoLanguageLibraryMessage, "", pf::MB_OK); }
 
 // The string id of the caller type's key path; 0 for a type outside 1..4.
 pf::UINT SettingsKeyStringId(int nCallerType) {
@@ -134,8 +132,8 @@ int ReadSettingDword(int nSettingId, int nCallerType) {
     return 0;
   }
   const int nDefault = SettingDefault(nSettingId);
-  pf::UniqueHKEY hKey = OpenSettingsKey(
-      SettingsKeyPath(language, SettingsKeyStringId(nCallerType)), pf::KEY_QUERY_VALUE);
+  pf::UniqueHKEY hKey = OpenSettingsKey(SettingsKeyPath(language, SettingsKeyStringId(nCallerType)),
+                                        pf::KEY_QUERY_VALUE);
   if (!hKey) return nDefault;
   pf::BYTE bytes[4] = {};
   pf::DWORD cbData = sizeof bytes;

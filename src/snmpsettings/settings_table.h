@@ -21,13 +21,13 @@ inline constexpr std::size_t kSettingsTableRows = 123;
 extern const std::array<SettingRow, kSettingsTableRows> SettingsTable;
 
 // The settings this library reads and writes.
-inline constexpr int kSettingDoIpxDiscovery = 97;          // number
-inline constexpr int kSettingDoIpDiscovery = 98;           // number, default 1
-inline constexpr int kSettingIPv4Search = 99;              // number; no row: the default value
-inline constexpr int kSettingIPv6Search = 100;             // number; no row: the default value
-inline constexpr int kSettingDoIpDiscoveryUseSubnet = 101;  // number
-inline constexpr int kSettingDoIpDiscoveryRangeFrom = 102;  // text
-inline constexpr int kSettingDoIpDiscoveryRangeTo = 103;    // text
+inline constexpr int kSettingDoIpxDiscovery = 97;               // number
+inline constexpr int kSettingDoIpDiscovery = 98;                // number, default 1
+inline constexpr int kSettingIPv4Search = 99;                   // number; no row: the default value
+inline constexpr int kSettingIPv6Search = 100;                  // number; no row: the default value
+inline constexpr int kSettingDoIpDiscoveryUseSubnet = 101;      // number
+inline constexpr int kSettingDoIpDiscoveryRangeFrom = 102;      // text
+inline constexpr int kSettingDoIpDiscoveryRangeTo = 103;        // text
 inline constexpr int kSettingDoIpDiscoveryIPV6RangeFrom = 104;  // text
 inline constexpr int kSettingDoIpDiscoveryIPV6RangeTo = 105;    // text
 inline constexpr int kSettingMajorNetwareClientRequiredNT = 111;  // number, default 4

@@ -34,8 +34,7 @@ struct Credentials {
     auto zero = [](const auto& text) {
       return std::all_of(text.begin(), text.end(), [](char c) { return c == 0; });
     };
-    return zero(first) && zero(user) && zero(auth) && zero(priv) && authCode == 0 &&
-           privCode == 0;
+    return zero(first) && zero(user) && zero(auth) && zero(priv) && authCode == 0 && privCode == 0;
   }
 };
 
@@ -258,19 +257,19 @@ TEST_F(IdFileCipher, NullArgumentsAreRefused) {
   EXPECT_FALSE(fs::exists(IdFile()));
   ASSERT_EQ(encrypt(IdFile().c_str(), "PGN", "u", "a", "p", &one, &one, nullptr), 1);
   Credentials out;
-  EXPECT_EQ(decrypt(IdFile().c_str(), out.first.data(), nullptr, out.auth.data(),
-                    out.priv.data(), &out.authCode, &out.privCode),
+  EXPECT_EQ(decrypt(IdFile().c_str(), out.first.data(), nullptr, out.auth.data(), out.priv.data(),
+                    &out.authCode, &out.privCode),
             0);
-  EXPECT_EQ(decrypt(nullptr, out.first.data(), out.user.data(), out.auth.data(),
-                    out.priv.data(), &out.authCode, &out.privCode),
+  EXPECT_EQ(decrypt(nullptr, out.first.data(), out.user.data(), out.auth.data(), out.priv.data(),
+                    &out.authCode, &out.privCode),
             0);
   EXPECT_TRUE(out.IsZero());
 }
 
 TEST_F(IdFileCipher, WritingIntoAMissingFolderFails) {
-  EXPECT_EQ(cipher_.EncryptIDFile((Temp() / "no-folder" / "x.id").c_str(), "PGN", "u", "a", "p",
-                                  1, 1),
-            0);
+  EXPECT_EQ(
+      cipher_.EncryptIDFile((Temp() / "no-folder" / "x.id").c_str(), "PGN", "u", "a", "p", 1, 1),
+      0);
   EXPECT_FALSE(fs::exists(Temp() / "no-folder"));
 }
 

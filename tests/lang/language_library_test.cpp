@@ -32,6 +32,21 @@ TEST(LanguageTable, EveryIdTheCodeUsesHasATextThatFitsItsBuffer) {
   }
 }
 
+// A text with an id nobody asks for is a typo in the table or an id missing from
+// string_ids.h; either way the tests should say so. (An id equal to a control's id would also
+// be taken as that control's link target.)
+TEST(LanguageTable, HoldsNoIdOutsideTheList) {
+  LanguageLibrary language;
+  ASSERT_TRUE(language.IsLoaded());
+  const std::set<platform::UINT> listed(ids::kAllStringIds.begin(), ids::kAllStringIds.end());
+  for (platform::UINT id = 0; id <= 65536; ++id) {
+    char buffer[8];
+    if (language.LoadString(id, buffer, sizeof buffer) > 0) {
+      EXPECT_EQ(listed.count(id), 1u) << "string " << id << " is not in ids::kAllStringIds";
+    }
+  }
+}
+
 TEST(LanguageTable, TextsOtherPartsRecogniseExactly) {
   LanguageLibrary language;
   ASSERT_TRUE(language.IsLoaded());
@@ -49,8 +64,8 @@ TEST(LanguageTable, KeyPathsLieUnderTheProductKey) {
   ASSERT_TRUE(language.IsLoaded());
   for (platform::UINT id :
        {ids::kSettingsKeyType1, ids::kSettingsKeyType2, ids::kSettingsKeyType3And4,
-        ids::kSnmpSettingsBaseKey, ids::kHandOverBaseKey, ids::kHistoryBaseKey,
-        ids::kDocMonBaseKey, ids::kDocMonHistoryBaseKey}) {
+        ids::kSnmpSettingsBaseKey, ids::kHandOverBaseKey, ids::kHistoryBaseKey, ids::kDocMonBaseKey,
+        ids::kDocMonHistoryBaseKey}) {
     const std::string path = language.Load(id);
     EXPECT_EQ(path.rfind("Software\\printscout\\", 0), 0u) << "string " << id << ": " << path;
     EXPECT_EQ(path.find("\\\\"), std::string::npos) << "string " << id << ": " << path;
@@ -74,9 +89,9 @@ TEST(LanguageTable, KeyPathsLieUnderTheProductKey) {
 TEST(LanguageTable, FolderTextsAreOneBackslashAndOneName) {
   LanguageLibrary language;
   ASSERT_TRUE(language.IsLoaded());
-  for (platform::UINT id : {ids::kFolderContactBrowser, ids::kFolderCaller134,
-                            ids::kFolderXrWatcher, ids::kFolderPnl, ids::kFolderZj,
-                            ids::kFolderCaller141, ids::kProfileFolder, ids::kProfileFileName}) {
+  for (platform::UINT id :
+       {ids::kFolderContactBrowser, ids::kFolderCaller134, ids::kFolderXrWatcher, ids::kFolderPnl,
+        ids::kFolderZj, ids::kFolderCaller141, ids::kProfileFolder, ids::kProfileFileName}) {
     const std::string folder = language.Load(id);
     ASSERT_GE(folder.size(), 2u) << "string " << id;
     EXPECT_EQ(folder[0], '\\') << "string " << id;

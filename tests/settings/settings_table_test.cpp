@@ -30,15 +30,13 @@ TEST(SettingsTable, RowsThisLibraryUses) {
     const char* name;
     int defaultValue;
   };
-  for (const Case& c : {Case{97, "DoIpxDiscovery", 1}, Case{98, "DoIpDiscovery", 1},
-                        Case{101, "DoIpDiscoveryUseSubnet", 1},
-                        Case{102, "DoIpDiscoveryRangeFrom", 0}, Case{103, "DoIpDiscoveryRangeTo", 0},
-                        Case{104, "DoIpDiscoveryIPV6RangeFrom", 0},
-                        Case{105, "DoIpDiscoveryIPV6RangeTo", 0},
-                        Case{111, "MajorNetwareClientRequiredNT", 4},
-                        Case{112, "MinorNetwareClientRequiredNT", 60},
-                        Case{113, "MajorNetwareClientRequired9X", 3},
-                        Case{114, "MinorNetwareClientRequired9X", 10}}) {
+  for (const Case& c :
+       {Case{97, "DoIpxDiscovery", 1}, Case{98, "DoIpDiscovery", 1},
+        Case{101, "DoIpDiscoveryUseSubnet", 1}, Case{102, "DoIpDiscoveryRangeFrom", 0},
+        Case{103, "DoIpDiscoveryRangeTo", 0}, Case{104, "DoIpDiscoveryIPV6RangeFrom", 0},
+        Case{105, "DoIpDiscoveryIPV6RangeTo", 0}, Case{111, "MajorNetwareClientRequiredNT", 4},
+        Case{112, "MinorNetwareClientRequiredNT", 60}, Case{113, "MajorNetwareClientRequired9X", 3},
+        Case{114, "MinorNetwareClientRequired9X", 10}}) {
     ASSERT_NE(SettingValueName(c.id), nullptr) << c.id;
     EXPECT_STREQ(SettingValueName(c.id), c.name);
     EXPECT_EQ(SettingDefault(c.id), c.defaultValue) << c.id;
