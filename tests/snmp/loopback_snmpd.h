@@ -1,6 +1,7 @@
 // A real net-snmp agent (snmpd) for the engine's tests, on 127.0.0.1 and ::1 at a free high
 // port, with a configuration of its own in a temporary folder: community "public", SNMPv3
-// users md5des (MD5/DES), shades (SHA/DES) and noauth, and a few objects with known values.
+// users md5des (MD5/DES), shades (SHA/DES),
+// authonly (MD5, no privacy) and noauth, and a few objects with known values.
 // Started by the test, ended by its pid, its folder removed.
 #pragma once
 
