@@ -12,8 +12,7 @@
  * State of this build: the discovery dialog and the installer's searches are not part of it
  * yet. DoNetworkDiscovery records its arguments, checks the caller code and takes the
  * single-instance name "QXLaunchLD", then releases it and returns 0 without showing anything;
- * DoNetworkDiscoveryInstaller returns 1 having searched nothing; CallSNMPSettingsDlg returns 0
- * without showing anything.
+ * DoNetworkDiscoveryInstaller returns 1 having searched nothing.
  */
 #ifndef PRINTSCOUT_PRINTSCOUT_H_
 #define PRINTSCOUT_PRINTSCOUT_H_
@@ -69,9 +68,8 @@ PRINTSCOUT_API int DoNetworkDiscoveryInstaller(int callerCode);
 
 /*
  * Shows the SNMP settings dialog for the caller: 1 when it was closed with OK, else 0.
- * allowCombinedVersion non-zero offers the combined "V1,V2 /V3" choice.
- *
- * Not yet in this build: the dialog; the call returns 0 without showing anything.
+ * allowCombinedVersion non-zero offers the combined "V1,V2 /V3" choice. The choice is stored
+ * for the caller and used by every later search.
  */
 PRINTSCOUT_API int CallSNMPSettingsDlg(int callerCode, unsigned char allowCombinedVersion);
 

@@ -30,7 +30,6 @@ int RunInstallerDiscovery(int nCallerCode);
 
 // CallSNMPSettingsDlg: the SNMP settings dialog for the caller code; 1 when it was closed with
 // OK, else 0.
-// Not yet in this build (the dialog comes later): shows nothing and returns 0.
 int RunSnmpSettingsDialog(int nCallerCode, unsigned char bAllowCombinedVersion);
 
 // For tests: while set, step replaces the dialog of step 4; it runs while the single-instance

@@ -1,7 +1,7 @@
 // The exports as the calling program sees them, with the module-wide state they leave behind.
-// The discovery dialog, the installer's searches and the SNMP settings dialog are not built
-// yet: DoNetworkDiscovery returns 0 after its single-instance step, DoNetworkDiscoveryInstaller
-// returns 1 having searched nothing and CallSNMPSettingsDlg returns 0.
+// The discovery dialog and the installer's searches are not built yet: DoNetworkDiscovery
+// returns 0 after its single-instance step and DoNetworkDiscoveryInstaller returns 1 having
+// searched nothing. CallSNMPSettingsDlg opens a modal dialog and is tested with that dialog.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -113,7 +113,6 @@ TEST_F(Exports, OtherExportsReturnTheirFixedResultsAndLeaveTheStateAlone) {
   }
   for (int code : {5, 21, 103, 137, 141, 0}) {
     EXPECT_EQ(DoNetworkDiscoveryInstaller(code), 1) << code;  // searches nothing yet
-    EXPECT_EQ(CallSNMPSettingsDlg(code, 1), 0) << code;       // no dialog yet
   }
   EXPECT_EQ(CurrentCallerCode, 141);
   EXPECT_EQ(ShowSnmpSettingsButton, 1);

@@ -88,7 +88,7 @@ TEST_F(SharedLibrary, TheSixFunctionsAreFoundByName) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(doNetworkDiscoveryRh(), 1);
   EXPECT_EQ(doNetworkDiscoveryInstaller(5), 1);  // searches nothing yet
-  EXPECT_EQ(callSnmpSettingsDlg(5, 1), 0);       // no dialog yet
+  // CallSNMPSettingsDlg opens a modal dialog: only found here, not called.
 }
 
 TEST_F(SharedLibrary, ExportsNothingElse) {
