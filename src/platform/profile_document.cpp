@@ -57,14 +57,15 @@ ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);
     std::string_view raw = bytes.substr(start, end == std::string_view::npos ? end : end - start);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    if (start == 0 && bom) {
-      Line line = ParseLine(std::string(raw.substr(bom)));
-      line.raw = std::string(raw);
-      document.lines_.push_back(std::move(line));
-    } else {
-      document.lines_.push_back(ParseLine(std::string(raw)));
+    std::string ending = end == std::string_view::npos ? "" : "\n";
+    if (!raw.empty() && raw.back() == '\r') {
+      raw.remove_suffix(1);
+      if (!ending.empty()) ending = "\r\n";
     }
+    Line line = ParseLine(std::string(start == 0 ? raw.substr(bom) : raw));
+    line.raw = std::string(raw);
+    line.ending = std::move(ending);
+    document.lines_.push_back(std::move(line));
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
@@ -75,7 +76,12 @@ std::string ProfileDocument::Serialize() const {
   std::string bytes;
   for (const auto& line : lines_) {
     bytes += line.raw;
-    bytes += newline_;
+    if (!line.ending.empty()) {
+      bytes += line.ending;
+    } else {
+      // A line that ends in CR keeps it only when CR LF follows (a lone LF would take it).
+      bytes += line.raw.ends_with('\r') ? std::string_view("\r\n") : std::string_view(newline_);
+    }
   }
   return bytes;
 }
@@ -141,8 +147,8 @@ bool ProfileDocument::SetValue(std::string_view section, std::string_view key,
   if (!IsTrimmed(section) || HasAny(section, kLineBreaksAndNul) || HasAny(section, "]")) {
     return false;
   }
-  if (!IsTrimmed(key) || HasAny(key, kLineBreaksAndNul) || HasAny(key, "=") ||
-      key.front() == '[' || key.front() == ';') {
+  if (!IsTrimmed(key) || HasAny(key, kLineBreaksAndNul) || HasAny(key, "=") || key.front() == '[' ||
+      key.front() == ';') {
     return false;
   }
   if (HasAny(value, kLineBreaksAndNul)) return false;

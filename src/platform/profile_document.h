@@ -20,8 +20,8 @@ namespace ps::platform {
 class ProfileDocument {
  public:
   static ProfileDocument Parse(std::string_view bytes);
-  // The file's bytes: every line with the line break the file used (CRLF when its first
-  // line ended so, else LF), the last line terminated too.
+  // The file's bytes: every line with the line break it had; lines added by edits (and a
+  // last line that had none) get the file's own (CRLF when its first line ended so, else LF).
   std::string Serialize() const;
 
   // Section names in file order (nameless ones left out).
@@ -44,7 +44,8 @@ class ProfileDocument {
  private:
   enum class Kind { Other, Section, Entry };
   struct Line {
-    std::string raw;  // the line as in the file, without its line break
+    std::string raw;     // the line as in the file, without its line break
+    std::string ending;  // its line break; empty for a new line or an unterminated last one
     Kind kind = Kind::Other;
     std::string name;  // section name or key
     std::optional<std::string> value;

@@ -25,7 +25,6 @@ namespace {
 // A larger file is not a profile file of ours: it is neither read nor rewritten.
 constexpr off_t kMaxFileSize = 16 * 1024 * 1024;
 
-
 // A bare file name lives in the configuration folder (Windows puts it in its own folder);
 // a symbolic link is followed, so that a rewrite replaces the file it points to.
 std::filesystem::path ResolveProfilePath(const char* lpFileName) {
@@ -114,7 +113,8 @@ LONG OpenLocked(const std::filesystem::path& path, bool create, UniqueFd* locked
     while (flock(fd.get(), LOCK_EX) != 0) {
       if (errno != EINTR) return ERROR_ACCESS_DENIED;
     }
-    struct stat opened {}, current {};
+    struct stat opened {
+    }, current{};
     if (fstat(fd.get(), &opened) != 0) return ERROR_ACCESS_DENIED;
     if (stat(path.c_str(), &current) == 0 && current.st_dev == opened.st_dev &&
         current.st_ino == opened.st_ino) {
@@ -165,7 +165,8 @@ DWORD CopyList(const std::vector<std::string>& names, char* buffer, DWORD nSize)
   std::size_t at = 0;
   for (const auto& name : names) {
     if (at + name.size() + 1 > nSize - 1) {
-      std::size_t room = nSize - 2 - at;
+      // The names so far may fill the buffer up to its last byte: then nothing more fits.
+      std::size_t room = at < nSize - 2 ? nSize - 2 - at : 0;
       std::memcpy(buffer + at, name.data(), room);
       buffer[nSize - 2] = '\0';
       buffer[nSize - 1] = '\0';
@@ -190,9 +191,8 @@ DWORD CopyText(std::string_view text, char* buffer, DWORD nSize) {
 
 }  // namespace
 
-DWORD GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
-                               const char* lpDefault, char* lpReturnedString, DWORD nSize,
-                               const char* lpFileName) {
+DWORD GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName, const char* lpDefault,
+                               char* lpReturnedString, DWORD nSize, const char* lpFileName) {
   if (lpReturnedString == nullptr || nSize == 0) return 0;
   if (lpAppName == nullptr) {
     return GetPrivateProfileSectionNamesA(lpReturnedString, nSize, lpFileName);
@@ -218,8 +218,7 @@ DWORD GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
   return CopyText(fallback, lpReturnedString, nSize);
 }
 
-DWORD GetPrivateProfileSectionNamesA(char* lpszReturnBuffer, DWORD nSize,
-                                     const char* lpFileName) {
+DWORD GetPrivateProfileSectionNamesA(char* lpszReturnBuffer, DWORD nSize, const char* lpFileName) {
   if (lpszReturnBuffer == nullptr || nSize == 0) return 0;
   std::filesystem::path path = ResolveProfilePath(lpFileName);
   std::optional<ProfileDocument> document;
@@ -228,8 +227,8 @@ DWORD GetPrivateProfileSectionNamesA(char* lpszReturnBuffer, DWORD nSize,
                   lpszReturnBuffer, nSize);
 }
 
-BOOL WritePrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
-                                const char* lpString, const char* lpFileName) {
+BOOL WritePrivateProfileStringA(const char* lpAppName, const char* lpKeyName, const char* lpString,
+                                const char* lpFileName) {
   if (lpAppName == nullptr) return FALSE;
   std::filesystem::path path = ResolveProfilePath(lpFileName);
   if (path.empty()) return FALSE;

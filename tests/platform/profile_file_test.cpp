@@ -114,6 +114,7 @@ TEST_F(ProfileFileTest, ListsHaveTheWin32FormAndCutSafely) {
   EXPECT_EQ(List("Two").second, 0u);
   // Too small: the last name that fits is cut and two NULs end the buffer; nSize - 2 back.
   EXPECT_EQ(List(nullptr, 10), (std::pair<std::vector<std::string>, DWORD>{{"One", "Two"}, 8}));
+  EXPECT_EQ(List(nullptr, 9), (std::pair<std::vector<std::string>, DWORD>{{"One", "Two"}, 7}));
   EXPECT_EQ(List(nullptr, 7), (std::pair<std::vector<std::string>, DWORD>{{"One", "T"}, 5}));
   EXPECT_EQ(List("One", 4), (std::pair<std::vector<std::string>, DWORD>{{"a"}, 2}));
   EXPECT_EQ(List(nullptr, 2).second, 0u);
