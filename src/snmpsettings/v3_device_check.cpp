@@ -61,14 +61,11 @@ bool CheckV3DeviceWithIdFile(const std::string& strIdFile, std::string_view strA
   // privacy code 2 (DES) asks for authentication and privacy (level 3), else level 2.
   const long nAuthProtocol = texts.nAuthCode == 2 ? 3 : 2;
   const int nSecurityLevel = texts.nPrivCode == 2 ? 3 : 2;
-  std::string strOid = kV3CheckOid;
-  std::string strAddressText(strAddress);
-  char szEmpty[1] = {};
-  char szEmptyContext[1] = {};
-  CPrnSnmp snmp(strOid.data(), 3, strAddressText.data(), 3);
-  snmp.PopulateV3Parameters(szEmpty, texts.szPrivPassword, texts.szUserName,
-                            texts.szAuthPassword, texts.szFirstText, szEmptyContext, 3,
-                            nSecurityLevel, 1, nAuthProtocol, texts.nPrivCode);
+  const std::string strAddressText(strAddress);
+  CPrnSnmp snmp(kV3CheckOid, 3, strAddressText.c_str(), 3);
+  snmp.PopulateV3Parameters("", texts.szPrivPassword, texts.szUserName, texts.szAuthPassword,
+                            texts.szFirstText, "", 3, nSecurityLevel, 1, nAuthProtocol,
+                            texts.nPrivCode);
   const char* szValue = snmp.SnmpGetPtrToStringValue();
   return szValue != nullptr && IsAsciiLetterOrDigit(szValue[0]);
 }
