@@ -254,9 +254,9 @@ bool CSNMPSettingsDlg::LoadProfileRecord() {
 void CSNMPSettingsDlg::UpdateControlStates() {
   UpdateData(TRUE);
   if (VersionRadio == 0) {
-    for (int nId : {IDC_USE_ID_FILE, IDC_USE_USER_PASSWORD, IDC_ID_FILE_PATH, IDC_USER_NAME,
-                    IDC_AUTH_PASSWORD, IDC_PRIV_PASSWORD, IDC_BROWSE, IDC_AUTH_PROTOCOL,
-                    IDC_PRIV_PROTOCOL}) {
+    for (int nId :
+         {IDC_USE_ID_FILE, IDC_USE_USER_PASSWORD, IDC_ID_FILE_PATH, IDC_USER_NAME,
+          IDC_AUTH_PASSWORD, IDC_PRIV_PASSWORD, IDC_BROWSE, IDC_AUTH_PROTOCOL, IDC_PRIV_PROTOCOL}) {
       EnableDlgItem(nId, FALSE);
     }
     EnableDlgItem(platform::IDOK, TRUE);
@@ -331,10 +331,9 @@ void CSNMPSettingsDlg::OnBrowse() {
   int nAuthCode = 0;
   int nPrivCode = 0;
   const bool bReadable =
-      IdFileLibrary &&
-      IdFileLibrary->DecryptIDFile(IdFileText.c_str(), texts.szFirstText, texts.szUserName,
-                                   texts.szAuthPassword, texts.szPrivPassword, &nAuthCode,
-                                   &nPrivCode) != 0;
+      IdFileLibrary && IdFileLibrary->DecryptIDFile(
+                           IdFileText.c_str(), texts.szFirstText, texts.szUserName,
+                           texts.szAuthPassword, texts.szPrivPassword, &nAuthCode, &nPrivCode) != 0;
   if (bReadable) {
     EnableDlgItem(platform::IDOK, TRUE);
   } else {
@@ -346,8 +345,8 @@ void CSNMPSettingsDlg::OnBrowse() {
 bool CSNMPSettingsDlg::WriteRecord() {
   CSnmpSettingsStore store(CallerCode);
   if (CallerCode == kProfileFormCallerCode) {
-    return store.WriteProfileSettings(VersionRadio, CredentialRadio, IdFilePathValue,
-                                      IdFileText, TargetIdFilePath);
+    return store.WriteProfileSettings(VersionRadio, CredentialRadio, IdFilePathValue, IdFileText,
+                                      TargetIdFilePath);
   }
   return store.WriteRegistrySettings(VersionRadio, CredentialRadio, IdFilePathValue, IdFileText,
                                      TargetIdFilePath);
@@ -366,14 +365,12 @@ bool CSNMPSettingsDlg::GenerateWorkingIdFile() {
       !CopyIdFileText(texts.szPrivPassword, PrivPassword)) {
     return false;
   }
-  return IdFileLibrary->EncryptIDFile(TargetIdFilePath.c_str(), texts.szFirstText,
-                                      texts.szUserName, texts.szAuthPassword,
-                                      texts.szPrivPassword, nAuthCode, nPrivCode) != 0;
+  return IdFileLibrary->EncryptIDFile(TargetIdFilePath.c_str(), texts.szFirstText, texts.szUserName,
+                                      texts.szAuthPassword, texts.szPrivPassword, nAuthCode,
+                                      nPrivCode) != 0;
 }
 
-bool CSNMPSettingsDlg::CopyChosenIdFile() {
-  return CopyFileOver(IdFileText, TargetIdFilePath);
-}
+bool CSNMPSettingsDlg::CopyChosenIdFile() { return CopyFileOver(IdFileText, TargetIdFilePath); }
 
 void CSNMPSettingsDlg::OnOK() {
   WriteRecord();

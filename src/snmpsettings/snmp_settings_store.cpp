@@ -72,8 +72,7 @@ void QueryTextValue(pf::HKEY hKey, const char* szName, std::string& strValue) {
     return;
   }
   std::vector<pf::BYTE> buffer(dwSize);
-  if (pf::RegQueryValueExA(hKey, szName, nullptr, buffer.data(), &dwSize) !=
-      pf::ERROR_SUCCESS) {
+  if (pf::RegQueryValueExA(hKey, szName, nullptr, buffer.data(), &dwSize) != pf::ERROR_SUCCESS) {
     return;
   }
   const auto* pBegin = reinterpret_cast<const char*>(buffer.data());
@@ -204,8 +203,8 @@ namespace {
 pf::UniqueHKEY OpenRecordKey(const std::string& strKeyPath) {
   if (strKeyPath.empty()) return nullptr;
   pf::HKEY hRaw = nullptr;
-  if (pf::RegOpenKeyExA(HKEY_CURRENT_USER, strKeyPath.c_str(), 0, pf::KEY_QUERY_VALUE,
-                        &hRaw) != pf::ERROR_SUCCESS) {
+  if (pf::RegOpenKeyExA(HKEY_CURRENT_USER, strKeyPath.c_str(), 0, pf::KEY_QUERY_VALUE, &hRaw) !=
+      pf::ERROR_SUCCESS) {
     return nullptr;
   }
   return pf::UniqueHKEY(hRaw);
@@ -215,8 +214,7 @@ bool QueryVersionValue(pf::HKEY hKey, int& nVersion) {
   pf::DWORD dwVersion = 0;
   pf::DWORD dwSize = sizeof(dwVersion);
   if (pf::RegQueryValueExA(hKey, kSnmpVersionValue, nullptr,
-                           reinterpret_cast<pf::BYTE*>(&dwVersion),
-                           &dwSize) != pf::ERROR_SUCCESS) {
+                           reinterpret_cast<pf::BYTE*>(&dwVersion), &dwSize) != pf::ERROR_SUCCESS) {
     return false;
   }
   nVersion = static_cast<int>(dwVersion);
@@ -244,8 +242,7 @@ bool CSnmpSettingsStore::ReadProfileRecord(SnmpSettingsRecord& record) const {
   if (!HasSnmpSection(location.strFile)) return false;
   ParseVersionText(GetProfileText(kSnmpVersionValue, location.strFile), record.nVersion);
   record.strIdFilePath = GetProfileText(kIdFilePathValue, location.strFile);
-  record.strLastSelectedIdFilePath =
-      GetProfileText(kLastSelectedIdFilePathValue, location.strFile);
+  record.strLastSelectedIdFilePath = GetProfileText(kLastSelectedIdFilePathValue, location.strFile);
   return true;
 }
 
@@ -324,8 +321,8 @@ bool CSnmpSettingsStore::WriteProfileSettings(int nVersionRadio, int nCredential
   bool bWritten =
       pf::WritePrivateProfileStringA(kSnmpSection, nullptr, nullptr, szFile) != pf::FALSE;
   const std::string strVersion = std::to_string(nVersionCode);
-  bWritten &= pf::WritePrivateProfileStringA(kSnmpSection, kSnmpVersionValue,
-                                             strVersion.c_str(), szFile) != pf::FALSE;
+  bWritten &= pf::WritePrivateProfileStringA(kSnmpSection, kSnmpVersionValue, strVersion.c_str(),
+                                             szFile) != pf::FALSE;
   if (nCredentialRadio == kCredentialUserPassword) {
     bWritten &= pf::WritePrivateProfileStringA(kSnmpSection, kIdFilePathValue,
                                                strIdFilePathValue.c_str(), szFile) != pf::FALSE;

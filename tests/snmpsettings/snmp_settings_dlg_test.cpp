@@ -54,9 +54,9 @@ enum : int {
   kCancel = 2,
 };
 
-constexpr int kSnmpV3Controls[] = {kUseIdFile,   kUseUserPassword, kIdFilePath,
-                                   kUserName,    kAuthPassword,    kPrivPassword,
-                                   kBrowse,      kAuthProtocol,    kPrivProtocol};
+constexpr int kSnmpV3Controls[] = {kUseIdFile, kUseUserPassword, kIdFilePath,
+                                   kUserName,  kAuthPassword,    kPrivPassword,
+                                   kBrowse,    kAuthProtocol,    kPrivProtocol};
 constexpr int kLabels[] = {kUserNameLabel, kAuthProtocolLabel, kAuthPasswordLabel,
                            kPrivProtocolLabel, kPrivPasswordLabel};
 
@@ -131,17 +131,22 @@ TEST_F(SnmpSettingsDialog, OpensWithTheLanguageTextsOnVersion1) {
     ui::Dialog* dlg = host_.ActiveDialog();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->GetWindowText(), LanguageText(ids::kSnmpSettingsCaption));
-    const std::pair<int, pf::UINT> texts[] = {
-        {3041, ids::kVersionGroup},          {kV1V2, ids::kVersionV1V2},
-        {kV3, ids::kVersionV3},              {kBoth, ids::kVersionBoth},
-        {3025, ids::kSnmpV3Group},           {kUseIdFile, ids::kUseIdFile},
-        {kBrowse, ids::kBrowseButton},       {kUseUserPassword, ids::kUseUserNamePassword},
-        {kUserNameLabel, ids::kUserNameLabel}, {kAuthProtocolLabel, ids::kAuthProtocolLabel},
-        {kAuthPasswordLabel, ids::kAuthPasswordLabel},
-        {kPrivProtocolLabel, ids::kPrivProtocolLabel},
-        {kPrivPasswordLabel, ids::kPrivPasswordLabel},
-        {kRestoreDefault, ids::kRestoreDefaultButton},
-        {kOk, ids::kOkButton},               {kCancel, ids::kCancelButton}};
+    const std::pair<int, pf::UINT> texts[] = {{3041, ids::kVersionGroup},
+                                              {kV1V2, ids::kVersionV1V2},
+                                              {kV3, ids::kVersionV3},
+                                              {kBoth, ids::kVersionBoth},
+                                              {3025, ids::kSnmpV3Group},
+                                              {kUseIdFile, ids::kUseIdFile},
+                                              {kBrowse, ids::kBrowseButton},
+                                              {kUseUserPassword, ids::kUseUserNamePassword},
+                                              {kUserNameLabel, ids::kUserNameLabel},
+                                              {kAuthProtocolLabel, ids::kAuthProtocolLabel},
+                                              {kAuthPasswordLabel, ids::kAuthPasswordLabel},
+                                              {kPrivProtocolLabel, ids::kPrivProtocolLabel},
+                                              {kPrivPasswordLabel, ids::kPrivPasswordLabel},
+                                              {kRestoreDefault, ids::kRestoreDefaultButton},
+                                              {kOk, ids::kOkButton},
+                                              {kCancel, ids::kCancelButton}};
     for (const auto& [control, stringId] : texts) {
       EXPECT_EQ(host_.Text(control), LanguageText(stringId)) << "control " << control;
     }
@@ -179,8 +184,7 @@ TEST_F(SnmpSettingsDialog, CombinedVersionOfferedWhenAllowed) {
 
 TEST_F(SnmpSettingsDialog, WithoutLanguageLibraryItSaysSoAndKeepsTheTemplate) {
   test::ScopedEnv noModules("PRINTSCOUT_MODULE_PATH", (home_.Root() / "none").string());
-  host_.ExpectMessageBox("Could not load language library", pf::IDOK, std::string(),
-                         pf::MB_OK);
+  host_.ExpectMessageBox("Could not load language library", pf::IDOK, std::string(), pf::MB_OK);
   Run(129, 1, [&] {
     EXPECT_EQ(host_.ActiveDialog()->GetWindowText(), "SNMP Setting");
     EXPECT_EQ(host_.Text(kRestoreDefault), "&Resore Default");
@@ -251,9 +255,8 @@ TEST_P(StoredRecord, SetsTheRadios) {
   const StoredRecordCase& c = GetParam();
   if (c.callerCode == kProfileFormCallerCode) {
     const std::string file = CSnmpSettingsStore::ProfileFilePath();
-    test::WriteFile(file, "[SNMP]\nSNMPVersion=" + std::to_string(c.version) +
-                              "\nIDFilePath=" + c.idFilePath +
-                              "\nLastSelectedIDFilePath=/media/last.id\n");
+    test::WriteFile(file, "[SNMP]\nSNMPVersion=" + std::to_string(c.version) + "\nIDFilePath=" +
+                              c.idFilePath + "\nLastSelectedIDFilePath=/media/last.id\n");
   } else {
     const CSnmpSettingsStore store(c.callerCode);
     SetValue(store.KeyPath(), "SNMPVersion", pf::REG_DWORD, DwordBytes(c.version));
@@ -271,15 +274,15 @@ TEST_P(StoredRecord, SetsTheRadios) {
 // The two forms read the credential mode the opposite way from the same "IDFilePath".
 INSTANTIATE_TEST_SUITE_P(
     Forms, StoredRecord,
-    ::testing::Values(
-        StoredRecordCase{"RegistryV3WithPath", 129, 3, "/w.id", kV3, kUseUserPassword},
-        StoredRecordCase{"RegistryV3WithoutPath", 129, 3, "", kV3, kUseIdFile},
-        StoredRecordCase{"RegistryV1", 5, 1, "/w.id", kV1V2, kUseUserPassword},
-        StoredRecordCase{"RegistryUnknownCode", 5, 7, "", kV1V2, kUseIdFile},
-        StoredRecordCase{"ProfileV3WithPath", 141, 3, "/w.id", kV3, kUseIdFile},
-        StoredRecordCase{"ProfileV3WithoutPath", 141, 3, "", kV3, kUseUserPassword},
-        StoredRecordCase{"ProfileBoth", 141, 13, "", kBoth, kUseUserPassword},
-        StoredRecordCase{"ProfileV1WithoutPath", 141, 1, "", kV1V2, kUseIdFile}),
+    ::testing::Values(StoredRecordCase{"RegistryV3WithPath", 129, 3, "/w.id", kV3,
+                                       kUseUserPassword},
+                      StoredRecordCase{"RegistryV3WithoutPath", 129, 3, "", kV3, kUseIdFile},
+                      StoredRecordCase{"RegistryV1", 5, 1, "/w.id", kV1V2, kUseUserPassword},
+                      StoredRecordCase{"RegistryUnknownCode", 5, 7, "", kV1V2, kUseIdFile},
+                      StoredRecordCase{"ProfileV3WithPath", 141, 3, "/w.id", kV3, kUseIdFile},
+                      StoredRecordCase{"ProfileV3WithoutPath", 141, 3, "", kV3, kUseUserPassword},
+                      StoredRecordCase{"ProfileBoth", 141, 13, "", kBoth, kUseUserPassword},
+                      StoredRecordCase{"ProfileV1WithoutPath", 141, 1, "", kV1V2, kUseIdFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Control states ---------------------------------------------------------------------------
@@ -381,11 +384,12 @@ TEST_F(SnmpSettingsDialog, OkWithVersion1RewritesTheProfileSection) {
   const std::string file = CSnmpSettingsStore::ProfileFilePath();
   test::WriteFile(file, "[SNMP]\nSNMPVersion=3\nIDFilePath=/old.id\nStray=1\n[Other]\nA=b\n");
   const CSnmpSettingsStore store141(141);
-  EXPECT_EQ(Run(141, 0, [&] {
-              EXPECT_TRUE(host_.IsChecked(kV3));
-              host_.Click(kV1V2);
-              host_.Click(kOk);
-            }),
+  EXPECT_EQ(Run(141, 0,
+                [&] {
+                  EXPECT_TRUE(host_.IsChecked(kV3));
+                  host_.Click(kV1V2);
+                  host_.Click(kOk);
+                }),
             1);
   auto get = [&](const char* section, const char* key) {
     char buffer[512] = {};
@@ -432,12 +436,13 @@ TEST_F(SnmpSettingsDialog, FirstCommitFollowsTheCurrentDiscoveryCaller) {
   ASSERT_TRUE(MakeIdFile(store130.WorkingIdFile(), "other", "a", "", 1, 1));
   SetCurrentCallerCodeForTest(130);
 
-  EXPECT_EQ(Run(129, 0, [&] {
-              host_.Click(kV3);
-              host_.ExpectOpenFile(chosen);
-              host_.Click(kBrowse);
-              host_.Click(kOk);
-            }),
+  EXPECT_EQ(Run(129, 0,
+                [&] {
+                  host_.Click(kV3);
+                  host_.ExpectOpenFile(chosen);
+                  host_.Click(kBrowse);
+                  host_.Click(kOk);
+                }),
             1);
   EXPECT_FALSE(std::filesystem::exists(store129_.LastSelectedIdFile()));
   EXPECT_EQ(ReadFile(store130.LastSelectedIdFile()), ReadFile(store130.WorkingIdFile()));
@@ -561,15 +566,17 @@ TEST_F(SnmpSettingsDialog, FailedCopyKeepsTheDialogOpenAndTheOldWorkingFile) {
 }
 
 TEST_F(SnmpSettingsDialog, CancelAndCloseBoxChangeNothing) {
-  EXPECT_EQ(Run(129, 0, [&] {
-              host_.Click(kV3);
-              host_.Click(kCancel);
-            }),
+  EXPECT_EQ(Run(129, 0,
+                [&] {
+                  host_.Click(kV3);
+                  host_.Click(kCancel);
+                }),
             0);
-  EXPECT_EQ(Run(129, 0, [&] {
-              host_.Click(kV3);
-              host_.CloseBox();
-            }),
+  EXPECT_EQ(Run(129, 0,
+                [&] {
+                  host_.Click(kV3);
+                  host_.CloseBox();
+                }),
             0);
   EXPECT_FALSE(QueryValue(store129_.KeyPath(), "SNMPVersion").present);
   EXPECT_TRUE(std::filesystem::is_empty(home_.Home()));
@@ -587,8 +594,7 @@ bool ModuleMapped(const char* fileName) {
 }
 
 TEST_F(SnmpSettingsDialog, LibrariesAreReleasedHoweverTheDialogCloses) {
-  const std::function<void()> closers[] = {[&] { host_.Click(kOk); },
-                                           [&] { host_.Click(kCancel); },
+  const std::function<void()> closers[] = {[&] { host_.Click(kOk); }, [&] { host_.Click(kCancel); },
                                            [&] { host_.CloseBox(); }};
   for (const auto& close : closers) {
     Run(129, 0, [&] {

@@ -30,8 +30,8 @@ std::string LanguageText(pf::UINT id) { return LanguageLibrary().Load(id); }
 
 struct CallerPathCase {
   int callerCode;
-  pf::UINT folderId;       // 0: the caller has no folder of its own
-  const char* fixedName;   // "ZJ" and friends: KeyPath is s139 + "\" + this
+  pf::UINT folderId;      // 0: the caller has no folder of its own
+  const char* fixedName;  // "ZJ" and friends: KeyPath is s139 + "\" + this
 };
 
 class CallerPaths : public ::testing::TestWithParam<CallerPathCase> {
@@ -128,8 +128,8 @@ TEST_F(RegistryRecord, Version1WritesOnlyTheVersion) {
   SetValue(store_.KeyPath(), "IDFilePath", pf::REG_SZ, "/old/working.id");
   SetValue(store_.KeyPath(), "LastSelectedIDFilePath", pf::REG_SZ, "/old/chosen.id");
   std::string idFileText = "/new/chosen.id";
-  ASSERT_TRUE(store_.WriteRegistrySettings(0, kCredentialIdFile, "/new/value.id", idFileText,
-                                           target_));
+  ASSERT_TRUE(
+      store_.WriteRegistrySettings(0, kCredentialIdFile, "/new/value.id", idFileText, target_));
   EXPECT_EQ(QueryValue(store_.KeyPath(), "SNMPVersion").bytes, DwordBytes(1));
   EXPECT_EQ(QueryValue(store_.KeyPath(), "SNMPVersion").type, pf::REG_DWORD);
   EXPECT_EQ(QueryValue(store_.KeyPath(), "IDFilePath").bytes, "/old/working.id");
@@ -190,8 +190,8 @@ TEST_F(RegistryRecord, PathsStoredWithOrWithoutNulReadBackWhole) {
 
 TEST_F(RegistryRecord, ARecordOfAnotherCallerIsNotRead) {
   std::string idFileText;
-  ASSERT_TRUE(CSnmpSettingsStore(130).WriteRegistrySettings(1, kCredentialIdFile, "", idFileText,
-                                                            "/x.id"));
+  ASSERT_TRUE(
+      CSnmpSettingsStore(130).WriteRegistrySettings(1, kCredentialIdFile, "", idFileText, "/x.id"));
   int version = 0;
   std::string path;
   EXPECT_FALSE(store_.ReadRegistrySettings(version, path));
@@ -238,8 +238,7 @@ TEST_F(ProfileRecord, Version1RewritesTheWholeSectionWithAllThreeKeys) {
                   "[Other]\nKeep=yes\n[SNMP]\nSNMPVersion=3\nIDFilePath=/old.id\n"
                   "LastSelectedIDFilePath=/old-choice.id\nStray=gone\n");
   std::string idFileText = "/chosen.id";
-  ASSERT_TRUE(store_.WriteProfileSettings(0, kCredentialIdFile, "/value.id", idFileText,
-                                          target_));
+  ASSERT_TRUE(store_.WriteProfileSettings(0, kCredentialIdFile, "/value.id", idFileText, target_));
   EXPECT_EQ(Get("SNMP", "SNMPVersion"), "1");
   EXPECT_EQ(Get("SNMP", "IDFilePath"), target_);
   EXPECT_EQ(Get("SNMP", "LastSelectedIDFilePath"), "/chosen.id");
@@ -249,8 +248,8 @@ TEST_F(ProfileRecord, Version1RewritesTheWholeSectionWithAllThreeKeys) {
 
 TEST_F(ProfileRecord, UserPasswordModeRecordsTheValueTwice) {
   std::string idFileText = "/old-choice.id";
-  ASSERT_TRUE(store_.WriteProfileSettings(1, kCredentialUserPassword, target_, idFileText,
-                                          "/ignored.id"));
+  ASSERT_TRUE(
+      store_.WriteProfileSettings(1, kCredentialUserPassword, target_, idFileText, "/ignored.id"));
   EXPECT_EQ(idFileText, target_);
   EXPECT_EQ(Get("SNMP", "SNMPVersion"), "3");
   EXPECT_EQ(Get("SNMP", "IDFilePath"), target_);
@@ -311,8 +310,8 @@ TEST_P(ProfileVersionText, ParsesAsPercentD) {
 INSTANTIATE_TEST_SUITE_P(Texts, ProfileVersionText,
                          ::testing::Values(VersionTextCase{"13", 13}, VersionTextCase{"3", 3},
                                            VersionTextCase{"+3", 3}, VersionTextCase{"-1", -1},
-                                           VersionTextCase{"3abc", 3},
-                                           VersionTextCase{"abc", 0}, VersionTextCase{"", 0},
+                                           VersionTextCase{"3abc", 3}, VersionTextCase{"abc", 0},
+                                           VersionTextCase{"", 0},
                                            VersionTextCase{"99999999999", 0}));
 
 // --- Without the language library -------------------------------------------------------------

@@ -104,7 +104,6 @@ inline std::string Native(std::string text) {
 
 // --- Registry values -------------------------------------------------------------------------
 
-
 struct StoredValue {
   bool present = false;
   ps::platform::DWORD type = 0;
@@ -114,30 +113,33 @@ struct StoredValue {
 inline StoredValue QueryValue(const std::string& key, const char* name) {
   StoredValue value;
   ps::platform::HKEY raw = nullptr;
-  if (ps::platform::RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, ps::platform::KEY_QUERY_VALUE, &raw) !=
-      ps::platform::ERROR_SUCCESS) {
+  if (ps::platform::RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, ps::platform::KEY_QUERY_VALUE,
+                                  &raw) != ps::platform::ERROR_SUCCESS) {
     return value;
   }
   ps::platform::UniqueHKEY hkey(raw);
   ps::platform::DWORD size = 0;
-  if (ps::platform::RegQueryValueExA(hkey.get(), name, &value.type, nullptr, &size) != ps::platform::ERROR_SUCCESS) {
+  if (ps::platform::RegQueryValueExA(hkey.get(), name, &value.type, nullptr, &size) !=
+      ps::platform::ERROR_SUCCESS) {
     return value;
   }
   value.bytes.resize(size);
   ps::platform::RegQueryValueExA(hkey.get(), name, &value.type,
-                       reinterpret_cast<ps::platform::BYTE*>(value.bytes.data()), &size);
+                                 reinterpret_cast<ps::platform::BYTE*>(value.bytes.data()), &size);
   value.present = true;
   return value;
 }
 
-inline void SetValue(const std::string& key, const char* name, ps::platform::DWORD type, const std::string& bytes) {
+inline void SetValue(const std::string& key, const char* name, ps::platform::DWORD type,
+                     const std::string& bytes) {
   ps::platform::HKEY raw = nullptr;
-  ASSERT_EQ(ps::platform::RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), ps::platform::KEY_ALL_ACCESS, &raw, nullptr),
+  ASSERT_EQ(ps::platform::RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(),
+                                          ps::platform::KEY_ALL_ACCESS, &raw, nullptr),
             ps::platform::ERROR_SUCCESS);
   ps::platform::UniqueHKEY hkey(raw);
   ASSERT_EQ(ps::platform::RegSetValueExA(hkey.get(), name, type,
-                               reinterpret_cast<const ps::platform::BYTE*>(bytes.data()),
-                               static_cast<ps::platform::DWORD>(bytes.size())),
+                                         reinterpret_cast<const ps::platform::BYTE*>(bytes.data()),
+                                         static_cast<ps::platform::DWORD>(bytes.size())),
             ps::platform::ERROR_SUCCESS);
 }
 

@@ -73,17 +73,17 @@ TEST_F(V3DeviceCheck, RightIdFileFindsThePrinter) {
 
 TEST_F(V3DeviceCheck, WrongIdFileFails) {
   const Credentials wrong[] = {
-      {"labmd5", "wrong-auth-pw", "labpriv-md5", 1, 2},   // authentication password
-      {"labmd5", "labauth-md5", "wrong-priv-pw", 1, 2},   // privacy password
-      {"labsha", "labauth-sha", "labpriv-sha", 1, 2},     // MD5 for a SHA user
-      {"labmd5", "labauth-md5", "labpriv-md5", 1, 1},     // no privacy for an authPriv read
-      {"nobody", "labauth-md5", "labpriv-md5", 1, 2},     // unknown user
+      {"labmd5", "wrong-auth-pw", "labpriv-md5", 1, 2},  // authentication password
+      {"labmd5", "labauth-md5", "wrong-priv-pw", 1, 2},  // privacy password
+      {"labsha", "labauth-sha", "labpriv-sha", 1, 2},    // MD5 for a SHA user
+      {"labmd5", "labauth-md5", "labpriv-md5", 1, 1},    // no privacy for an authPriv read
+      {"nobody", "labauth-md5", "labpriv-md5", 1, 2},    // unknown user
   };
   for (const Credentials& c : wrong) {
     WriteWorkingIdFile(c);
-    EXPECT_FALSE(Check(printers_[0].ipv4)) << c.user << " " << c.authPassword << " "
-                                           << c.privPassword << " " << c.authCode << "/"
-                                           << c.privCode;
+    EXPECT_FALSE(Check(printers_[0].ipv4))
+        << c.user << " " << c.authPassword << " " << c.privPassword << " " << c.authCode << "/"
+        << c.privCode;
   }
 }
 
