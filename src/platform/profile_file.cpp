@@ -184,7 +184,7 @@ DWORD CopyList(const std::vector<std::string>& names, char* buffer, DWORD nSize)
 DWORD CopyText(std::string_view text, char* buffer, DWORD nSize) {
   if (buffer == nullptr || nSize == 0) return 0;
   std::size_t length = std::min<std::size_t>(text.size(), nSize - 1);
-  std::memcpy(buffer, text.data(), length);
+  if (length) std::memcpy(buffer, text.data(), length);
   buffer[length] = '\0';
   return static_cast<DWORD>(length);
 }

@@ -250,6 +250,17 @@ LONG RegistryStore::CreateKey(const KeyRecord& base, const std::vector<std::stri
                               KeyRecord* key, bool* created) {
   std::lock_guard lock(mutex_);
   if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
+  // Most creates find the key there already: look first, without taking the write lock.
+  if (!parts.empty() && KeyExists(base.id) == ERROR_SUCCESS) {
+    std::string folded = base.folded_path;
+    for (const auto& part : parts) folded = JoinPath(folded, FoldAsciiCase(part));
+    KeyRecord existing;
+    if (Lookup(folded, &existing) == ERROR_SUCCESS) {
+      *key = std::move(existing);
+      if (created) *created = false;
+      return ERROR_SUCCESS;
+    }
+  }
   WriteTransaction transaction(db_);
   if (transaction.BeginResult() != SQLITE_OK) return WriteError(transaction.BeginResult());
   if (LONG result = KeyExists(base.id); result != ERROR_SUCCESS) return result;
