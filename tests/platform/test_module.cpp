@@ -17,3 +17,9 @@ extern "C" const char* PrintscoutLoadString(unsigned id) {
 }
 
 extern "C" int PsTestAnswer() { return 42; }
+
+// Which copy of the module this is, for the tests of the search order.
+#ifndef PS_TEST_MODULE_ORIGIN
+#define PS_TEST_MODULE_ORIGIN 0
+#endif
+extern "C" int PsTestOrigin() { return PS_TEST_MODULE_ORIGIN; }
