@@ -11,7 +11,7 @@
 //   EncryptIDFile(path, firstText, userName, authPassword, privPassword, authCode, privCode,
 //                 result) writes the ID file (mode 0600, replaced whole); its folder must
 //     exist. Refused (0, nothing written) when a text is longer than kIdFileMaxTextLength
-//     bytes or a code is not 1 or 2. *result is set to 0 and carries nothing.
+//     bytes or a code is not 1 or 2. result (may be null) is neither read nor written.
 #pragma once
 
 #include <string>
