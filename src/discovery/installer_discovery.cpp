@@ -205,20 +205,20 @@ bool SystemSearchesIPv6() {
 
 }  // namespace
 
-InstallerRunResult RunInstallerDiscoveryWith(InstallerSnmp& snmp, int callerCode,
+InstallerRunResult RunInstallerSearchWith(InstallerSnmp& snmp, int callerCode,
                                              const InstallerRunOptions& options) {
   bool searchIPv6 = SystemSearchesIPv6();
   InstallerSearch search(snmp, callerCode, options);
   return search.Run(searchIPv6);
 }
 
-InstallerRunResult RunInstallerDiscovery(int callerCode, const InstallerRunOptions& options) {
+InstallerRunResult RunInstallerSearch(int callerCode, const InstallerRunOptions& options) {
   std::unique_ptr<InstallerSnmp> snmp = MakeInstallerSnmp();
-  return RunInstallerDiscoveryWith(*snmp, callerCode, options);
+  return RunInstallerSearchWith(*snmp, callerCode, options);
 }
 
 int DoNetworkDiscoveryInstallerRun(int callerCode) {
-  RunInstallerDiscovery(callerCode);
+  RunInstallerSearch(callerCode);
   return 1;
 }
 

@@ -52,13 +52,14 @@ struct InstallerRunResult {
 
 // Runs the installer search for the caller code and returns what it reported. Blocks until
 // all passes and reports are done (about 3 seconds plus the slowest device).
-InstallerRunResult RunInstallerDiscovery(int callerCode, const InstallerRunOptions& options = {});
+InstallerRunResult RunInstallerSearch(int callerCode, const InstallerRunOptions& options = {});
 
 // The same over the given SNMP work (tests script it).
-InstallerRunResult RunInstallerDiscoveryWith(InstallerSnmp& snmp, int callerCode,
+InstallerRunResult RunInstallerSearchWith(InstallerSnmp& snmp, int callerCode,
                                              const InstallerRunOptions& options = {});
 
-// The export's body: RunInstallerDiscovery with the default options; always 1.
+// The body of DoNetworkDiscoveryInstaller: RunInstallerSearch with the default options;
+// always 1.
 int DoNetworkDiscoveryInstallerRun(int callerCode);
 
 // The address text that a pass's printable responder text reports (the transformations of

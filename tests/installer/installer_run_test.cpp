@@ -3,9 +3,12 @@
 // sequential run leaves while taking about one broadcast wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "dialogs/discovery_dlg.h"
 #include "discovery/installer_discovery.h"
+#include "identify/installer_device_reads.h"
 #include "identify/installer_report.h"
 #include "installer/scoped_home.h"
 #include "installer/scripted_snmp.h"
@@ -78,7 +81,7 @@ class InstallerRun : public ::testing::Test {
                                                            const InstallerRunOptions& options,
                                                            InstallerRunResult* result = nullptr) {
     test::ScopedHome home;
-    InstallerRunResult r = RunInstallerDiscoveryWith(snmp, callerCode, options);
+    InstallerRunResult r = RunInstallerSearchWith(snmp, callerCode, options);
     if (result) *result = r;
     return test::ValuesOf(test::InstallerKeyPath());
   }
@@ -256,11 +259,11 @@ TEST_F(InstallerRun, BadAnswersAreSkippedOrReportedWithEmptyValues) {
 TEST_F(InstallerRun, SecondRunStartsAgainAtOneAndLeavesHigherNumbers) {
   test::ScopedHome home;
   ScriptedSnmp first = MixedNetwork();
-  EXPECT_EQ(RunInstallerDiscoveryWith(first, 127).reportCount, 8);
+  EXPECT_EQ(RunInstallerSearchWith(first, 127).reportCount, 8);
   ScriptedSnmp second;
   second.devices["198.51.100.99"] = Printer(P + ".20", "second", 5);
   second.responders[InstallerPass::IPv4].push_back({"198.51.100.99/161", 10});
-  EXPECT_EQ(RunInstallerDiscoveryWith(second, 127).reportCount, 1);
+  EXPECT_EQ(RunInstallerSearchWith(second, 127).reportCount, 1);
   auto values = test::ValuesOf(test::InstallerKeyPath());
   EXPECT_EQ(Text(values["Address1"]), "198.51.100.99");
   EXPECT_EQ(Text(values["Name1"]), "Name second");
@@ -284,21 +287,25 @@ TEST_F(InstallerRun, RequestsInFlightStayWithinTheBound) {
   EXPECT_EQ(snmp.requestsStarted, 160);
 }
 
-TEST_F(InstallerRun, WithoutLanguageLibraryEveryAnswerGetsTheMessageAndNothingIsRead) {
-  test::ScopedEnv noModules("PRINTSCOUT_MODULE_PATH", "/nonexistent");
+TEST_F(InstallerRun, WithoutLanguageLibraryTheReportOnlyShowsItsMessage) {
+  test::ScopedHome home;
   std::vector<std::string> messages;
   platform::SetMessageBoxHandler([&messages](const platform::MessageBoxRequest& request) {
     messages.push_back(request.text + "|" + request.caption);
     return platform::IDOK;
   });
-  ScriptedSnmp snmp = MixedNetwork();
-  test::ScopedHome home;
-  InstallerRunResult result = RunInstallerDiscoveryWith(snmp, 127);
+  CDseDiscoveryDlg dlg(nullptr, 127);
+  platform::FreeLibrary(dlg.LanguageLibrary);
+  dlg.LanguageLibrary = nullptr;  // as when QXDSCVLG.so cannot be loaded
+  InstallerDeviceReads reads;
+  reads.sysObjectId = P + ".19";
+  EXPECT_EQ(dlg.ApplyInstallerDeviceReads("198.51.100.11", 127, reads), 0);
+  // 192.0.2.1 (TEST-NET-1) is never asked: the report stops before any request.
+  dlg.ReportInstallerDevice("192.0.2.1", 127);
   platform::SetMessageBoxHandler({});
-  EXPECT_EQ(result.reportCount, 0);
-  EXPECT_EQ(snmp.requestsStarted, 0);
-  EXPECT_EQ(messages.size(), 12u);
-  EXPECT_EQ(messages.at(0), "Could not load language library|");
+  EXPECT_EQ(messages, std::vector<std::string>(2, "Could not load language library|"));
+  EXPECT_EQ(dlg.ReportCount, 0);
+  EXPECT_TRUE(test::ValuesOf(test::InstallerKeyPath()).empty());
 }
 
 }  // namespace

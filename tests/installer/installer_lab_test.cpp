@@ -1,0 +1,273 @@
+// The installer search against the lab (installer.lab): what each caller code reports, the
+// numbering across passes and runs, the OS-version and NetWare rules, the bad answers, and
+// that the concurrent search leaves exactly what the sequential one leaves.
+//
+// The whole test runs inside the lab's client namespace (entered in main, before any socket
+// is opened): every broadcast and multicast stays in the lab.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "address/ipv6_text.h"
+#include "discovery/installer_discovery.h"
+#include "identify/installer_report.h"
+#include "installer/scoped_home.h"
+#include "lab_support/lab_network.h"
+
+namespace ps {
+namespace {
+
+// The printers of installer.lab by index.
+enum Printer {
+  kHazel = 1,
+  kElm = 2,
+  kCedar = 3,
+  kOak = 4,
+  kSpruceP30 = 5,
+  kSpruce = 6,
+  kAlderP142 = 7,
+  kAlderP1421 = 8,
+  kMaple = 9,
+  kBirch = 10,
+  kWillow = 11,
+  kLarch = 12,
+  kSilentReads = 13,
+  kNoSysObjectId = 14,
+  kHugeName = 15,
+  kBinaryName = 16,
+  kTextSysObjectId = 17,
+  kNoNameNoLocation = 18,
+  kLongName = 19,
+};
+
+std::string FullIPv6(const std::string& text) {
+  char full[kIPv6OutputSize] = {};
+  return ExpandIPv6Text(text.c_str(), full) == 1 ? std::string(full) : std::string();
+}
+
+class InstallerLab : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!LabTestsCanRun() || CurrentLabPrefix().empty()) GTEST_SKIP() << "needs the lab (root)";
+    unsetenv("PRINTSCOUT_OS_MAJOR");
+    static const std::vector<LabPrinter> printers = ListLabPrinters(CurrentLabPrefix());
+    printers_ = &printers;
+    ASSERT_EQ(printers_->size(), 19u);
+  }
+
+  // The printer a reported address belongs to, 0 for none. IPv6 addresses come in the full
+  // form, a link-local one with the client's interface as its scope.
+  int PrinterOf(const std::string& address) const {
+    for (const LabPrinter& p : *printers_) {
+      if (address == p.ipv4 || address == FullIPv6(p.ipv6) ||
+          address == FullIPv6(p.linkLocal) + "%eth0") {
+        return p.index;
+      }
+    }
+    return 0;
+  }
+
+  // Reported printers of a run, in report order, with the pass of each.
+  std::vector<std::pair<InstallerPass, int>> Reported(const InstallerRunResult& result) const {
+    std::vector<std::pair<InstallerPass, int>> out;
+    for (const InstallerReportEntry& e : result.entries) {
+      if (e.number > 0) out.emplace_back(e.pass, PrinterOf(e.address));
+    }
+    return out;
+  }
+
+  static std::vector<int> OfPass(const std::vector<std::pair<InstallerPass, int>>& reported,
+                                 InstallerPass pass) {
+    std::vector<int> out;
+    for (auto [p, index] : reported) {
+      if (p == pass) out.push_back(index);
+    }
+    return out;
+  }
+
+  std::map<std::string, std::string> StoredTexts() const {
+    std::map<std::string, std::string> texts;
+    for (auto& [name, value] : test::ValuesOf(test::InstallerKeyPath())) {
+      EXPECT_EQ(value.type, platform::REG_SZ) << name;
+      EXPECT_TRUE(!value.bytes.empty() && value.bytes.back() == '\0') << name;
+      texts[name] = value.bytes.substr(0, value.bytes.empty() ? 0 : value.bytes.size() - 1);
+    }
+    return texts;
+  }
+
+  const std::vector<LabPrinter>* printers_ = nullptr;
+};
+
+TEST_F(InstallerLab, Caller127ReportsItsFamiliesOnIPv4ThenIPv6) {
+  test::ScopedHome home;
+  InstallerRunResult result = RunInstallerSearch(127);
+  auto reported = Reported(result);
+  const std::vector<int> expected = {kHazel,    kCedar,      kOak,
+                                     kMaple,    kBirch,      kHugeName,
+                                     kBinaryName, kNoNameNoLocation, kLongName};
+  EXPECT_EQ(OfPass(reported, InstallerPass::IPv4), expected);
+  EXPECT_EQ(OfPass(reported, InstallerPass::IPv6), expected);
+  ASSERT_EQ(result.reportCount, 18);
+  // Numbers run on from the IPv4 pass into the IPv6 pass, in report order.
+  int n = 0;
+  for (const InstallerReportEntry& e : result.entries) {
+    if (e.number > 0) {
+      EXPECT_EQ(e.number, ++n);
+    }
+  }
+  // Every answer went to the report: 19 printers on each pass.
+  EXPECT_EQ(result.entries.size(), 38u);
+
+  auto texts = StoredTexts();
+  EXPECT_EQ(texts.size(), 18u * 5u);
+  for (int number = 1; number <= 18; ++number) {
+    std::string s = std::to_string(number);
+    int index = PrinterOf(texts["Address" + s]);
+    ASSERT_NE(index, 0) << texts["Address" + s];
+    EXPECT_EQ(texts["SNMP Version" + s], "");
+    std::map<std::string, std::string> info = LabPrinterInfo(CurrentLabPrefix(), index);
+    if (index == kHugeName) {
+      // 64 KiB do not fit an SNMP datagram: the read fails and leaves the name empty.
+      EXPECT_EQ(texts["Name" + s], "");
+      EXPECT_EQ(texts["Location" + s], info["ctlLocation"]);
+    } else if (index == kLongName) {
+      EXPECT_EQ(texts["Name" + s], std::string(259, 'M'));
+    } else if (index == kBinaryName) {
+      EXPECT_EQ(texts["Name" + s], "AB\xff");  // up to the NUL
+      EXPECT_EQ(texts["Location" + s], "\x01\x02\x03\x7f");
+    } else if (index == kNoNameNoLocation) {
+      EXPECT_EQ(texts["Name" + s], "");
+      EXPECT_EQ(texts["Location" + s], "");
+    } else {
+      EXPECT_EQ(texts["Name" + s], info["ctlName"]) << index;
+      EXPECT_EQ(texts["Location" + s], info["ctlLocation"]) << index;
+    }
+    EXPECT_EQ(texts["Model" + s], info["hrDeviceDescr"]) << index;
+    if (number > 9) {
+      // The IPv6 address is the full form (a link-local one with its scope, so that the
+      // installer can reach it).
+      const std::string& address = texts["Address" + s];
+      EXPECT_TRUE(address.size() == 39 || address.rfind("%eth0") == 39) << address;
+    }
+  }
+}
+
+TEST_F(InstallerLab, CallerCodesAndTheirEdgeCases) {
+  struct Case {
+    int callerCode;
+    std::vector<int> ipv4;
+  };
+  for (const Case& c : {
+           Case{21, {}},
+           Case{137, {kSpruce}},  // not P.30
+           Case{139, {kSpruce, kWillow}},
+           Case{103, {kHazel, kElm, kCedar, kAlderP142, kMaple, kBirch, kHugeName, kBinaryName,
+                      kNoNameNoLocation, kLongName}},  // P.14.2, not P.14.2.1
+           Case{47, {kLarch}},
+       }) {
+    test::ScopedHome home;
+    InstallerRunResult result = RunInstallerSearch(c.callerCode);
+    auto reported = Reported(result);
+    EXPECT_EQ(OfPass(reported, InstallerPass::IPv4), c.ipv4) << c.callerCode;
+    EXPECT_EQ(OfPass(reported, InstallerPass::IPv6), c.ipv4) << c.callerCode;
+    EXPECT_EQ(StoredTexts().size(), 10u * c.ipv4.size()) << c.callerCode;
+  }
+}
+
+TEST_F(InstallerLab, SecondRunStartsAgainAtOne) {
+  test::ScopedHome home;
+  ASSERT_EQ(RunInstallerSearch(127).reportCount, 18);
+  auto before = StoredTexts();
+  ASSERT_EQ(RunInstallerSearch(137).reportCount, 2);
+  auto after = StoredTexts();
+  EXPECT_EQ(PrinterOf(after["Address1"]), kSpruce);
+  EXPECT_EQ(PrinterOf(after["Address2"]), kSpruce);
+  EXPECT_EQ(after["Name1"], LabPrinterInfo(CurrentLabPrefix(), kSpruce)["ctlName"]);
+  // Numbers 3 to 18 of the first run are neither read nor deleted.
+  EXPECT_EQ(after.size(), before.size());
+  for (int n = 3; n <= 18; ++n) {
+    EXPECT_EQ(after["Address" + std::to_string(n)], before["Address" + std::to_string(n)]);
+  }
+}
+
+TEST_F(InstallerLab, ConcurrentRunLeavesExactlyWhatTheSequentialRunLeaves) {
+  std::map<std::string, std::string> sequentialTexts, concurrentTexts;
+  InstallerRunResult sequential, concurrent;
+  {
+    test::ScopedHome home;
+    InstallerRunOptions options;
+    options.sequential = true;
+    sequential = RunInstallerSearch(127, options);
+    sequentialTexts = StoredTexts();
+  }
+  {
+    test::ScopedHome home;
+    concurrent = RunInstallerSearch(127);
+    concurrentTexts = StoredTexts();
+  }
+  EXPECT_EQ(sequential.reportCount, 18);
+  EXPECT_EQ(concurrentTexts, sequentialTexts);
+  ASSERT_EQ(concurrent.entries.size(), sequential.entries.size());
+  for (std::size_t i = 0; i < sequential.entries.size(); ++i) {
+    EXPECT_EQ(concurrent.entries[i].pass, sequential.entries[i].pass) << i;
+    EXPECT_EQ(concurrent.entries[i].address, sequential.entries[i].address) << i;
+    EXPECT_EQ(concurrent.entries[i].number, sequential.entries[i].number) << i;
+  }
+}
+
+TEST_F(InstallerLab, OldSystemSearchesNoIPv6) {
+  test::ScopedHome home;
+  test::ScopedEnv oldSystem("PRINTSCOUT_OS_MAJOR", "5");
+  InstallerRunResult result = RunInstallerSearch(127);
+  EXPECT_EQ(result.reportCount, 9);
+  for (const InstallerReportEntry& e : result.entries) {
+    EXPECT_EQ(e.pass, InstallerPass::IPv4) << e.address;
+  }
+  test::ScopedEnv newSystem("PRINTSCOUT_OS_MAJOR", "6");
+  EXPECT_EQ(RunInstallerSearch(127).reportCount, 18);
+}
+
+TEST_F(InstallerLab, NetwareClientAddsAnIpxPassThatFindsNothingWithoutIpx) {
+  // Linux has no IPX: with an adequate NetWare client the IPX pass runs and finds nothing; the
+  // other passes report as before.
+  test::ScopedHome home;
+  test::ScopedEnv modules("PRINTSCOUT_MODULE_PATH", test::ModulePathWithNetware("netware"));
+  test::ScopedEnv version("PRINTSCOUT_TEST_NETWARE_VERSION", "5.0");
+  InstallerRunResult result = RunInstallerSearch(127);
+  EXPECT_EQ(result.reportCount, 18);
+  EXPECT_EQ(result.entries.front().pass, InstallerPass::IPv4);
+}
+
+TEST_F(InstallerLab, StoreThatCannotBeWrittenLosesTheValuesAndStillReturns) {
+  test::ScopedHome home;
+  { std::ofstream(home.path() / "registry.sqlite3") << "not a store\n"; }
+  InstallerRunResult result = RunInstallerSearch(127);
+  EXPECT_EQ(result.reportCount, 18);  // numbers are used all the same
+  EXPECT_TRUE(test::ValuesOf(test::InstallerKeyPath()).empty());
+  std::ifstream file(home.path() / "registry.sqlite3");
+  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "not a store\n");
+  EXPECT_EQ(DoNetworkDiscoveryInstallerRun(127), 1);
+}
+
+}  // namespace
+}  // namespace ps
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  std::string prefix = ps::CurrentLabPrefix();
+  if (ps::LabTestsCanRun() && !prefix.empty()) {
+    std::string error;
+    if (!ps::EnterClientNamespace(prefix, &error)) {
+      std::fprintf(stderr, "cannot enter the lab's client namespace: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  return RUN_ALL_TESTS();
+}
