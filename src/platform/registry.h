@@ -19,7 +19,8 @@
 //   is the next remaining entry), in name order; ERROR_NO_MORE_ITEMS past the end.
 // - A handle allows what its samDesired grants: KEY_QUERY_VALUE to query and enumerate values,
 //   KEY_SET_VALUE to set and delete them, KEY_ENUMERATE_SUB_KEYS to enumerate sub-keys;
-//   anything else fails with ERROR_ACCESS_DENIED. HKEY_CURRENT_USER allows everything.
+//   without the right the call fails with ERROR_ACCESS_DENIED. Opening, creating and deleting
+//   sub-keys through a handle need no right on it. HKEY_CURRENT_USER allows everything.
 // - Paths: parts separated by one ""; null or "" names the key itself; one trailing "" is
 //   allowed; a leading "" or an empty part fails with ERROR_BAD_PATHNAME; a part longer
 //   than 255 characters or a value name longer than 16383 with ERROR_INVALID_PARAMETER.
