@@ -102,7 +102,8 @@ void FuzzFileCalls(FuzzedDataProvider& input, const std::string& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
-  const bool with_file = input.ConsumeBool();
+  // The file calls write (and sync) a real file: one input in four takes that slower road.
+  const bool with_file = input.ConsumeIntegralInRange(0, 3) == 0;
   const std::string bytes = input.ConsumeRandomLengthString(4096);
   FuzzDocument(input, bytes);
   if (with_file) FuzzFileCalls(input, bytes);
