@@ -62,7 +62,7 @@ struct LoopState;
 class RequestLoop {
  public:
   struct Options {
-    std::size_t maxInFlight = 64;  // requests (sockets) open at once; at least 1
+    std::size_t maxInFlight = 256;  // requests (sockets) open at once; at least 1
   };
   using Completion = std::function<void(const Response&)>;
   using BroadcastCompletion = std::function<void(const BroadcastResult&)>;
