@@ -12,9 +12,9 @@ std::string FoldAsciiCase(std::string_view text) {
 }
 
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return FoldAsciiChar(x) == FoldAsciiChar(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return FoldAsciiChar(x) == FoldAsciiChar(y);
+         });
 }
 
 }  // namespace ps::platform

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ascii_case.h"
@@ -92,8 +92,7 @@ std::filesystem::path FindInFolder(const std::filesystem::path& folder, const st
   if (std::filesystem::is_regular_file(exact, error)) return exact;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
-    if (EqualsIgnoreAsciiCase(it->path().filename().string(), name) &&
-        it->is_regular_file(error)) {
+    if (EqualsIgnoreAsciiCase(it->path().filename().string(), name) && it->is_regular_file(error)) {
       return it->path();
     }
   }
@@ -152,7 +151,8 @@ BOOL FreeLibrary(HMODULE hModule) {
 int LoadStringA(HMODULE hInstance, UINT uID, char* lpBuffer, int cchBufferMax) {
   if (lpBuffer == nullptr || cchBufferMax <= 0) return 0;
   lpBuffer[0] = '\0';
-  auto load = reinterpret_cast<LoadStringFunction>(GetProcAddress(hInstance, "PrintscoutLoadString"));
+  auto load =
+      reinterpret_cast<LoadStringFunction>(GetProcAddress(hInstance, "PrintscoutLoadString"));
   if (load == nullptr) return 0;
   const char* text = load(uID);
   if (text == nullptr) return 0;

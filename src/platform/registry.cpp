@@ -64,8 +64,7 @@ LONG CurrentStore(std::shared_ptr<RegistryStore>* store) {
 }
 
 // The store and key record behind a handle.
-LONG Resolve(HKEY hKey, std::shared_ptr<RegistryStore>* store, KeyRecord* record,
-             REGSAM* access) {
+LONG Resolve(HKEY hKey, std::shared_ptr<RegistryStore>* store, KeyRecord* record, REGSAM* access) {
   if (hKey == nullptr) return ERROR_INVALID_HANDLE;
   if (hKey == &RootKey()) {
     if (LONG result = CurrentStore(store); result != ERROR_SUCCESS) return result;
@@ -105,8 +104,8 @@ LONG ValueName(const char* lpValueName, std::string_view* name) {
 }
 
 HKEY NewHandle(std::shared_ptr<RegistryStore> store, KeyRecord record, REGSAM access) {
-  auto key = std::make_unique<RegistryKey>(
-      RegistryKey{std::move(store), std::move(record), access});
+  auto key =
+      std::make_unique<RegistryKey>(RegistryKey{std::move(store), std::move(record), access});
   HKEY handle = key.get();
   std::lock_guard lock(Keys().mutex);
   Keys().keys.emplace(handle, std::move(key));
