@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -254,6 +255,40 @@ TEST_F(InstallerLab, StoreThatCannotBeWrittenLosesTheValuesAndStillReturns) {
   std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "not a store\n");
   EXPECT_EQ(DoNetworkDiscoveryInstallerRun(127), 1);
+}
+
+TEST_F(InstallerLab, DiscoverCommandPrintsTheReportedDevicesFromTheStore) {
+  test::ScopedHome home;
+  std::string tool = std::string(getenv("PRINTSCOUT_BINARY_DIR")) + "/bin/printscout";
+  std::string out = (home.path() / "out.json").string();
+  std::string command = tool + " discover --caller 139 --json > " + out;
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream file(out);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find('\r'), std::string::npos) << "no progress line off a terminal";
+  nlohmann::json json = nlohmann::json::parse(text);
+  EXPECT_EQ(json["caller"], 139);
+  ASSERT_EQ(json["devices"].size(), 4u);
+  const nlohmann::json& first = json["devices"][0];
+  EXPECT_EQ(first["number"], 1);
+  EXPECT_EQ(PrinterOf(first["address"]), kSpruce);
+  EXPECT_EQ(first["name"], LabPrinterInfo(CurrentLabPrefix(), kSpruce)["ctlName"]);
+  EXPECT_EQ(first["location"], LabPrinterInfo(CurrentLabPrefix(), kSpruce)["ctlLocation"]);
+  EXPECT_EQ(first["model"], LabPrinterInfo(CurrentLabPrefix(), kSpruce)["hrDeviceDescr"]);
+  EXPECT_EQ(PrinterOf(json["devices"][1]["address"]), kWillow);
+  EXPECT_EQ(PrinterOf(json["devices"][2]["address"]), kSpruce);
+  EXPECT_EQ(json["devices"][3]["number"], 4);
+
+  // The table: a header and one aligned row per device.
+  std::string table = (home.path() / "out.txt").string();
+  ASSERT_EQ(std::system((tool + " discover --caller 137 > " + table).c_str()), 0);
+  std::ifstream tableFile(table);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(tableFile, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("No.  Address", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].find("Spruce-6"), lines[0].find("Name"));
+  EXPECT_EQ(lines[2].find("Spruce-6"), lines[0].find("Name"));
 }
 
 }  // namespace

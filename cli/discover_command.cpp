@@ -1,0 +1,249 @@
+// `printscout discover [--caller N] [--json]`: runs the silent installer search for a caller
+// code and prints the devices it reported, read back from the store: number, address, name,
+// location and model, as an aligned table or as JSON. On a terminal a progress line shows the
+// passes and the answers so far; nothing of it when the output goes elsewhere.
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "command_registry.h"
+#include "discovery/installer_discovery.h"
+#include "identify/installer_report.h"
+#include "platform/module_loader.h"
+#include "platform/registry.h"
+
+namespace ps::cli {
+namespace {
+
+struct DiscoverOptions {
+  int callerCode = 127;  // reports the most families
+  bool json = false;
+};
+
+struct ReportedDevice {
+  int number = 0;
+  bool stored = false;
+  std::string address, name, location, model;
+};
+
+std::string ReadText(platform::HKEY key, const std::string& name, bool& found) {
+  platform::DWORD type = 0;
+  platform::DWORD size = 0;
+  if (platform::RegQueryValueExA(key, name.c_str(), &type, nullptr, &size) != 0) {
+    found = false;
+    return {};
+  }
+  std::string data(size, '\0');
+  if (platform::RegQueryValueExA(key, name.c_str(), &type,
+                                 reinterpret_cast<platform::BYTE*>(data.data()), &size) != 0) {
+    found = false;
+    return {};
+  }
+  data.resize(size);
+  if (!data.empty() && data.back() == '\0') data.pop_back();
+  return data;
+}
+
+std::vector<ReportedDevice> ReadBack(const std::string& keyPath, int count) {
+  std::vector<ReportedDevice> devices;
+  platform::HKEY opened = nullptr;
+  bool keyOpen = platform::RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0,
+                                         platform::KEY_QUERY_VALUE, &opened) == 0;
+  platform::UniqueHKEY key(keyOpen ? opened : nullptr);
+  for (int n = 1; n <= count; ++n) {
+    ReportedDevice device;
+    device.number = n;
+    if (key) {
+      bool found = true;
+      std::string suffix = std::to_string(n);
+      device.address = ReadText(key.get(), "Address" + suffix, found);
+      device.name = ReadText(key.get(), "Name" + suffix, found);
+      device.location = ReadText(key.get(), "Location" + suffix, found);
+      device.model = ReadText(key.get(), "Model" + suffix, found);
+      device.stored = found;
+    }
+    devices.push_back(device);
+  }
+  return devices;
+}
+
+// Device texts are outside input: control characters (C0, DEL and C1) and bytes that are not
+// UTF-8 would drive or confuse the terminal, so the table shows them as "\xNN".
+std::string Printable(const std::string& text) {
+  std::string out;
+  auto escape = [&out](unsigned char c) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+    out += escaped;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t length = c < 0x80           ? 1
+                         : (c >> 5) == 0x6  ? 2
+                         : (c >> 4) == 0xE  ? 3
+                         : (c >> 3) == 0x1E ? 4
+                                            : 0;
+    bool valid = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    }
+    // Overlong two-byte forms and the C1 controls U+0080..U+009F.
+    if (valid && length == 2 &&
+        (c < 0xC2 || (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0))) {
+      valid = false;
+    }
+    if (!valid || (length == 1 && (c < 0x20 || c == 0x7f))) {
+      escape(c);
+      ++i;
+      continue;
+    }
+    out.append(text, i, length);
+    i += length;
+  }
+  return out;
+}
+
+// Display width in terminal columns, counting a UTF-8 sequence as one.
+std::size_t Columns(const std::string& text) {
+  std::size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+void PrintTable(const std::vector<ReportedDevice>& devices) {
+  std::vector<std::array<std::string, 5>> rows;
+  rows.push_back({"No.", "Address", "Name", "Location", "Model"});
+  for (const ReportedDevice& d : devices) {
+    if (!d.stored) continue;
+    rows.push_back({std::to_string(d.number), Printable(d.address), Printable(d.name),
+                    Printable(d.location), Printable(d.model)});
+  }
+  std::array<std::size_t, 5> widths{};
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Columns(row[i]));
+  }
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      line += row[i];
+      if (i + 1 < row.size()) line += std::string(widths[i] - Columns(row[i]) + 2, ' ');
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::cout << line << "\n";
+  }
+  if (rows.size() == 1) std::cout << "(no devices reported)\n";
+}
+
+void PrintJson(const std::vector<ReportedDevice>& devices, int callerCode) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const ReportedDevice& d : devices) {
+    if (!d.stored) continue;
+    list.push_back({{"number", d.number},
+                    {"address", d.address},
+                    {"name", d.name},
+                    {"location", d.location},
+                    {"model", d.model}});
+  }
+  nlohmann::ordered_json out = {{"caller", callerCode}, {"devices", list}};
+  // Device texts need not be UTF-8; invalid bytes become U+FFFD instead of failing.
+  std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+}
+
+// The progress line: rewritten in place on the terminal, erased before the result.
+class ProgressLine {
+ public:
+  explicit ProgressLine(bool enabled) : enabled_(enabled) {}
+  ~ProgressLine() { Clear(); }
+
+  void Show(const InstallerProgress& p) {
+    if (!enabled_) return;
+    // At most ten lines a second, and every change of the passes.
+    auto now = std::chrono::steady_clock::now();
+    if (shown_ && p.passRunning == lastPasses_ && p.applying == lastApplying_ &&
+        now - lastShown_ < std::chrono::milliseconds(100)) {
+      return;
+    }
+    lastShown_ = now;
+    lastPasses_ = p.passRunning;
+    lastApplying_ = p.applying;
+    static const char* kNames[] = {"IPX", "IPv4", "IPv6"};
+    std::string passes;
+    for (int i = 0; i < 3; ++i) {
+      if (!p.passRunning[i] && p.answers[i] == 0) continue;
+      if (!passes.empty()) passes += ", ";
+      passes += std::string(kNames[i]) + (p.passRunning[i] ? " " : " done ") +
+                std::to_string(p.answers[i]);
+    }
+    std::string line = p.applying ? "Writing the report..."
+                                  : "Searching: " + (passes.empty() ? "-" : passes) + " answers; " +
+                                        std::to_string(p.devicesRead) + " read";
+    std::fprintf(stdout, "\r\033[K%s", line.c_str());
+    std::fflush(stdout);
+    shown_ = true;
+  }
+
+  void Clear() {
+    if (!shown_) return;
+    std::fprintf(stdout, "\r\033[K");
+    std::fflush(stdout);
+    shown_ = false;
+  }
+
+ private:
+  bool enabled_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point lastShown_;
+  std::array<bool, 3> lastPasses_{};
+  bool lastApplying_ = false;
+};
+
+void RunDiscover(const DiscoverOptions& options) {
+  platform::UniqueHMODULE language(platform::LoadLibraryA("QXDSCVLG.dll"));
+  if (!language) {
+    std::cerr << "printscout: cannot load the language library QXDSCVLG.so (set "
+                 "PRINTSCOUT_MODULE_PATH to its folder)\n";
+    throw ExitStatus{1};
+  }
+  ProgressLine progress(isatty(STDOUT_FILENO) == 1);
+  InstallerRunOptions run;
+  run.onProgress = [&progress](const InstallerProgress& p) { progress.Show(p); };
+  InstallerRunResult result = RunInstallerSearch(options.callerCode, run);
+  progress.Clear();
+
+  std::vector<ReportedDevice> devices =
+      ReadBack(InstallerKeyPath(language.get()), result.reportCount);
+  for (const ReportedDevice& d : devices) {
+    if (!d.stored) {
+      std::cerr << "printscout: device " << d.number << " was found but could not be stored in "
+                << platform::RegistryStoreFile().string() << "\n";
+    }
+  }
+  if (options.json) {
+    PrintJson(devices, options.callerCode);
+  } else {
+    PrintTable(devices);
+  }
+}
+
+const CommandRegistration kDiscover([](CLI::App& app) {
+  auto options = std::make_shared<DiscoverOptions>();
+  CLI::App* command = app.add_subcommand(
+      "discover",
+      "Run the silent installer search and print the devices it reported (address, name, "
+      "location, model) from the store");
+  command->add_option("--caller", options->callerCode,
+                      "caller code whose families are reported (default 127)");
+  command->add_flag("--json", options->json, "print JSON instead of a table");
+  command->callback([options] { RunDiscover(*options); });
+});
+
+}  // namespace
+}  // namespace ps::cli
