@@ -100,6 +100,7 @@ void Dialog::EndDialog(int result) {
   if (!created_) return;
   result_ = result;
   ended_ = true;
+  if (view_) view_->DialogChanged();  // the host's loop ends
 }
 
 bool Dialog::CreateWindowFor(DialogHost& host) {

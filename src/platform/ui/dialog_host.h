@@ -30,7 +30,7 @@ class DialogView {
   virtual ~DialogView() = default;
   // A control changed (text, state, items, ...); the widget follows.
   virtual void ControlChanged(Control& control, Change what) = 0;
-  // The caption or the Close command changed.
+  // The caption or the Close command changed, or the dialog ended (HasEnded).
   virtual void DialogChanged() = 0;
   // The focus moved to the control (by dialog code).
   virtual void FocusChanged(Control* control) = 0;

@@ -1,0 +1,574 @@
+// The widgets of the control kinds and their two-way mirroring.
+#include "ui/qt/qt_control_widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <array>
+
+#include "platform/ui/dialog.h"
+#include "ui/qt/qt_conversions.h"
+
+namespace ps::ui::qt {
+
+template <class Action>
+void ControlWidget::Forward(Action action) {
+  QPointer<QWidget> guard(widget_);
+  QMetaObject::invokeMethod(
+      widget_,
+      [this, guard, action] {
+        if (!guard || !control_.Owner().IsWindow()) return;
+        action();
+        if (guard) SyncAll();
+      },
+      Qt::QueuedConnection);
+}
+
+void ControlWidget::SetWidget(QWidget* widget) {
+  widget_ = widget;
+  widget_->setObjectName(QStringLiteral("ctl%1").arg(control_.GetDlgCtrlID()));
+  const bool tabStop = (control_.GetStyle() & WS_TABSTOP) != 0;
+  widget_->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void ControlWidget::Sync(Change what) {
+  switch (what) {
+    case Change::Enabled:
+      widget_->setEnabled(control_.IsWindowEnabled());
+      break;
+    case Change::Visible:
+      widget_->setVisible(control_.IsWindowVisible());
+      break;
+    case Change::Geometry: {
+      QRect rect = ToQRect(control_.GetWindowRect());
+      rect.setHeight(HeightFor(rect.height()));
+      widget_->setGeometry(rect);
+      break;
+    }
+    default:
+      SyncContent(what);
+      break;
+  }
+}
+
+void ControlWidget::SyncAll() {
+  for (Change what : {Change::Geometry, Change::Text, Change::Style, Change::Items, Change::State,
+                      Change::Appearance, Change::Enabled, Change::Visible}) {
+    Sync(what);
+  }
+}
+
+namespace {
+
+// --- Buttons ------------------------------------------------------------------------------------
+
+class ButtonWidget final : public ControlWidget {
+ public:
+  ButtonWidget(Button& button, QWidget* parent) : ControlWidget(button), button_(button) {
+    QAbstractButton* widget = nullptr;
+    if (button.Kind() == ControlKind::CheckBox) {
+      widget = new QCheckBox(parent);
+    } else if (button.Kind() == ControlKind::RadioButton) {
+      auto* radio = new QRadioButton(parent);
+      radio->setAutoExclusive(false);  // the layer keeps the group, by WS_GROUP
+      widget = radio;
+    } else {
+      auto* push = new QPushButton(parent);
+      push->setAutoDefault(false);  // Enter is the layer's: the default button or the focused one
+      push->setDefault(button.IsDefault());
+      widget = push;
+    }
+    abstract_ = widget;
+    SetWidget(widget);
+    QObject::connect(widget, &QAbstractButton::clicked,
+                     [this] { Forward([this] { button_.UserClick(); }); });
+    // The widget shows the layer's check state, never its own toggle.
+    if (button.Kind() != ControlKind::PushButton) abstract_->setCheckable(true);
+  }
+
+ protected:
+  void SyncContent(Change what) override {
+    if (what == Change::Text) abstract_->setText(FromUtf8(button_.GetWindowText()));
+    if (what == Change::State && abstract_->isCheckable()) {
+      abstract_->setChecked(button_.GetCheck() == BST_CHECKED);
+      if (auto* box = qobject_cast<QCheckBox*>(abstract_)) {
+        box->setCheckState(button_.GetCheck() == BST_INDETERMINATE ? Qt::PartiallyChecked
+                           : button_.GetCheck() == BST_CHECKED     ? Qt::Checked
+                                                                   : Qt::Unchecked);
+      }
+    }
+    if (what == Change::Style) {
+      const Bitmap* bitmap = button_.GetBitmap();
+      if (bitmap) {
+        abstract_->setIcon(QIcon(QPixmap::fromImage(ToQImage(*bitmap))));
+        abstract_->setIconSize(QSize(bitmap->Width(), bitmap->Height()));
+      } else {
+        abstract_->setIcon(QIcon());
+      }
+    }
+  }
+
+ private:
+  Button& button_;
+  QAbstractButton* abstract_ = nullptr;
+};
+
+class GroupBoxWidget final : public ControlWidget {
+ public:
+  GroupBoxWidget(Control& control, QWidget* parent) : ControlWidget(control) {
+    box_ = new QGroupBox(parent);
+    // As on Windows, the frame runs through the middle of the title and the template's
+    // rectangle is the outside of the frame with its title.
+    box_->setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.55em; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 6px; padding: 0px 2px; }"));
+    SetWidget(box_);
+    box_->setFocusPolicy(Qt::NoFocus);
+    box_->lower();  // behind the controls it frames
+  }
+
+ protected:
+  void SyncContent(Change what) override {
+    if (what == Change::Text) box_->setTitle(FromUtf8(control_.GetWindowText()));
+  }
+
+ private:
+  QGroupBox* box_;
+};
+
+// --- Statics ------------------------------------------------------------------------------------
+
+// An etched line: a dark line over a light one, as SS_ETCHEDHORZ draws it.
+class EtchedLine final : public QWidget {
+ public:
+  explicit EtchedLine(QWidget* parent) : QWidget(parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(0, 0, width() - 1, 0);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(0, 1, width() - 1, 1);
+  }
+};
+
+// A label that hands mouse presses to the control's hook (a hyperlink) and lets them through
+// to the dialog otherwise.
+class StaticLabel final : public QLabel {
+ public:
+  StaticLabel(Control& control, QWidget* parent) : QLabel(parent), control_(control) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && control_.TakesMouse()) {
+      QPointer<QLabel> guard(this);
+      Control* control = &control_;
+      QMetaObject::invokeMethod(
+          this,
+          [guard, control] {
+            if (guard && control->Owner().IsWindow()) control->UserMouseDown();
+          },
+          Qt::QueuedConnection);
+      event->accept();
+      return;
+    }
+    QLabel::mousePressEvent(event);
+  }
+
+ private:
+  Control& control_;
+};
+
+class StaticWidget final : public ControlWidget {
+ public:
+  StaticWidget(Static& control, QWidget* parent) : ControlWidget(control), static_(control) {
+    const DWORD type = control.GetStyleType();
+    if (control.IsTextStatic()) {
+      label_ = new StaticLabel(control, parent);
+      label_->setWordWrap(true);  // LTEXT wraps at word boundaries
+      label_->setAlignment((type == SS_CENTER  ? Qt::AlignHCenter
+                            : type == SS_RIGHT ? Qt::AlignRight
+                                               : Qt::AlignLeft) |
+                           Qt::AlignTop);
+      label_->setTextFormat(Qt::PlainText);
+      SetWidget(label_);
+    } else if (type == SS_ETCHEDHORZ || control.TemplateRect().Height() <= 2) {
+      line_ = true;
+      SetWidget(new EtchedLine(parent));
+    } else {
+      auto* frame = new QFrame(parent);
+      if (type == SS_ETCHEDFRAME || type == SS_BLACKFRAME) {
+        frame->setFrameShape(QFrame::Box);
+        frame->setFrameShadow(type == SS_ETCHEDFRAME ? QFrame::Sunken : QFrame::Plain);
+      }
+      SetWidget(frame);
+    }
+    widget_->setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  int HeightFor(int templateHeight) const override {
+    return line_ ? std::max(templateHeight, 2) : templateHeight;
+  }
+  void SyncContent(Change what) override {
+    if (!label_) return;
+    if (what == Change::Text) label_->setText(StaticText(static_.GetWindowText()));
+    if (what == Change::Appearance || what == Change::Text) {
+      TextAppearance appearance;
+      if (static_.QueryAppearance(&appearance)) {
+        QPalette palette = label_->palette();
+        palette.setColor(QPalette::WindowText, ToQColor(appearance.textColor));
+        label_->setPalette(palette);
+        QFont font = label_->font();
+        font.setUnderline(appearance.underline);
+        label_->setFont(font);
+      } else {
+        label_->setPalette(QPalette());
+        label_->setFont(QFont());
+      }
+      if (static_.WantsHandCursor()) {
+        label_->setCursor(Qt::PointingHandCursor);
+      } else {
+        label_->unsetCursor();
+      }
+    }
+  }
+
+ private:
+  Static& static_;
+  QLabel* label_ = nullptr;
+  bool line_ = false;
+};
+
+// --- Edits --------------------------------------------------------------------------------------
+
+class EditWidget final : public ControlWidget {
+ public:
+  EditWidget(Edit& edit, QWidget* parent) : ControlWidget(edit), edit_(edit) {
+    line_ = new QLineEdit(parent);
+    SetWidget(line_);
+    if (edit.IsPassword()) line_->setEchoMode(QLineEdit::Password);
+    QObject::connect(line_, &QLineEdit::textEdited, [this](const QString& text) {
+      const std::string typed = ToUtf8(text);
+      Forward([this, typed] { edit_.UserSetText(typed); });
+    });
+    QObject::connect(line_, &QLineEdit::selectionChanged, [this] { ReportSelection(); });
+    QObject::connect(line_, &QLineEdit::cursorPositionChanged, [this] { ReportSelection(); });
+  }
+
+ protected:
+  void SyncContent(Change what) override {
+    const QString text = FromUtf8(edit_.GetWindowText());
+    if (what == Change::Text && line_->text() != text) {
+      const QSignalBlocker block(line_);
+      line_->setText(text);
+    }
+    if (what == Change::Style || what == Change::Text) {
+      line_->setReadOnly(edit_.IsReadOnly());
+      // EM_LIMITTEXT limits typing only: a longer text set by code stays whole.
+      const int limit = static_cast<int>(std::min<UINT>(edit_.GetLimitText(), 32767));
+      line_->setMaxLength(std::max(limit, static_cast<int>(text.size())));
+    }
+    if (what == Change::State) {
+      int start = 0, end = 0;
+      edit_.GetSel(start, end);
+      const QSignalBlocker block(line_);
+      const int from = ByteOffsetToIndex(text, start);
+      const int to = ByteOffsetToIndex(text, end);
+      if (to > from) {
+        line_->setSelection(from, to - from);
+      } else {
+        line_->setCursorPosition(from);
+      }
+    }
+  }
+
+ private:
+  void ReportSelection() {
+    const QString text = line_->text();
+    int from = line_->cursorPosition();
+    int to = from;
+    if (line_->hasSelectedText()) {
+      from = line_->selectionStart();
+      to = from + static_cast<int>(line_->selectedText().size());
+    }
+    edit_.UserSetSel(IndexToByteOffset(text, from), IndexToByteOffset(text, to));
+  }
+
+  Edit& edit_;
+  QLineEdit* line_;
+};
+
+// --- Combo boxes --------------------------------------------------------------------------------
+
+class ComboWidget final : public ControlWidget {
+ public:
+  ComboWidget(ComboBox& combo, QWidget* parent) : ControlWidget(combo), combo_(combo) {
+    box_ = new QComboBox(parent);
+    box_->setEditable(false);
+    SetWidget(box_);
+    QObject::connect(box_, &QComboBox::activated,
+                     [this](int index) { Forward([this, index] { combo_.UserSelect(index); }); });
+  }
+
+ protected:
+  int HeightFor(int) const override { return box_->sizeHint().height(); }
+  void SyncContent(Change what) override {
+    const QSignalBlocker block(box_);
+    if (what == Change::Items) {
+      box_->clear();
+      for (const std::string& item : combo_.Items()) box_->addItem(FromUtf8(item));
+    }
+    if (what == Change::Items || what == Change::State) box_->setCurrentIndex(combo_.GetCurSel());
+  }
+
+ private:
+  ComboBox& combo_;
+  QComboBox* box_;
+};
+
+// --- List views ---------------------------------------------------------------------------------
+
+class ListViewWidget final : public ControlWidget {
+ public:
+  ListViewWidget(ListView& list, QWidget* parent) : ControlWidget(list), list_(list) {
+    tree_ = new QTreeWidget(parent);
+    SetWidget(tree_);
+    tree_->setRootIsDecorated(false);
+    tree_->setUniformRowHeights(true);
+    tree_->setItemsExpandable(false);
+    tree_->setSelectionMode((list.GetStyle() & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                              : QAbstractItemView::ExtendedSelection);
+    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree_->header()->setStretchLastSection(false);
+    tree_->header()->setSectionsMovable(false);
+    tree_->setIconSize(QSize(16, 16));
+    if (list.GetStyle() & LVS_SHOWSELALWAYS) {
+      // The selection keeps its colour when the list loses the focus.
+      QPalette palette = tree_->palette();
+      palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                       palette.color(QPalette::Active, QPalette::Highlight));
+      palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                       palette.color(QPalette::Active, QPalette::HighlightedText));
+      tree_->setPalette(palette);
+    }
+    QObject::connect(tree_, &QTreeWidget::itemSelectionChanged, [this] {
+      const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
+      const int row = selected.isEmpty() ? -1 : tree_->indexOfTopLevelItem(selected.front());
+      Forward([this, row] {
+        if (row < 0 || list_.GetItemState(row, LVIS_SELECTED) == 0) list_.UserSelect(row);
+      });
+    });
+  }
+
+ protected:
+  void SyncContent(Change what) override {
+    const QSignalBlocker block(tree_);
+    if (what == Change::Items || what == Change::Style) {
+      QStringList headings;
+      for (const ListViewColumn& column : list_.Columns()) headings << FromUtf8(column.heading);
+      tree_->setColumnCount(std::max<int>(1, static_cast<int>(headings.size())));
+      tree_->setHeaderLabels(headings);
+      for (int i = 0; i < static_cast<int>(list_.Columns().size()); ++i) {
+        tree_->header()->resizeSection(i, list_.Columns()[i].width);
+      }
+      tree_->clear();
+      const ImageList* images = list_.GetImageList(LVSIL_SMALL);
+      for (const ListViewRow& row : list_.Rows()) {
+        auto* item = new QTreeWidgetItem(tree_);
+        for (int column = 0; column < static_cast<int>(row.texts.size()); ++column) {
+          item->setText(column, FromUtf8(row.texts[column]));
+        }
+        if (images) {
+          if (const Bitmap* image = images->Image(row.image)) {
+            item->setIcon(0, QIcon(QPixmap::fromImage(ToQImage(*image))));
+          }
+        }
+      }
+    }
+    if (what == Change::Items || what == Change::State || what == Change::Style) {
+      for (int row = 0; row < list_.GetItemCount(); ++row) {
+        QTreeWidgetItem* item = tree_->topLevelItem(row);
+        if (!item) continue;
+        item->setSelected(list_.GetItemState(row, LVIS_SELECTED) != 0);
+        if (list_.GetItemState(row, LVIS_FOCUSED)) tree_->setCurrentItem(item, 0,
+                                                                        QItemSelectionModel::NoUpdate);
+      }
+    }
+  }
+
+ private:
+  ListView& list_;
+  QTreeWidget* tree_;
+};
+
+// --- Check-list boxes ---------------------------------------------------------------------------
+
+class CheckListWidget final : public ControlWidget {
+ public:
+  CheckListWidget(CheckListBox& list, QWidget* parent) : ControlWidget(list), list_(list) {
+    view_ = new QListWidget(parent);
+    SetWidget(view_);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setUniformItemSizes(true);
+    QObject::connect(view_, &QListWidget::itemChanged, [this](QListWidgetItem* item) {
+      const int row = view_->row(item);
+      const int check = item->checkState() == Qt::Checked ? 1 : 0;
+      Forward([this, row, check] {
+        if (list_.GetCheck(row) != check) list_.UserToggleCheck(row);
+      });
+    });
+    QObject::connect(view_, &QListWidget::currentRowChanged, [this](int row) {
+      Forward([this, row] {
+        if (row >= 0 && row != list_.GetCurSel()) list_.UserSelect(row);
+      });
+    });
+  }
+
+ protected:
+  void SyncContent(Change what) override {
+    const QSignalBlocker block(view_);
+    if (what == Change::Items) {
+      view_->clear();
+      for (const CheckListBox::Item& entry : list_.Items()) {
+        auto* item = new QListWidgetItem(FromUtf8(entry.text), view_);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+      }
+    }
+    if (what == Change::Items || what == Change::State) {
+      for (int row = 0; row < list_.GetCount(); ++row) {
+        if (QListWidgetItem* item = view_->item(row)) {
+          const int check = list_.Items()[row].check;
+          item->setCheckState(check == 1 ? Qt::Checked
+                              : check == 2 ? Qt::PartiallyChecked
+                                           : Qt::Unchecked);
+        }
+      }
+      view_->setCurrentRow(list_.GetCurSel());
+      if (list_.GetCurSel() < 0) view_->clearSelection();
+    }
+    if (what == Change::Style) {
+      view_->setVerticalScrollBarPolicy(list_.IsScrollBarShown() ? Qt::ScrollBarAsNeeded
+                                                                 : Qt::ScrollBarAlwaysOff);
+    }
+  }
+
+ private:
+  CheckListBox& list_;
+  QListWidget* view_;
+};
+
+// --- IP address controls --------------------------------------------------------------------
+
+class IpAddressWidget final : public ControlWidget {
+ public:
+  IpAddressWidget(IpAddressCtrl& ip, QWidget* parent) : ControlWidget(ip), ip_(ip) {
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Sunken);
+    frame->setAutoFillBackground(true);
+    frame->setBackgroundRole(QPalette::Base);
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(0);
+    for (int field = 0; field < 4; ++field) {
+      if (field > 0) {
+        auto* dot = new QLabel(QStringLiteral("."), frame);
+        dot->setAlignment(Qt::AlignCenter);
+        layout->addWidget(dot);
+      }
+      auto* edit = new QLineEdit(frame);
+      edit->setObjectName(QStringLiteral("field%1").arg(field));
+      edit->setFrame(false);
+      edit->setAlignment(Qt::AlignCenter);
+      edit->setMaxLength(3);
+      edit->setValidator(
+          new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), edit));
+      edit->setFocusPolicy((ip.GetStyle() & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+      layout->addWidget(edit, 1);
+      fields_[field] = edit;
+      QObject::connect(edit, &QLineEdit::textEdited, [this, field](const QString& text) {
+        const std::string typed = ToUtf8(text);
+        // Three digits move on to the next field, as the Windows control does.
+        if (text.size() == 3 && field < 3) fields_[field + 1]->setFocus(Qt::TabFocusReason);
+        Forward([this, field, typed] { ip_.UserSetField(field, typed); });
+      });
+    }
+    SetWidget(frame);
+    frame->setFocusPolicy(Qt::NoFocus);
+    frame->setFocusProxy(fields_[0]);
+  }
+
+  QWidget* focusWidget() const override { return fields_[0]; }
+
+ protected:
+  void SyncContent(Change what) override {
+    if (what != Change::State) return;
+    for (int field = 0; field < 4; ++field) {
+      const std::optional<BYTE> value = ip_.GetField(field);
+      const QString text = value ? QString::number(*value) : QString();
+      if (fields_[field]->text() != text) {
+        const QSignalBlocker block(fields_[field]);
+        fields_[field]->setText(text);
+      }
+    }
+  }
+
+ private:
+  IpAddressCtrl& ip_;
+  std::array<QLineEdit*, 4> fields_{};
+};
+
+}  // namespace
+
+std::unique_ptr<ControlWidget> MakeControlWidget(Control& control, QWidget* parent) {
+  std::unique_ptr<ControlWidget> made;
+  switch (control.Kind()) {
+    case ControlKind::PushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+      made = std::make_unique<ButtonWidget>(static_cast<Button&>(control), parent);
+      break;
+    case ControlKind::GroupBox:
+      made = std::make_unique<GroupBoxWidget>(control, parent);
+      break;
+    case ControlKind::Static:
+      made = std::make_unique<StaticWidget>(static_cast<Static&>(control), parent);
+      break;
+    case ControlKind::Edit:
+      made = std::make_unique<EditWidget>(static_cast<Edit&>(control), parent);
+      break;
+    case ControlKind::ComboBox:
+      made = std::make_unique<ComboWidget>(static_cast<ComboBox&>(control), parent);
+      break;
+    case ControlKind::ListView:
+      made = std::make_unique<ListViewWidget>(static_cast<ListView&>(control), parent);
+      break;
+    case ControlKind::CheckListBox:
+      made = std::make_unique<CheckListWidget>(static_cast<CheckListBox&>(control), parent);
+      break;
+    case ControlKind::IpAddress:
+      made = std::make_unique<IpAddressWidget>(static_cast<IpAddressCtrl&>(control), parent);
+      break;
+  }
+  made->SyncAll();
+  return made;
+}
+
+}  // namespace ps::ui::qt

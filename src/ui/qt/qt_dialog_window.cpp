@@ -1,0 +1,169 @@
+// The Qt window of a dialog.
+#include "ui/qt/qt_dialog_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "ui/qt/qt_conversions.h"
+#include "ui/qt/qt_host.h"
+
+namespace ps::ui::qt {
+namespace {
+
+class QtPaintDC final : public PaintDC {
+ public:
+  explicit QtPaintDC(QPainter& painter) : painter_(painter) {}
+  void DrawImage(const ImageList& list, int index, Point at, UINT /*style*/) override {
+    if (const Bitmap* image = list.Image(index)) {
+      painter_.drawImage(QPoint(at.x, at.y), ToQImage(*image));
+    }
+  }
+
+ private:
+  QPainter& painter_;
+};
+
+}  // namespace
+
+DialogWindow::DialogWindow(QtHost& host, Dialog& dialog, QWidget* parent)
+    : QDialog(parent), host_(host), dialog_(dialog) {
+  setObjectName(QStringLiteral("dlg%1").arg(dialog.TemplateId()));
+  const DialogTemplate& t = *dialog.Template();
+  setFont(DialogFont(t.fontFace, t.fontPoints));
+  setWindowTitle(FromUtf8(dialog.GetWindowText()));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setModal(true);
+  const Rect client = dialog.MapDialogRect({0, 0, t.size.cx, t.size.cy});
+  setFixedSize(client.Width(), client.Height());
+
+  QWidget* previous = nullptr;
+  for (const auto& control : dialog.Controls()) {
+    auto widget = MakeControlWidget(*control, this);
+    widget->widget()->installEventFilter(this);
+    for (QWidget* child : widget->widget()->findChildren<QWidget*>()) {
+      child->installEventFilter(this);
+    }
+    // The template's order is the tab order.
+    if (control->GetStyle() & WS_TABSTOP) {
+      if (previous) QWidget::setTabOrder(previous, widget->focusWidget());
+      previous = widget->focusWidget();
+    }
+    byControl_[control.get()] = widget.get();
+    widgets_.push_back(std::move(widget));
+  }
+  installEventFilter(this);
+  QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (ControlWidget* widget = ControlOf(now)) {
+      if (dialog_.GetFocus() != &widget->control()) widget->control().UserFocus();
+    }
+  });
+}
+
+DialogWindow::~DialogWindow() {
+  host_.WindowGone(this);
+  removeEventFilter(this);
+}
+
+ControlWidget* DialogWindow::FindControl(int id) const {
+  Control* control = dialog_.GetDlgItem(id);
+  auto it = byControl_.find(control);
+  return it == byControl_.end() ? nullptr : it->second;
+}
+
+ControlWidget* DialogWindow::ControlOf(QWidget* widget) const {
+  for (QWidget* w = widget; w && w != this; w = w->parentWidget()) {
+    for (const auto& candidate : widgets_) {
+      if (candidate->widget() == w) return candidate.get();
+    }
+  }
+  return nullptr;
+}
+
+void DialogWindow::RunLoop() {
+  show();
+  raise();
+  activateWindow();
+  if (Control* focus = dialog_.GetFocus()) FocusChanged(focus);
+  QEventLoop loop;
+  loop_ = &loop;
+  if (!dialog_.HasEnded()) loop.exec(QEventLoop::DialogExec);
+  loop_ = nullptr;
+  hide();
+}
+
+void DialogWindow::ControlChanged(Control& control, Change what) {
+  auto it = byControl_.find(&control);
+  if (it != byControl_.end()) it->second->Sync(what);
+}
+
+void DialogWindow::DialogChanged() {
+  setWindowTitle(FromUtf8(dialog_.GetWindowText()));
+  if (dialog_.HasEnded() && loop_) loop_->quit();
+}
+
+void DialogWindow::FocusChanged(Control* control) {
+  auto it = byControl_.find(control);
+  if (it == byControl_.end()) return;
+  QWidget* target = it->second->focusWidget();
+  if (target && !target->hasFocus()) target->setFocus(Qt::OtherFocusReason);
+}
+
+void DialogWindow::Invalidate(const Rect* rect, bool /*erase*/) {
+  if (rect) {
+    update(ToQRect(*rect));
+  } else {
+    update();
+  }
+}
+
+void DialogWindow::Update(Control* control) {
+  if (!control) {
+    repaint();
+    return;
+  }
+  auto it = byControl_.find(control);
+  if (it != byControl_.end()) it->second->widget()->repaint();
+}
+
+Size DialogWindow::TextExtent(std::string_view text) {
+  const QFontMetrics metrics(font());
+  return {metrics.horizontalAdvance(FromUtf8(text)), metrics.height()};
+}
+
+bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    return HandleKey(*static_cast<QKeyEvent*>(event));
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool DialogWindow::HandleKey(QKeyEvent& event) {
+  const UINT vk = VirtualKeyOf(event);
+  if (vk == 0 || !dialog_.IsWindow() || dialog_.HasEnded()) return false;
+  if (ControlWidget* focused = ControlOf(QApplication::focusWidget())) {
+    focused->control().UserFocus();
+  }
+  Msg msg;
+  msg.message = WM_KEYDOWN;
+  msg.wParam = vk;
+  msg.modifiers = ModifiersOf(event.modifiers());
+  if (event.key() == Qt::Key_Backtab) msg.modifiers |= MOD_SHIFT;
+  return dialog_.DispatchKeyMessage(msg) != FALSE;
+}
+
+void DialogWindow::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  QPainter painter(this);
+  QtPaintDC dc(painter);
+  dialog_.DispatchPaint(dc);
+}
+
+void DialogWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (dialog_.IsWindow() && !dialog_.HasEnded()) dialog_.DispatchClose();
+}
+
+}  // namespace ps::ui::qt

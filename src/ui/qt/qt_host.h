@@ -1,0 +1,77 @@
+// QtHost: the DialogHost that shows dialogs as Qt 6 widgets. It lives in the plugin module
+// PSQTHOST.so, which the dialog layer loads on first use of a real dialog, so that nothing of
+// Qt is needed by a program that never shows one. It creates a QApplication when the program
+// has none (a plain C program calling the exports), and runs the scripts of
+// $PRINTSCOUT_QT_SCRIPT (platform/ui/ui_script.h) against its dialogs.
+#pragma once
+
+#include <QTimer>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_host.h"
+#include "platform/ui/ui_script.h"
+
+class QWidget;
+
+namespace ps::ui::qt {
+
+class DialogWindow;
+
+class QtHost final : public DialogHost {
+ public:
+  QtHost();
+  ~QtHost() override;
+
+  // DialogHost.
+  bool CanShowDialogs() const override { return true; }
+  Size DialogBaseUnits(std::string_view fontFace, int fontPoints) override;
+  std::unique_ptr<DialogView> CreateView(Dialog& dialog) override;
+  void RunModalLoop(Dialog& dialog) override;
+  int MessageBox(Dialog* owner, std::string_view text, std::string_view caption,
+                 UINT type) override;
+  void MessageBeep(UINT type) override;
+  bool SetTimer(Dialog& dialog, UINT_PTR id, UINT elapseMs) override;
+  bool KillTimer(Dialog& dialog, UINT_PTR id) override;
+  DWORD GetTickCount() override;
+  std::optional<std::string> GetOpenFileName(Dialog* owner,
+                                             const OpenFileOptions& options) override;
+  int ShellOpen(std::string_view target) override;
+  UINT_PTR OpenHelpPage(Dialog* owner, const std::filesystem::path& page) override;
+  void CloseHelp(UINT_PTR helpWindow) override;
+  void BeginWaitCursor() override;
+  void EndWaitCursor() override;
+  bool PeekAndDispatch() override;
+
+  // A window is going (its destructor).
+  void WindowGone(DialogWindow* window);
+
+ private:
+  QWidget* TopWindow() const;
+  DialogWindow* TopDialogWindow() const { return windows_.empty() ? nullptr : windows_.back(); }
+  void LoadScript();
+  void ScheduleStep(int delayMs);
+  void RunStep();
+  void FailScript(const std::string& why);
+  bool PerformStep(const UiScriptStep& step, std::string* why);
+
+  std::map<std::pair<Dialog*, UINT_PTR>, QTimer*> timers_;
+  std::vector<DialogWindow*> windows_;
+  int waitCursor_ = 0;
+  UINT_PTR helpPages_ = 0;
+
+  // The script: steps still to do, answers waiting for their message box or file dialog.
+  std::deque<UiScriptStep> steps_;
+  std::deque<int> answers_;
+  std::deque<std::string> files_;
+  QTimer stepTimer_;
+  int stepNumber_ = 0;
+  int dialogWaitMs_ = 0;
+};
+
+}  // namespace ps::ui::qt
