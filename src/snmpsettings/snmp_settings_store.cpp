@@ -158,6 +158,11 @@ void EnsureProfileFileExists(const std::string& strFile) {
   if (fd >= 0) ::close(fd);
 }
 
+// A profile value is one line: no line break or NUL.
+bool FitsProfileLine(const std::string& strValue) {
+  return strValue.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
 }  // namespace
 
 int VersionCodeFromRadio(int nVersionRadio) {
@@ -309,6 +314,13 @@ bool CSnmpSettingsStore::WriteProfileSettings(int nVersionRadio, int nCredential
                                               std::string& strIdFileText,
                                               const std::string& strTargetIdFilePath) {
   const int nVersionCode = VersionCodeFromRadio(nVersionRadio);
+  // The section is rewritten whole: refuse before deleting it what a profile file cannot
+  // hold, so that a path with a line break never leaves the record half written.
+  const std::string& strIdFilePath =
+      nCredentialRadio == kCredentialUserPassword ? strIdFilePathValue : strTargetIdFilePath;
+  const std::string& strLastSelected =
+      nCredentialRadio == kCredentialUserPassword ? strIdFilePathValue : strIdFileText;
+  if (!FitsProfileLine(strIdFilePath) || !FitsProfileLine(strLastSelected)) return false;
   ProfileLocation location;
   if (!LocateProfileFile(location)) return false;
   std::error_code ec;

@@ -281,6 +281,15 @@ TEST_F(ProfileRecord, ReadFailsWithoutFileOrExactSection) {
   EXPECT_EQ(path, "");
 }
 
+TEST_F(ProfileRecord, APathWithALineBreakChangesNothing) {
+  test::WriteFile(ProfileFile(), "[SNMP]\nSNMPVersion=3\nIDFilePath=/kept.id\n");
+  std::string idFileText = "/media/a\n[Injected]\nSNMPVersion=1";
+  EXPECT_FALSE(store_.WriteProfileSettings(1, kCredentialIdFile, "", idFileText, target_));
+  EXPECT_EQ(Get("SNMP", "SNMPVersion"), "3");
+  EXPECT_EQ(Get("SNMP", "IDFilePath"), "/kept.id");
+  EXPECT_EQ(Get("Injected", "SNMPVersion"), "<missing>");
+}
+
 TEST_F(ProfileRecord, LongPathsAreNotCut) {
   const std::string longPath = "/" + std::string(600, 'q') + ".id";
   std::string idFileText = longPath;
