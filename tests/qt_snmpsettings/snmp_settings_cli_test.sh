@@ -1,0 +1,36 @@
+#!/bin/sh
+# `printscout snmp-settings` on the Qt front end (offscreen), worked by the front end's script
+# hook: OK ends with status 0 and writes the caller's record, Cancel and Escape with 1. Runs
+# in a scratch home that it removes.
+# Usage: snmp_settings_cli_test.sh PRINTSCOUT
+set -u
+printscout=$1
+root=$(mktemp -d /tmp/printscout-cli-snmpsettings-XXXXXX) || exit 1
+trap 'rm -rf "$root"' EXIT INT TERM
+mkdir -m 700 "$root/home" "$root/runtime"
+export HOME="$root/home" PRINTSCOUT_HOME="$root/config" XDG_RUNTIME_DIR="$root/runtime"
+export QT_QPA_PLATFORM=offscreen
+failures=0
+
+expect() {  # expected-status description script args...
+  want=$1 what=$2
+  PRINTSCOUT_QT_SCRIPT=$3
+  export PRINTSCOUT_QT_SCRIPT
+  shift 3
+  "$printscout" snmp-settings "$@" >"$root/out" 2>&1
+  got=$?
+  if [ "$got" -eq "$want" ]; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what (status $got, wanted $want)"; cat "$root/out"
+    failures=$((failures + 1))
+  fi
+}
+
+expect 0 "OK with version 1/2c" "dialog 3002; click 1" --caller 129
+"$printscout" reg export >"$root/reg" 2>&1
+if grep -q SNMPVersion "$root/reg"; then echo "ok: the record was written"; else
+  echo "FAILED: no record"; cat "$root/reg"; failures=$((failures + 1)); fi
+expect 1 "Cancel" "dialog 3002; click 3021; click 2" --caller 129 --allow-combined
+expect 1 "Escape" "dialog 3002; key Escape" --caller 141
+exit "$failures"
