@@ -158,6 +158,29 @@ void EnsureProfileFileExists(const std::string& strFile) {
   if (fd >= 0) ::close(fd);
 }
 
+// Opens the record's key for reading. An empty key path (no language library) never names
+// the record: the store's root is nobody's key.
+pf::UniqueHKEY OpenRecordKey(const std::string& strKeyPath) {
+  if (strKeyPath.empty()) return nullptr;
+  pf::HKEY hRaw = nullptr;
+  if (pf::RegOpenKeyExA(HKEY_CURRENT_USER, strKeyPath.c_str(), 0, pf::KEY_QUERY_VALUE, &hRaw) !=
+      pf::ERROR_SUCCESS) {
+    return nullptr;
+  }
+  return pf::UniqueHKEY(hRaw);
+}
+
+bool QueryVersionValue(pf::HKEY hKey, int& nVersion) {
+  pf::DWORD dwVersion = 0;
+  pf::DWORD dwSize = sizeof(dwVersion);
+  if (pf::RegQueryValueExA(hKey, kSnmpVersionValue, nullptr,
+                           reinterpret_cast<pf::BYTE*>(&dwVersion), &dwSize) != pf::ERROR_SUCCESS) {
+    return false;
+  }
+  nVersion = static_cast<int>(dwVersion);
+  return true;
+}
+
 // A profile value is one line: no line break or NUL.
 bool FitsProfileLine(const std::string& strValue) {
   return strValue.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
@@ -200,33 +223,6 @@ CSnmpSettingsStore::CSnmpSettingsStore(int nCallerCode) : CallerCode_(nCallerCod
   }
   BasePath_ = NativePath(std::move(strBase));
 }
-
-namespace {
-
-// Opens the record's key for reading. An empty key path (no language library) never names
-// the record: the store's root is nobody's key.
-pf::UniqueHKEY OpenRecordKey(const std::string& strKeyPath) {
-  if (strKeyPath.empty()) return nullptr;
-  pf::HKEY hRaw = nullptr;
-  if (pf::RegOpenKeyExA(HKEY_CURRENT_USER, strKeyPath.c_str(), 0, pf::KEY_QUERY_VALUE, &hRaw) !=
-      pf::ERROR_SUCCESS) {
-    return nullptr;
-  }
-  return pf::UniqueHKEY(hRaw);
-}
-
-bool QueryVersionValue(pf::HKEY hKey, int& nVersion) {
-  pf::DWORD dwVersion = 0;
-  pf::DWORD dwSize = sizeof(dwVersion);
-  if (pf::RegQueryValueExA(hKey, kSnmpVersionValue, nullptr,
-                           reinterpret_cast<pf::BYTE*>(&dwVersion), &dwSize) != pf::ERROR_SUCCESS) {
-    return false;
-  }
-  nVersion = static_cast<int>(dwVersion);
-  return true;
-}
-
-}  // namespace
 
 bool CSnmpSettingsStore::ReadRegistryRecord(SnmpSettingsRecord& record) const {
   const pf::UniqueHKEY hKey = OpenRecordKey(KeyPath_);
