@@ -44,14 +44,19 @@ std::string ExpectedReadBack(std::string_view value) {
   return std::string(value);
 }
 
+// A private folder for the one file the calls use, removed at exit. Its name lives on the
+// heap for the whole run, so that the exit handler never sees it destroyed.
+std::filesystem::path* fuzz_folder = nullptr;
+
 const std::filesystem::path& FuzzFile() {
-  static const std::filesystem::path file = [] {
-    std::string folder = (std::filesystem::temp_directory_path() / "ps-fuzz-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) std::abort();
-    std::atexit([] { std::filesystem::remove_all(FuzzFile().parent_path()); });
-    return std::filesystem::path(folder) / "fuzz.ini";
+  static const auto* file = [] {
+    std::string name = (std::filesystem::temp_directory_path() / "ps-fuzz-XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr) std::abort();
+    fuzz_folder = new std::filesystem::path(name);
+    std::atexit([] { std::filesystem::remove_all(*fuzz_folder); });
+    return new std::filesystem::path(*fuzz_folder / "fuzz.ini");
   }();
-  return file;
+  return *file;
 }
 
 void FuzzDocument(FuzzedDataProvider& input, const std::string& bytes) {
