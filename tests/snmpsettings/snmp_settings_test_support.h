@@ -16,46 +16,18 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/platform_test_support.h"  // tests/platform: ScopedEnv, TempFolder
 #include "platform/registry.h"
 
 namespace ps::test {
 
-// Sets (or, with nullopt, removes) an environment variable for the scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using platform::testing::ScopedEnv;
 
 // A fresh folder that stands for the user's home ($HOME, "%USERPROFILE%") and holds the
 // configuration folder ($PRINTSCOUT_HOME), removed with everything in it afterwards.
 class ScratchHome {
  public:
-  ScratchHome() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "printscout-snmpsettings-XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    root_ = made ? std::filesystem::path(made) : std::filesystem::path();
-    home_ = root_ / "home";
+  ScratchHome() : root_(temp_.path()), home_(root_ / "home") {
     std::filesystem::create_directories(home_);
     homeEnv_.emplace("HOME", home_.string());
     configEnv_.emplace("PRINTSCOUT_HOME", (root_ / "config").string());
@@ -63,8 +35,6 @@ class ScratchHome {
   ~ScratchHome() {
     configEnv_.reset();
     homeEnv_.reset();
-    std::error_code ignored;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
   }
   ScratchHome(const ScratchHome&) = delete;
   ScratchHome& operator=(const ScratchHome&) = delete;
@@ -73,6 +43,7 @@ class ScratchHome {
   const std::filesystem::path& Home() const { return home_; }
 
  private:
+  platform::testing::TempFolder temp_;  // removed with everything in it
   std::filesystem::path root_;
   std::filesystem::path home_;
   std::optional<ScopedEnv> homeEnv_;
