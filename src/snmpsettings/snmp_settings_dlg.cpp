@@ -204,8 +204,10 @@ void CSNMPSettingsDlg::EnableLabels(BOOL bEnable) {
   for (int nId : kLabelIds) EnableDlgItem(nId, bEnable);
 }
 
-void CSNMPSettingsDlg::ApplyStoredVersion(int nVersionCode) {
-  switch (nVersionCode) {
+void CSNMPSettingsDlg::ApplyStoredRecord(const SnmpSettingsRecord& record) {
+  IdFilePathValue = record.strIdFilePath;
+  IdFileText = record.strLastSelectedIdFilePath;
+  switch (record.nVersion) {
     case kSnmpVersionV3:
       VersionRadio = 1;
       break;
@@ -229,9 +231,7 @@ bool CSNMPSettingsDlg::LoadRegistryRecord() {
   UpdateData(TRUE);
   SnmpSettingsRecord record{0, IdFilePathValue, IdFileText};
   if (!CSnmpSettingsStore(CallerCode).ReadRegistryRecord(record)) return false;
-  IdFilePathValue = record.strIdFilePath;
-  IdFileText = record.strLastSelectedIdFilePath;
-  ApplyStoredVersion(record.nVersion);
+  ApplyStoredRecord(record);
   CredentialRadio = IdFilePathValue.empty() ? kCredentialIdFile : kCredentialUserPassword;
   UpdateData(FALSE);
   return true;
@@ -241,9 +241,7 @@ bool CSNMPSettingsDlg::LoadProfileRecord() {
   UpdateData(TRUE);
   SnmpSettingsRecord record{0, IdFilePathValue, IdFileText};
   if (!CSnmpSettingsStore(CallerCode).ReadProfileRecord(record)) return false;
-  IdFilePathValue = record.strIdFilePath;
-  IdFileText = record.strLastSelectedIdFilePath;
-  ApplyStoredVersion(record.nVersion);
+  ApplyStoredRecord(record);
   // The profile form reads the credential mode the other way round from the registry form.
   CredentialRadio = IdFilePathValue.empty() ? kCredentialUserPassword : kCredentialIdFile;
   if (VersionRadio == 0) CredentialRadio = kCredentialIdFile;

@@ -14,6 +14,7 @@
 #include "outside/cipher_library.h"
 #include "outside/language_library.h"
 #include "platform/ui/dialog.h"
+#include "snmpsettings/snmp_settings_store.h"
 
 namespace ps {
 
@@ -43,8 +44,8 @@ class CSNMPSettingsDlg : public ui::Dialog {
   void OnBrowse();
   bool LoadRegistryRecord();
   bool LoadProfileRecord();
-  // Version radio and credential radio from a record read in either form.
-  void ApplyStoredVersion(int nVersionCode);
+  // The paths and the version radio from a record read in either form.
+  void ApplyStoredRecord(const SnmpSettingsRecord& record);
   bool WriteRecord();
   bool GenerateWorkingIdFile();
   bool CopyChosenIdFile();
