@@ -1,8 +1,9 @@
 // The silent installer search: which passes run, the address text of each answer, and the
 // two ways of running it. The concurrent run starts every pass at once and reads each device
-// as soon as it answers; its reports are applied at the end in the order of the sequential
-// run (IPX, IPv4, IPv6; within a pass in the order of the result collection), so report
-// numbers and stored values are the same as when every step runs alone.
+// as soon as it answers; its reports are applied in the order of the sequential run (IPX,
+// IPv4, IPv6; within a pass in the order of the result collection), each as soon as every
+// report before it is applied, so report numbers and stored values are the same as when
+// every step runs alone.
 #include "discovery/installer_discovery.h"
 
 #include <deque>
@@ -85,6 +86,15 @@ struct PassEntry {
   InstallerPass pass;
   std::string address;
   InstallerDeviceReads reads;
+  bool readDone = false;
+};
+
+// The answers of one pass, in the order of its result collection.
+struct PassAnswers {
+  InstallerPass pass;
+  // Entries keep their place (and address) while later answers arrive.
+  std::deque<PassEntry> entries;
+  bool broadcastDone = false;
 };
 
 class InstallerSearch {
@@ -152,38 +162,62 @@ class InstallerSearch {
 
   void RunConcurrent(const std::vector<InstallerPass>& passes) {
     BoundedRequests requests(snmp_, std::max(1, options_.maxInFlight));
-    // Entries keep their place (and address) while later answers arrive.
-    std::array<std::deque<PassEntry>, 3> entries;
-    for (InstallerPass pass : passes) {
+    std::deque<PassAnswers> answers;
+    for (InstallerPass pass : passes) answers.push_back(PassAnswers{pass, {}, false});
+    for (PassAnswers& passAnswers : answers) {
+      InstallerPass pass = passAnswers.pass;
       progress_.passRunning[Index(pass)] = true;
       snmp_.StartBroadcast(
           pass,
           [&, pass](const std::string& printable) {
-            std::deque<PassEntry>& list = entries[Index(pass)];
-            list.push_back(PassEntry{pass, InstallerAddressText(pass, printable), {}});
-            PassEntry& entry = list.back();
+            passAnswers.entries.push_back(
+                PassEntry{pass, InstallerAddressText(pass, printable), {}, false});
+            PassEntry& entry = passAnswers.entries.back();
             ++progress_.answers[Index(pass)];
             Report();
             // Without the language library the report reads nothing (it only complains).
-            if (dlg_.LanguageLibrary == nullptr) return;
+            if (dlg_.LanguageLibrary == nullptr) {
+              entry.readDone = true;
+              ApplyReady(answers);
+              return;
+            }
             StartInstallerDeviceRead(requests, entry.address, callerCode_,
-                                     [this, &entry](InstallerDeviceReads reads) {
+                                     [this, &entry, &answers](InstallerDeviceReads reads) {
                                        entry.reads = std::move(reads);
+                                       entry.readDone = true;
                                        ++progress_.devicesRead;
                                        Report();
+                                       ApplyReady(answers);
                                      });
           },
           [&, pass] {
+            passAnswers.broadcastDone = true;
             progress_.passRunning[Index(pass)] = false;
             Report();
+            ApplyReady(answers);
           });
     }
     Report();
     snmp_.RunUntilIdle();
     progress_.applying = true;
     Report();
-    for (InstallerPass pass : {InstallerPass::Ipx, InstallerPass::IPv4, InstallerPass::IPv6}) {
-      for (const PassEntry& entry : entries[Index(pass)]) Apply(pass, entry.address, entry.reads);
+    ApplyReady(answers);
+  }
+
+  // Applies, in report order, every answer whose place in the order is final: all answers
+  // before it are applied and its own reads are done. A pass's answers come after those of
+  // the passes before it, once their broadcasts have ended; so the IPv4 answers are written
+  // while the broadcasts still wait, and each number is the one of the sequential run.
+  void ApplyReady(std::deque<PassAnswers>& answers) {
+    while (applyPass_ < answers.size()) {
+      PassAnswers& current = answers[applyPass_];
+      while (applyEntry_ < current.entries.size() && current.entries[applyEntry_].readDone) {
+        const PassEntry& entry = current.entries[applyEntry_++];
+        Apply(entry.pass, entry.address, entry.reads);
+      }
+      if (applyEntry_ < current.entries.size() || !current.broadcastDone) return;
+      ++applyPass_;
+      applyEntry_ = 0;
     }
   }
 
@@ -193,6 +227,8 @@ class InstallerSearch {
   CDseDiscoveryDlg dlg_;
   InstallerProgress progress_;
   InstallerRunResult result_;
+  std::size_t applyPass_ = 0;   // the pass whose answers are being applied
+  std::size_t applyEntry_ = 0;  // its next answer to apply
 };
 
 // IPv6 is searched on systems of major version 6 and later; a failed query reads as 0.
@@ -206,7 +242,7 @@ bool SystemSearchesIPv6() {
 }  // namespace
 
 InstallerRunResult RunInstallerSearchWith(InstallerSnmp& snmp, int callerCode,
-                                             const InstallerRunOptions& options) {
+                                          const InstallerRunOptions& options) {
   bool searchIPv6 = SystemSearchesIPv6();
   InstallerSearch search(snmp, callerCode, options);
   return search.Run(searchIPv6);

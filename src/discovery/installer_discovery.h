@@ -4,9 +4,10 @@
 // that answered, in the order IPX, IPv4, IPv6, without de-duplication.
 //
 // The passes run at the same time and devices are read while the broadcasts still wait, with
-// a bound on requests in flight; the reports are applied afterwards in the sequential order,
-// so numbers and values in the store are those of one pass after another, one read after
-// another. The sequential algorithm itself stays available for comparison (benchmark, tests).
+// a bound on requests in flight; each report is applied in the sequential order as soon as
+// its place in that order is final, so numbers and values in the store are those of one pass
+// after another, one read after another. The sequential algorithm itself stays available for
+// comparison (benchmark, tests).
 #pragma once
 
 #include <array>
@@ -26,7 +27,7 @@ struct InstallerProgress {
   std::array<bool, 3> passRunning{};  // by InstallerPass
   std::array<int, 3> answers{};       // responders so far, by InstallerPass
   int devicesRead = 0;                // addresses whose reads are complete
-  bool applying = false;              // the reports are being written
+  bool applying = false;              // the waits are over; the last reports are written
 };
 
 struct InstallerRunOptions {
@@ -56,7 +57,7 @@ InstallerRunResult RunInstallerSearch(int callerCode, const InstallerRunOptions&
 
 // The same over the given SNMP work (tests script it).
 InstallerRunResult RunInstallerSearchWith(InstallerSnmp& snmp, int callerCode,
-                                             const InstallerRunOptions& options = {});
+                                          const InstallerRunOptions& options = {});
 
 // The body of DoNetworkDiscoveryInstaller: RunInstallerSearch with the default options;
 // always 1.
