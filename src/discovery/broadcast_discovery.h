@@ -3,7 +3,9 @@
 // wait, in order of arrival, duplicates kept.
 //
 // | Function              | Local socket                     | Target                        |
-// | BroadcastDiscoverIPv4 | UDP over IPv4, any port          | "255.255.255.255:161"         |
+// | BroadcastDiscoverIPv4 | UDP over IPv4, any port          | "255.255.255.255:161", on     |
+// |                       |                                  | every interface that can      |
+// |                       |                                  | broadcast                     |
 // | BroadcastDiscoverIPv6 | UDP over IPv6, port 161          | "FF02::1/161", on every       |
 // |                       | (an ephemeral port when 161      | interface with IPv6 multicast |
 // |                       | cannot be bound)                 |                               |
@@ -15,6 +17,10 @@
 // Report is a responder. Any other value sends nothing. The result is 1 when the target text
 // is a valid address and -1 when it is not (the request is attempted all the same); callers
 // look only at the collection.
+//
+// Linux sends 255.255.255.255 only where the routing table leads, and nowhere on a host
+// without a default route, where the search would silently find nothing; so the broadcast
+// goes out once on each interface that can broadcast, from the interface's own address.
 //
 // The IPv6 search binding port 161 was meant to match agents that answer to port 161 only;
 // on Linux the port is privileged and may be held by a local agent, and failing then would

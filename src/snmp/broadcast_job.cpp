@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "snmp/multicast_interfaces.h"
+#include "snmp/broadcast_interfaces.h"
 
 namespace ps::snmp::detail {
 
@@ -24,6 +24,12 @@ bool IsMulticast(const PeerAddress& target) {
   if (target.family() != AddressFamily::kIPv6) return false;
   const auto* sin6 = reinterpret_cast<const sockaddr_in6*>(target.SocketAddress());
   return IN6_IS_ADDR_MULTICAST(&sin6->sin6_addr) && sin6->sin6_scope_id == 0;
+}
+
+bool IsLimitedBroadcast(const PeerAddress& target) {
+  if (target.family() != AddressFamily::kIPv4) return false;
+  const auto* sin = reinterpret_cast<const sockaddr_in*>(target.SocketAddress());
+  return sin->sin_addr.s_addr == htonl(INADDR_BROADCAST);
 }
 
 }  // namespace
@@ -55,6 +61,8 @@ void BroadcastJob::Start(Clock::time_point now) {
 
   if (IsMulticast(request_.target)) {
     result_.sent = SendToEveryMulticastInterface();
+  } else if (IsLimitedBroadcast(request_.target)) {
+    result_.sent = SendToEveryBroadcastInterface();
   } else {
     result_.sent = session_->Send(NewDiscoveryPdu(), &BroadcastJob::OnPdu, this);
   }
@@ -84,6 +92,35 @@ bool BroadcastJob::SendToEveryMulticastInterface() {
     // The PDU's transport data names where net-snmp's UDP transport sends it; the PDU owns it.
     pdu->transport_data = destination;
     pdu->transport_data_length = sizeof(sockaddr_in6);
+    if (session_->Send(pdu, &BroadcastJob::OnPdu, this)) sentAny = true;
+  }
+  return sentAny;
+}
+
+// 255.255.255.255 leaves only where a route sends it (nowhere without a default route): one
+// copy goes out on each interface, from its own address. Without such interfaces the kernel
+// is left to route the one copy.
+bool BroadcastJob::SendToEveryBroadcastInterface() {
+  const auto interfaces = IPv4BroadcastInterfaces();
+  if (interfaces.empty()) return session_->Send(NewDiscoveryPdu(), &BroadcastJob::OnPdu, this);
+  bool sentAny = false;
+  const auto* target = reinterpret_cast<const sockaddr_in*>(request_.target.SocketAddress());
+  for (const IPv4Interface& interface : interfaces) {
+    netsnmp_pdu* pdu = NewDiscoveryPdu();
+    auto* route = static_cast<netsnmp_indexed_addr_pair*>(
+        std::calloc(1, sizeof(netsnmp_indexed_addr_pair)));
+    if (route == nullptr) {
+      snmp_free_pdu(pdu);
+      continue;
+    }
+    route->remote_addr.sin = *target;
+    route->local_addr.sin.sin_family = AF_INET;
+    route->local_addr.sin.sin_addr = interface.address;
+    route->if_index = static_cast<int>(interface.index);
+    // net-snmp's UDP transport sends it with IP_PKTINFO: out of that interface, from that
+    // address.
+    pdu->transport_data = route;
+    pdu->transport_data_length = sizeof(netsnmp_indexed_addr_pair);
     if (session_->Send(pdu, &BroadcastJob::OnPdu, this)) sentAny = true;
   }
   return sentAny;

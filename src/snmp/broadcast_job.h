@@ -29,6 +29,7 @@ class BroadcastJob final : public LoopJob {
   int HandlePdu(int operation, netsnmp_pdu* pdu);
   netsnmp_pdu* NewDiscoveryPdu() const;
   bool SendToEveryMulticastInterface();
+  bool SendToEveryBroadcastInterface();
   void ReportNewResponders();
 
   BroadcastRequest request_;

@@ -18,8 +18,10 @@
 //    is registered for that engine (usm_user_table.h), then the request is sent. A
 //    notInTimeWindow Report is answered by net-snmp with a resend after it learned the
 //    agent's clock; any other Report (unknown user, wrong digest) ends the request at once.
-//  - Broadcast, version 1: one GET of sysDescr.0 to 255.255.255.255:161 (SO_BROADCAST), or to
-//    FF02::1 port 161 once on each IPv6 multicast interface; every response with our
+//  - Broadcast, version 1: one GET of sysDescr.0 to 255.255.255.255:161 (SO_BROADCAST) once
+//    on each IPv4 interface that can broadcast (from that interface's address, so that it
+//    also goes out where no route leads), or to FF02::1 port 161 once on each IPv6 multicast
+//    interface (with the interface as scope); every response with our
 //    community is a responder, also one with an error status. SNMPv3: the engine-ID
 //    discovery PDU; every Report is a responder. The request stays pending for the whole
 //    wait (the callback returns 0), so every responder is taken, duplicates included, in

@@ -173,6 +173,21 @@ TEST_F(BroadcastLab, IPv4BroadcastFindsEveryAgent) {
   EXPECT_LT(elapsed, std::chrono::milliseconds(3500));
 }
 
+// Without a default route Linux would send 255.255.255.255 nowhere; the search sends it on
+// each interface itself.
+TEST_F(BroadcastLab, IPv4BroadcastNeedsNoDefaultRoute) {
+  ASSERT_EQ(std::system("ip route del default"), 0);
+  struct RestoreRoute {
+    ~RestoreRoute() {
+      if (std::system("ip route add default dev eth0") != 0) ADD_FAILURE() << "route not restored";
+    }
+  } restore;
+  SnmpCollection addresses;
+  EXPECT_EQ(BroadcastDiscoverIPv4(2, addresses, 1, "public"), 1);
+  const auto texts = Texts(addresses);
+  EXPECT_EQ(std::multiset<std::string>(texts.begin(), texts.end()), ExpectedIPv4());
+}
+
 TEST_F(BroadcastLab, WrongCommunityFindsNobody) {
   SnmpCollection addresses;
   EXPECT_EQ(BroadcastDiscoverIPv4(1, addresses, 1, "not-the-community"), 1);
