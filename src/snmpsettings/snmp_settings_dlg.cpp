@@ -324,20 +324,27 @@ void CSNMPSettingsDlg::OnBrowse() {
   IdFileText = *strChosen;
   UpdateData(FALSE);
 
+  if (ChosenIdFileDecrypts()) {
+    EnableDlgItem(platform::IDOK, TRUE);
+  } else {
+    ReportUnreadableIdFile();
+  }
+}
+
+bool CSNMPSettingsDlg::ChosenIdFileDecrypts() {
   // Only whether the file decrypts matters here; its texts are wiped at once.
   IdFileTexts texts;
   int nAuthCode = 0;
   int nPrivCode = 0;
-  const bool bReadable =
-      IdFileLibrary && IdFileLibrary->DecryptIDFile(
-                           IdFileText.c_str(), texts.szFirstText, texts.szUserName,
-                           texts.szAuthPassword, texts.szPrivPassword, &nAuthCode, &nPrivCode) != 0;
-  if (bReadable) {
-    EnableDlgItem(platform::IDOK, TRUE);
-  } else {
-    MessageBox(LanguageLib->Load(ids::kIdFileUnreadable), LanguageLib->Load(ids::kErrorCaption),
-               MB_OK | MB_ICONSTOP);
-  }
+  return IdFileLibrary &&
+         IdFileLibrary->DecryptIDFile(IdFileText.c_str(), texts.szFirstText, texts.szUserName,
+                                      texts.szAuthPassword, texts.szPrivPassword, &nAuthCode,
+                                      &nPrivCode) != 0;
+}
+
+void CSNMPSettingsDlg::ReportUnreadableIdFile() {
+  MessageBox(LanguageLib->Load(ids::kIdFileUnreadable), LanguageLib->Load(ids::kErrorCaption),
+             MB_OK | MB_ICONSTOP);
 }
 
 bool CSNMPSettingsDlg::WriteRecord() {
@@ -371,6 +378,14 @@ bool CSNMPSettingsDlg::GenerateWorkingIdFile() {
 bool CSNMPSettingsDlg::CopyChosenIdFile() { return CopyFileOver(IdFileText, TargetIdFilePath); }
 
 void CSNMPSettingsDlg::OnOK() {
+  // OK stays enabled after Browse picked a file that does not decrypt when it was enabled
+  // before; copying that file would replace working credentials with unusable ones, so it is
+  // refused before anything is written.
+  if ((VersionRadio == 1 || VersionRadio == 2) && CredentialRadio == kCredentialIdFile &&
+      !ChosenIdFileDecrypts()) {
+    ReportUnreadableIdFile();
+    return;
+  }
   WriteRecord();
   if (VersionRadio == 1 || VersionRadio == 2) {
     // Only the last folder level of the working file's path is made.

@@ -49,6 +49,8 @@ class CSNMPSettingsDlg : public ui::Dialog {
   bool WriteRecord();
   bool GenerateWorkingIdFile();
   bool CopyChosenIdFile();
+  bool ChosenIdFileDecrypts();
+  void ReportUnreadableIdFile();
   void SetTexts();
   void FillProtocolCombos();
   void EnableLabels(ui::BOOL bEnable);

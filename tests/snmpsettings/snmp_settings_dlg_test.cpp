@@ -546,7 +546,35 @@ TEST_F(SnmpSettingsDialog, FailedGenerationKeepsTheDialogOpen) {
   EXPECT_EQ(result, 0);
 }
 
-TEST_F(SnmpSettingsDialog, FailedCopyKeepsTheDialogOpenAndTheOldWorkingFile) {
+TEST_F(SnmpSettingsDialog, OkRefusesAChosenFileThatDoesNotDecryptAndKeepsTheWorkingOne) {
+  // A good file enables OK; a later Browse of a bad file leaves OK enabled. OK must not copy
+  // the bad file over the working credentials.
+  const std::string good = (home_.Root() / "stick" / "good.id").string();
+  const std::string bogus = (home_.Root() / "stick" / "bogus.id").string();
+  ASSERT_TRUE(MakeIdFile(good, "u", "a", "", 1, 1));
+  test::WriteFile(bogus, "not an ID file");
+  ASSERT_TRUE(MakeIdFile(store129_.WorkingIdFile(), "old", "a", "", 1, 1));
+  const std::string oldWorking = ReadFile(store129_.WorkingIdFile());
+  const int result = Run(129, 0, [&] {
+    host_.Click(kV3);
+    host_.ExpectOpenFile(good);
+    host_.Click(kBrowse);
+    host_.ExpectMessageBox(LanguageText(ids::kIdFileUnreadable), pf::IDOK,
+                           LanguageText(ids::kErrorCaption), pf::MB_OK | pf::MB_ICONSTOP);
+    host_.ExpectOpenFile(bogus);
+    host_.Click(kBrowse);
+    EXPECT_TRUE(host_.IsEnabled(kOk));
+    host_.ExpectMessageBox(LanguageText(ids::kIdFileUnreadable), pf::IDOK,
+                           LanguageText(ids::kErrorCaption), pf::MB_OK | pf::MB_ICONSTOP);
+    host_.Click(kOk);
+    host_.Click(kCancel);
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadFile(store129_.WorkingIdFile()), oldWorking);
+  EXPECT_FALSE(QueryValue(store129_.KeyPath(), "SNMPVersion").present);
+}
+
+TEST_F(SnmpSettingsDialog, ChosenFileGoneBeforeOkKeepsTheDialogOpenAndTheOldWorkingFile) {
   const std::string chosen = (home_.Root() / "stick" / "printer.id").string();
   ASSERT_TRUE(MakeIdFile(chosen, "u", "a", "", 1, 1));
   ASSERT_TRUE(MakeIdFile(store129_.WorkingIdFile(), "old", "a", "", 1, 1));
@@ -556,8 +584,8 @@ TEST_F(SnmpSettingsDialog, FailedCopyKeepsTheDialogOpenAndTheOldWorkingFile) {
     host_.ExpectOpenFile(chosen);
     host_.Click(kBrowse);
     std::filesystem::remove(chosen);  // gone before OK
-    host_.ExpectMessageBox("Unable to Copy IDFile", pf::IDOK, std::string("Error"),
-                           pf::MB_OK | pf::MB_ICONSTOP);
+    host_.ExpectMessageBox(LanguageText(ids::kIdFileUnreadable), pf::IDOK,
+                           LanguageText(ids::kErrorCaption), pf::MB_OK | pf::MB_ICONSTOP);
     host_.Click(kOk);
     host_.Click(kCancel);
   });
