@@ -22,6 +22,8 @@ struct BitmapCase {
   int width, height;
 };
 
+void PrintTo(const BitmapCase& c, std::ostream* os) { *os << "bitmap " << c.id; }
+
 class ProductBitmaps : public ::testing::TestWithParam<BitmapCase> {};
 
 TEST_P(ProductBitmaps, HaveTheirSizeAndAtMostSixteenColours) {
@@ -125,6 +127,10 @@ TEST(BmpReader, ReadsTwentyFourBitBottomUpRows) {
   EXPECT_FALSE(Bitmap::FromBmp(damaged));
   damaged = file;
   damaged[19] = 0x7F;  // width 32514
+  EXPECT_FALSE(Bitmap::FromBmp(damaged));
+  damaged = file;
+  damaged[22] = damaged[23] = damaged[24] = 0;
+  damaged[25] = 0x80;  // height INT32_MIN: no top-down height can be made of it
   EXPECT_FALSE(Bitmap::FromBmp(damaged));
 }
 

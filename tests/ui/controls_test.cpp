@@ -261,6 +261,8 @@ struct IpCase {
   int filled;
 };
 
+void PrintTo(const IpCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+
 class IpAddressTyping : public ::testing::TestWithParam<IpCase> {};
 
 TEST_P(IpAddressTyping, BlankFieldsReadAsZeroAndValuesAreClamped) {
@@ -284,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IpCase{"10...1", "10...1", 0x0A000001, 2},
                       IpCase{"...", "...", 0, 0},
                       IpCase{"300.0.0.0", "255.0.0.0", 0xFF000000, 4},
-                      IpCase{"1x2.00.7777.4", "12.0.255.4", 0x0C00FF04, 4}));
+                      IpCase{"1x2.00.7777.4", "12.0.255.4", 0x0C00FF04, 4}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(ControlsTest, IpAddressSetClearAndFieldNotifications) {
   Run(102, [&](TestDialog& dlg) {

@@ -104,6 +104,8 @@ struct TemplateCase {
   const std::vector<Expected>* controls;
 };
 
+void PrintTo(const TemplateCase& c, std::ostream* os) { *os << "template " << c.id; }
+
 class TemplateTables : public ::testing::TestWithParam<TemplateCase> {};
 
 TEST_P(TemplateTables, HoldEveryControlInOrderWithItsPlaceSizeAndText) {
@@ -226,7 +228,7 @@ TEST(TemplateReader, ReadsHeaderControlsCommentsAndEscapes) {
 }
 
 TEST(TemplateReader, RejectsMalformedLinesNamingTheLine) {
-  const char* const bad[] = {
+  const std::string bad[] = {
       "dialog 1\nsize 10 10\n5 slider - 0 0 1 1 \"\"\n",          // unknown kind
       "dialog 1\nsize 10 10\n5 edit WS_BOGUS 0 0 1 1 \"\"\n",      // unknown style
       "dialog 1\nsize 10 10\n5 edit - 0 0 1 \"\"\n",               // a number missing
@@ -235,8 +237,10 @@ TEST(TemplateReader, RejectsMalformedLinesNamingTheLine) {
       "dialog 1\nsize 10 10\n5 edit - 0 0 1 1 \"\" extra\n",       // trailing words
       "dialog 1\nsize 10 10\ncolour 5\n",                          // unknown header
       "caption \"x\"\n",                                            // no id or size
+      std::string("\n\"\0\x81", 4),                               // an unterminated quote first
+      "dialog 1\nsize 10 10\n\"\" edit - 0 0 1 1 \"\"\n",           // an empty word for the id
   };
-  for (const char* text : bad) {
+  for (const std::string& text : bad) {
     std::string error;
     EXPECT_FALSE(ParseDialogTemplate(text, &error)) << text;
     EXPECT_FALSE(error.empty()) << text;

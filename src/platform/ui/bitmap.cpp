@@ -1,6 +1,7 @@
 // BMP decoding for the bitmap resources, and image lists cut from strip bitmaps.
 #include "platform/ui/bitmap.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -46,6 +47,7 @@ std::optional<Bitmap> Bitmap::FromBmp(std::span<const std::uint8_t> data) {
   if (infoSize < 40 || planes != 1 || compression != 0) return std::nullopt;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return std::nullopt;
   const bool topDown = height < 0;
+  if (height == INT32_MIN) return std::nullopt;
   if (topDown) height = -height;
   // Our bitmaps are small; a limit keeps a damaged header from asking for gigabytes.
   if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return std::nullopt;

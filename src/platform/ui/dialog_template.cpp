@@ -217,11 +217,15 @@ std::optional<DialogTemplate> ParseDialogTemplate(std::string_view text, std::st
     if (reader.AtEnd()) continue;
     LineReader peek(line);
     auto first = peek.Word();
-    if (first->front() == '#') continue;
+    if (first && !first->empty() && first->front() == '#') continue;
     bool ok = false;
     int id = 0;
-    auto [end, ec] = std::from_chars(first->data(), first->data() + first->size(), id);
-    if (ec == std::errc() && end == first->data() + first->size()) {
+    const char* begin = first ? first->data() : nullptr;
+    const char* stop = first ? first->data() + first->size() : nullptr;
+    if (!first || first->empty()) {
+      ok = false;  // an unterminated or empty quoted word where a keyword or id belongs
+    } else if (auto [end, ec] = std::from_chars(begin, stop, id);
+               ec == std::errc() && end == stop) {
       auto control = ParseControl(peek, id);
       if (control) {
         dialog.controls.push_back(std::move(*control));

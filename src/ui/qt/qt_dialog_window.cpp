@@ -83,7 +83,8 @@ ControlWidget* DialogWindow::ControlOf(QWidget* widget) const {
 
 void DialogWindow::RunLoop() {
   show();
-  raise();
+  // The offscreen platform (tests) has no window stacking and says so on every call.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
   activateWindow();
   if (Control* focus = dialog_.GetFocus()) FocusChanged(focus);
   QEventLoop loop;
