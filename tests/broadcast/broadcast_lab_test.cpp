@@ -25,6 +25,7 @@
 #include "lab_support/lab_network.h"
 #include "outside/prn_snmp.h"
 #include "snmp/request_loop.h"
+#include "snmp/run_program.h"
 
 namespace ps {
 namespace {
@@ -410,6 +411,41 @@ TEST_F(BroadcastLab, LinkLocalResponderIsReadableByItsPrintedText) {
     }
   }
   EXPECT_GT(linkLocal, 10);
+}
+
+std::multiset<std::string> LinesOf(const std::string& text) {
+  std::multiset<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.insert(line);
+  return lines;
+}
+
+TEST_F(BroadcastLab, BroadcastAndGetCommands) {
+  using snmp::testing::PrintscoutTool;
+  using snmp::testing::RunProgram;
+  auto result = RunProgram({PrintscoutTool(), "broadcast", "--ipv4", "--wait", "2"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(LinesOf(result.out), ExpectedIPv4());
+
+  result = RunProgram({PrintscoutTool(), "broadcast", "--ipv6", "--snmp", "3", "--wait", "2"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const auto lines = LinesOf(result.out);
+  ExpectEveryIPv6Agent(std::vector<std::string>(lines.begin(), lines.end()));
+
+  // A printed link-local text, as it is, read with `get`.
+  const std::string printed = *lines.begin();
+  const Printer& any = FirstPrinter("alder-snmpd");
+  result = RunProgram({PrintscoutTool(), "get", printed, kSysObjectId});
+  EXPECT_EQ(result.status, 0) << printed << " " << result.err;
+  EXPECT_EQ(result.out, any.info.at("sysObjectID") + "\n");
+
+  result = RunProgram({PrintscoutTool(), "get", any.lab.ipv6, kSysName, "--user", "labmd5",
+                       "--auth", "MD5", "--priv", "DES"},
+                      {"PRINTSCOUT_AUTH_PASSWORD=labauth-md5",
+                       "PRINTSCOUT_PRIV_PASSWORD=labpriv-md5"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, any.info.at("sysName") + "\n");
 }
 
 }  // namespace
