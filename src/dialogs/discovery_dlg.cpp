@@ -22,10 +22,10 @@ CDseDiscoveryDlg::CDseDiscoveryDlg(void* /*pParent*/, int callerCode) : CallerCo
 
   platform::OSVERSIONINFOA version{};
   version.dwOSVersionInfoSize = sizeof version;
-  IsWindowsNT = !platform::GetVersionExA(&version) ||
-                        version.dwPlatformId == platform::VER_PLATFORM_WIN32_NT
-                    ? 1
-                    : 0;
+  IsWindowsNT =
+      !platform::GetVersionExA(&version) || version.dwPlatformId == platform::VER_PLATFORM_WIN32_NT
+          ? 1
+          : 0;
   int nCallerType = CallerTypeOf(CallerCode);
   if (IsWindowsNT) {
     NetwareRequiredMajor = ReadSettingDword(kMajorNetwareRequiredNT, nCallerType);

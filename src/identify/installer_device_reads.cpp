@@ -139,23 +139,22 @@ void StartInstallerDeviceRead(InstallerRequests& requests, const std::string& sz
   };
   auto state = std::make_shared<DeviceRead>();
   state->onDone = std::move(onDone);
-  requests.StartRequest(
-      SysObjectIdRequest(*target),
-      [&requests, state, target = *target, nCallerCode](const snmp::Response& response) {
-        state->reads.sysObjectId = SysObjectIdOf(response);
-        if (!WantsDescriptiveReads(state->reads, nCallerCode)) {
-          state->onDone(std::move(state->reads));
-          return;
-        }
-        state->pending = 3;
-        for (InstallerRead read : kDescriptiveReads) {
-          requests.StartRequest(DescriptiveRequest(target, read),
-                                [state, read](const snmp::Response& answer) {
-                                  SetDescriptiveValue(state->reads, read, answer);
-                                  if (--state->pending == 0) state->onDone(std::move(state->reads));
-                                });
-        }
-      });
+  requests.StartRequest(SysObjectIdRequest(*target), [&requests, state, target = *target,
+                                                      nCallerCode](const snmp::Response& response) {
+    state->reads.sysObjectId = SysObjectIdOf(response);
+    if (!WantsDescriptiveReads(state->reads, nCallerCode)) {
+      state->onDone(std::move(state->reads));
+      return;
+    }
+    state->pending = 3;
+    for (InstallerRead read : kDescriptiveReads) {
+      requests.StartRequest(DescriptiveRequest(target, read),
+                            [state, read](const snmp::Response& answer) {
+                              SetDescriptiveValue(state->reads, read, answer);
+                              if (--state->pending == 0) state->onDone(std::move(state->reads));
+                            });
+    }
+  });
 }
 
 }  // namespace ps

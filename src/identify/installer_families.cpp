@@ -1,9 +1,9 @@
 // The installer's family table per caller code and its family tests.
 #include "identify/installer_families.h"
 
+#include <strings.h>
 #include <array>
 #include <cstddef>
-#include <strings.h>
 
 namespace ps {
 namespace {
@@ -50,15 +50,44 @@ constexpr CallerFamilies kCallerFamilies[] = {
     {128, k128}, {137, k137}, {138, k138}, {139, k139}, {140, k140}, {142, k142},
 };
 
-constexpr std::string_view kAlderOne = "1.3.6.1.4.1.271828.2.3.14.1";
-constexpr std::string_view kAlderTwo = "1.3.6.1.4.1.271828.2.3.14.2";
+// How each family is recognised: the whole text equals one of the identifiers (compared
+// without regard to case), or contains one of them. Spruce is P.28 and Willow P.29 only.
+struct FamilyTest {
+  ControllerFamily family;
+  bool wholeText;
+  std::array<std::string_view, 2> ids;  // an empty second id: one identifier only
+};
+
+constexpr FamilyTest kFamilyTests[] = {
+    {Alder, true, {"1.3.6.1.4.1.271828.2.3.14.1", "1.3.6.1.4.1.271828.2.3.14.2"}},
+    {Elm, false, {"1.3.6.1.4.1.271828.2.3.15"}},
+    {Dogwood, false, {"1.3.6.1.4.1.271828.2.3.16"}},
+    {Cedar, false, {"1.3.6.1.4.1.271828.2.3.17"}},
+    {Birch, false, {"1.3.6.1.4.1.271828.2.3.18"}},
+    {Hazel, false, {"1.3.6.1.4.1.271828.2.3.19"}},
+    {Juniper, false, {"1.3.6.1.4.1.271828.2.3.20"}},
+    {Pine, false, {"1.3.6.1.4.1.271828.2.3.26"}},
+    {Rowan, false, {"1.3.6.1.4.1.271828.2.3.27"}},
+    {Oak, false, {"1.3.6.1.4.1.271828.2.3.25"}},
+    {Spruce, false, {"1.3.6.1.4.1.271828.2.3.28"}},
+    {Willow, false, {"1.3.6.1.4.1.271828.2.3.29"}},
+    {Larch, false, {"1.3.6.1.4.1.271828.2.3.21", "1.3.6.1.4.1.271828.2.3.24"}},
+    {Maple, false, {"1.3.6.1.4.1.271828.2.3.22"}},
+};
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-bool Contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
+bool Passes(const FamilyTest& test, std::string_view sysObjectId) {
+  for (std::string_view id : test.ids) {
+    if (id.empty()) continue;
+    if (test.wholeText ? EqualsIgnoringCase(sysObjectId, id)
+                       : sysObjectId.find(id) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -70,37 +99,9 @@ std::span<const ControllerFamily> InstallerFamiliesOf(int callerCode) {
   return {};
 }
 
-bool IsInstallerFamily(ControllerFamily family, std::string_view id) {
-  switch (family) {
-    case Alder:
-      return EqualsIgnoringCase(id, kAlderOne) || EqualsIgnoringCase(id, kAlderTwo);
-    case Elm:
-      return Contains(id, "1.3.6.1.4.1.271828.2.3.15");
-    case Dogwood:
-      return Contains(id, "1.3.6.1.4.1.271828.2.3.16");
-    case Cedar:
-      return Contains(id, "1.3.6.1.4.1.271828.2.3.17");
-    case Birch:
-      return Contains(id, "1.3.6.1.4.1.271828.2.3.18");
-    case Hazel:
-      return Contains(id, "1.3.6.1.4.1.271828.2.3.19");
-    case Juniper:
-      return Contains(id, "1.3.6.1.4.1.271828.2.3.20");
-    case Pine:
-      return Contains(id, "1.3.6.1.4.1.271828.2.3.26");
-    case Rowan:
-      return Contains(id, "1.3.6.1.4.1.271828.2.3.27");
-    case Oak:
-      return Contains(id, "1.3.6.1.4.1.271828.2.3.25");
-    case Spruce:  // P.30 counts for nothing in the installer report
-      return Contains(id, "1.3.6.1.4.1.271828.2.3.28");
-    case Willow:  // nor does P.31
-      return Contains(id, "1.3.6.1.4.1.271828.2.3.29");
-    case Larch:
-      return Contains(id, "1.3.6.1.4.1.271828.2.3.21") ||
-             Contains(id, "1.3.6.1.4.1.271828.2.3.24");
-    case Maple:
-      return Contains(id, "1.3.6.1.4.1.271828.2.3.22");
+bool IsInstallerFamily(ControllerFamily family, std::string_view sysObjectId) {
+  for (const FamilyTest& test : kFamilyTests) {
+    if (test.family == family) return Passes(test, sysObjectId);
   }
   return false;
 }
@@ -114,7 +115,7 @@ bool IsReportedForCaller(int callerCode, std::string_view sysObjectId) {
 
 std::string_view FamilyName(ControllerFamily family) {
   constexpr std::array<std::string_view, 14> kNames = {
-      "Alder", "Birch", "Cedar", "Dogwood", "Elm",  "Hazel",  "Juniper",
+      "Alder", "Birch", "Cedar", "Dogwood", "Elm",   "Hazel",  "Juniper",
       "Larch", "Maple", "Oak",   "Pine",    "Rowan", "Spruce", "Willow"};
   return kNames[static_cast<std::size_t>(family)];
 }

@@ -45,10 +45,9 @@ bool WriteTextValue(platform::HKEY key, const char* szPrefix, int n, const std::
   char szName[64];
   std::snprintf(szName, sizeof szName, "%s%d", szPrefix, n);
   std::string field = InstallerFieldText(text);
-  return platform::RegSetValueExA(key, szName, platform::REG_SZ,
-                                  reinterpret_cast<const platform::BYTE*>(field.c_str()),
-                                  static_cast<platform::DWORD>(field.size() + 1)) ==
-         platform::ERROR_SUCCESS;
+  return platform::RegSetValueExA(
+             key, szName, platform::REG_SZ, reinterpret_cast<const platform::BYTE*>(field.c_str()),
+             static_cast<platform::DWORD>(field.size() + 1)) == platform::ERROR_SUCCESS;
 }
 
 }  // namespace

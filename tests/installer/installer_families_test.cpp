@@ -35,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{138, P + ".29.1", true}, Case{138, P + ".31", false}, Case{139, P + ".31.2", false},
         Case{140, P + ".28", true}, Case{142, P + ".29", true}, Case{142, P + ".22.7", true},
         // Alder compares the whole text (without regard to case).
-        Case{103, P + ".14.2", true}, Case{103, P + ".14.2.1", false},
-        Case{5, P + ".14.1", true}, Case{5, P + ".14.1.1", false}, Case{5, P + ".14", false},
+        Case{103, P + ".14.2", true}, Case{103, P + ".14.2.1", false}, Case{5, P + ".14.1", true},
+        Case{5, P + ".14.1.1", false}, Case{5, P + ".14", false},
         // The other families are found anywhere in the text.
         Case{4, P + ".15.4.1", true}, Case{4, P + ".150", true}, Case{4, "x" + P + ".15", true},
         Case{12, P + ".16", true}, Case{19, P + ".17.3", true}, Case{28, P + ".18", true},

@@ -109,9 +109,8 @@ TEST_F(InstallerLab, Caller127ReportsItsFamiliesOnIPv4ThenIPv6) {
   test::ScopedHome home;
   InstallerRunResult result = RunInstallerSearch(127);
   auto reported = Reported(result);
-  const std::vector<int> expected = {kHazel,    kCedar,      kOak,
-                                     kMaple,    kBirch,      kHugeName,
-                                     kBinaryName, kNoNameNoLocation, kLongName};
+  const std::vector<int> expected = {
+      kHazel, kCedar, kOak, kMaple, kBirch, kHugeName, kBinaryName, kNoNameNoLocation, kLongName};
   EXPECT_EQ(OfPass(reported, InstallerPass::IPv4), expected);
   EXPECT_EQ(OfPass(reported, InstallerPass::IPv6), expected);
   ASSERT_EQ(result.reportCount, 18);
@@ -168,8 +167,9 @@ TEST_F(InstallerLab, CallerCodesAndTheirEdgeCases) {
            Case{21, {}},
            Case{137, {kSpruce}},  // not P.30
            Case{139, {kSpruce, kWillow}},
-           Case{103, {kHazel, kElm, kCedar, kAlderP142, kMaple, kBirch, kHugeName, kBinaryName,
-                      kNoNameNoLocation, kLongName}},  // P.14.2, not P.14.2.1
+           Case{103,
+                {kHazel, kElm, kCedar, kAlderP142, kMaple, kBirch, kHugeName, kBinaryName,
+                 kNoNameNoLocation, kLongName}},  // P.14.2, not P.14.2.1
            Case{47, {kLarch}},
        }) {
     test::ScopedHome home;

@@ -25,8 +25,8 @@ TEST(InstallerAddress, KindByShapeAndLength) {
            Case{"198.51.100.11", InstallerAddressKind::IPv4},
            Case{"255.255.255.255", InstallerAddressKind::IPv4},  // 15 characters
            Case{"", InstallerAddressKind::IPv4},
-           Case{"00000001:00000000001", InstallerAddressKind::Ipx},   // 20
-           Case{"00000001:000000000001", InstallerAddressKind::Ipx},  // 21
+           Case{"00000001:00000000001", InstallerAddressKind::Ipx},     // 20
+           Case{"00000001:000000000001", InstallerAddressKind::Ipx},    // 21
            Case{"0000000100000000000001", InstallerAddressKind::None},  // 22, no colons
            Case{"2001:0db8:0051:0000:0000:0000:0000:0011", InstallerAddressKind::IPv6},
            Case{"fe80:0000:0000:0000:51ff:feff:0000:0001%eth0", InstallerAddressKind::IPv6},
@@ -53,10 +53,8 @@ TEST(InstallerAddress, TargetOnlyForTextsOfTheirKind) {
   EXPECT_EQ(SysObjectIdRequest(*target).oids, std::vector<std::string>{"1.3.6.1.2.1.1.2.0"});
   EXPECT_EQ(DescriptiveRequest(*target, InstallerRead::Name).oids.at(0),
             "1.3.6.1.4.1.271828.2.3.50.1.2.3.1.2.1.1");
-  EXPECT_EQ(DescriptiveRequest(*target, InstallerRead::Model).operation,
-            snmp::Operation::kGetNext);
-  EXPECT_EQ(DescriptiveRequest(*target, InstallerRead::Model).oids.at(0),
-            "1.3.6.1.2.1.25.3.2.1.3");
+  EXPECT_EQ(DescriptiveRequest(*target, InstallerRead::Model).operation, snmp::Operation::kGetNext);
+  EXPECT_EQ(DescriptiveRequest(*target, InstallerRead::Model).oids.at(0), "1.3.6.1.2.1.25.3.2.1.3");
   EXPECT_EQ(DescriptiveRequest(*target, InstallerRead::Location).oids.at(0),
             "1.3.6.1.4.1.271828.2.3.50.1.2.4.1.4.1.1");
 }

@@ -135,9 +135,8 @@ TEST_F(InstallerRun, ReportsInOrderIPv4ThenIPv6WithTheirAddressTexts) {
   for (int n = 1; n <= result.reportCount; ++n) {
     addresses.push_back(Text(values["Address" + std::to_string(n)]));
   }
-  EXPECT_EQ(addresses, (std::vector<std::string>{"198.51.100.11", "198.51.100.13",
-                                                 "198.51.100.14", "198.51.100.16", V6(11),
-                                                 V6(13), V6(14), V6(16)}));
+  EXPECT_EQ(addresses, (std::vector<std::string>{"198.51.100.11", "198.51.100.13", "198.51.100.14",
+                                                 "198.51.100.16", V6(11), V6(13), V6(14), V6(16)}));
   EXPECT_EQ(Text(values["Name1"]), "Name v4-11");
   EXPECT_EQ(Text(values["Location2"]), "Location v4-13");
   EXPECT_EQ(Text(values["Model3"]), "Model v4-14");
@@ -168,9 +167,9 @@ TEST_F(InstallerRun, OldSystemRunsNoIPv6AndNetwareClientAddsIpxFirst) {
     snmp.devices["00000001:000000000001"] = Printer(P + ".18", "ipx-1", 30);
     InstallerRunResult result;
     auto values = RunInFreshStore(snmp, 127, {}, &result);
-    EXPECT_EQ(snmp.broadcastsStarted,
-              (std::vector<InstallerPass>{InstallerPass::Ipx, InstallerPass::IPv4,
-                                          InstallerPass::IPv6}));
+    EXPECT_EQ(
+        snmp.broadcastsStarted,
+        (std::vector<InstallerPass>{InstallerPass::Ipx, InstallerPass::IPv4, InstallerPass::IPv6}));
     EXPECT_EQ(Text(values["Address1"]), "00000001:000000000001");
     EXPECT_EQ(Text(values["Name1"]), "Name ipx-1");
     EXPECT_EQ(Text(values["Address2"]), "198.51.100.11");

@@ -79,11 +79,10 @@ TEST_F(LocalNetworkInspection, FirstHostAddressDecides) {
     int available;
     const char* text;
   };
-  for (const Case& c : {Case{{198, 51, 100, 7}, 1, "198.51.100.7"},
-                        Case{{0, 0, 0, 0}, 0, "0.0.0.0"},
-                        // Only the exact texts count as no address.
-                        Case{{127, 0, 1, 1}, 1, "127.0.1.1"},
-                        Case{{10, 200, 255, 254}, 1, "10.200.255.254"}}) {
+  for (const Case& c :
+       {Case{{198, 51, 100, 7}, 1, "198.51.100.7"}, Case{{0, 0, 0, 0}, 0, "0.0.0.0"},
+        // Only the exact texts count as no address.
+        Case{{127, 0, 1, 1}, 1, "127.0.1.1"}, Case{{10, 200, 255, 254}, 1, "10.200.255.254"}}) {
     network_.hostAddresses = {c.first, {127, 0, 0, 1}};
     CDseDiscoveryDlg dlg(nullptr, 127);
     dlg.SetNetworkInfo(&network_);
@@ -193,9 +192,9 @@ TEST_F(NetwareClientCheck, VersionAgainstDefaultNTThresholds) {
     const char* version;
     int passes;
   };
-  for (const Case& c : {Case{"4.60", 1}, Case{"4.59", 0}, Case{"5.0", 1}, Case{"3.99", 0},
-                        Case{"4.255", 1}, Case{"255.0", 1}, Case{"0.0", 0},
-                        Case{"4.60.9", 1}, Case{"4.59.255", 0}}) {
+  for (const Case& c :
+       {Case{"4.60", 1}, Case{"4.59", 0}, Case{"5.0", 1}, Case{"3.99", 0}, Case{"4.255", 1},
+        Case{"255.0", 1}, Case{"0.0", 0}, Case{"4.60.9", 1}, Case{"4.59.255", 0}}) {
     test::ScopedEnv version("PRINTSCOUT_TEST_NETWARE_VERSION", c.version);
     CDseDiscoveryDlg dlg(nullptr, 127);
     EXPECT_EQ(dlg.IsWindowsNT, 1);
@@ -246,9 +245,8 @@ TEST_F(NetwareClientCheck, IpxNeedsTheClientAndIPv4) {
 TEST(NetwareClientModule, MissingModuleOrVersionEntryFailsWithoutCallFailure) {
   test::ScopedHome home;
   for (const char* folder : {"", "netware-no-version"}) {
-    test::ScopedEnv modules("PRINTSCOUT_MODULE_PATH",
-                            *folder ? test::ModulePathWithNetware(folder)
-                                    : test::ModulePathWithoutNetware());
+    test::ScopedEnv modules("PRINTSCOUT_MODULE_PATH", *folder ? test::ModulePathWithNetware(folder)
+                                                              : test::ModulePathWithoutNetware());
     CDseDiscoveryDlg dlg(nullptr, 127);
     EXPECT_EQ(dlg.CheckNetwareClient(), 0) << folder;
     EXPECT_EQ(dlg.NetwareCallFailed, 0) << folder;

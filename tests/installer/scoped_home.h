@@ -1,18 +1,16 @@
-// Test scaffolding of the installer tests: a scratch configuration folder per test, scoped
-// environment variables, the module path with or without the test NetWare client, and the
-// registry values a test plants or reads back.
+// Test scaffolding of the installer tests: a scratch configuration folder per test (on the
+// platform tests' TempFolder and ScopedEnv), the module path with or without the test NetWare
+// client, and the registry values a test plants or reads back.
 #pragma once
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "identify/installer_report.h"
 #include "platform/module_loader.h"
+#include "platform/platform_test_support.h"
 #include "platform/registry.h"
 
 #ifndef PRINTSCOUT_INSTALLER_TEST_DIR
@@ -21,51 +19,17 @@
 
 namespace ps::test {
 
-// Sets an environment variable for the scope and puts the old value back after it.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using ScopedEnv = platform::testing::ScopedEnv;
 
 // A fresh PRINTSCOUT_HOME for the test, removed with everything in it afterwards.
 class ScopedHome {
  public:
-  ScopedHome() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "printscout-installer-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    path_ = made ? std::filesystem::path(made) : std::filesystem::path();
-    env_.emplace("PRINTSCOUT_HOME", path_.string());
-  }
-  ~ScopedHome() {
-    env_.reset();
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScopedHome(const ScopedHome&) = delete;
-  ScopedHome& operator=(const ScopedHome&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
+  ScopedHome() : env_("PRINTSCOUT_HOME", folder_.path().string()) {}
+  const std::filesystem::path& path() const { return folder_.path(); }
 
  private:
-  std::filesystem::path path_;
-  std::optional<ScopedEnv> env_;
+  platform::testing::TempFolder folder_;
+  ScopedEnv env_;
 };
 
 // The module path the tests were started with (the build's lib folder).
@@ -120,8 +84,8 @@ struct StoredValue {
 inline std::map<std::string, StoredValue> ValuesOf(const std::string& keyPath) {
   std::map<std::string, StoredValue> values;
   platform::HKEY key = nullptr;
-  if (platform::RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, platform::KEY_READ,
-                              &key) != 0) {
+  if (platform::RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, platform::KEY_READ, &key) !=
+      0) {
     return values;
   }
   platform::UniqueHKEY owner(key);

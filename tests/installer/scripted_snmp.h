@@ -22,9 +22,9 @@ struct ScriptedObject {
 
 struct ScriptedDevice {
   std::map<std::string, ScriptedObject> objects;  // by OID
-  int answerMs = 10;                               // time of each answer
-  bool silent = false;                             // answers no request (times out)
-  std::optional<long> errorStatus;                 // answers every request with this status
+  int answerMs = 10;                              // time of each answer
+  bool silent = false;                            // answers no request (times out)
+  std::optional<long> errorStatus;                // answers every request with this status
 };
 
 class ScriptedSnmp final : public InstallerSnmp {
@@ -111,8 +111,8 @@ class ScriptedSnmp final : public InstallerSnmp {
       return response;
     }
     response.status = snmp::Status::kOk;
-    response.varbinds.push_back(snmp::VarBind{object->first, object->second.type,
-                                              object->second.text});
+    response.varbinds.push_back(
+        snmp::VarBind{object->first, object->second.type, object->second.text});
     return response;
   }
 

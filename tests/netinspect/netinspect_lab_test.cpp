@@ -159,14 +159,14 @@ TEST_F(NetInspect, LoopbackOnly) {
   EXPECT_EQ(r.localAddress, "127.0.0.1");
   EXPECT_EQ(r.ipv6, 0);  // ::1 does not count
   EXPECT_EQ(r.tcpIp, 0);
-  EXPECT_EQ(r.ipx, 0);  // a NetWare client is not enough without IPv4
+  EXPECT_EQ(r.ipx, 0);                 // a NetWare client is not enough without IPv4
   EXPECT_EQ(r.subnetMask, "0.0.0.0");  // the loopback interface's mask is skipped
   EXPECT_EQ(r.interfaceRecords, 1);
 
   // fe80::1 on the loopback interface ("fe80::1%lo") does not count either.
-  ASSERT_EQ(std::system(("ip -n " + lab.clientNamespace() + " addr add fe80::1/64 dev lo nodad")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("ip -n " + lab.clientNamespace() + " addr add fe80::1/64 dev lo nodad").c_str()),
+      0);
   r = Inspect(lab.clientNamespace(), kLoopbackHosts, nullptr);
   ASSERT_TRUE(r.ok) << r.failure;
   EXPECT_EQ(r.ipv6, 0);
