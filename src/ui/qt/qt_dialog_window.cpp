@@ -54,7 +54,8 @@ DialogWindow::DialogWindow(QtHost& host, Dialog& dialog, QWidget* parent)
     widgets_.push_back(std::move(widget));
   }
   installEventFilter(this);
-  QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+  focusTracking_ = QObject::connect(qApp, &QApplication::focusChanged, this,
+                                   [this](QWidget*, QWidget* now) {
     if (ControlWidget* widget = ControlOf(now)) {
       if (dialog_.GetFocus() != &widget->control()) widget->control().UserFocus();
     }
@@ -62,8 +63,18 @@ DialogWindow::DialogWindow(QtHost& host, Dialog& dialog, QWidget* parent)
 }
 
 DialogWindow::~DialogWindow() {
-  host_.WindowGone(this);
+  // The child widgets go after the members (in QWidget's destructor); nothing may reach the
+  // control widgets from then on.
+  QObject::disconnect(focusTracking_);
   removeEventFilter(this);
+  for (const auto& widget : widgets_) {
+    widget->widget()->removeEventFilter(this);
+    for (QWidget* child : widget->widget()->findChildren<QWidget*>()) child->removeEventFilter(this);
+  }
+  hide();
+  host_.WindowGone(this);
+  byControl_.clear();
+  widgets_.clear();
 }
 
 ControlWidget* DialogWindow::FindControl(int id) const {

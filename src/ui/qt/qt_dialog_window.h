@@ -54,6 +54,7 @@ class DialogWindow final : public QDialog, public DialogView {
   std::vector<std::unique_ptr<ControlWidget>> widgets_;
   std::map<const Control*, ControlWidget*> byControl_;
   QEventLoop* loop_ = nullptr;
+  QMetaObject::Connection focusTracking_;
 };
 
 }  // namespace ps::ui::qt
