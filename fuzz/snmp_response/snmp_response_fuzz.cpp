@@ -179,7 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   gRequestId = 0;
   gMessageId = 0;
 
-  ps::snmp::RequestLoop loop;
+  // One loop for the whole run: SNMPv3 keys are derived once, as for a real batch of reads.
+  static ps::snmp::RequestLoop loop;
   if (scenario < 3) {
     ps::snmp::Request request;
     request.target = FuzzTarget(scenario == 0   ? ps::snmp::Version::kV1

@@ -154,7 +154,12 @@ int CPrnSnmp::CopyResponseValue(const snmp::Response& response, char* szValue,
 std::optional<snmp::Response> CPrnSnmp::Read() {
   auto request = PrepareRequest();
   if (!request) return std::nullopt;
-  return snmp::RunRequest(std::move(*request));
+  if (!loop_) loop_ = std::make_unique<snmp::RequestLoop>();
+  snmp::Response response;
+  loop_->Submit(std::move(*request),
+                [&response](const snmp::Response& result) { response = result; });
+  loop_->Run();
+  return response;
 }
 
 int CPrnSnmp::SnmpGetStringValue(char* szValue) {

@@ -6,7 +6,8 @@
 // null pointer.
 //
 // Reads run on the SNMP engine (snmp/request_loop.h), one request each, with one resend
-// within the timeout. To read many devices at once, build the requests with PrepareRequest()
+// within the timeout, on a request loop of the object's own (so its SNMPv3 keys are derived
+// once per object, not once per read). To read many devices at once, build the requests with PrepareRequest()
 // (or use the engine directly, as the installer report does) and run them together on one
 // snmp::RequestLoop; CopyResponseValue() gives each result the form SnmpGetStringValue
 // gives it.
@@ -22,7 +23,13 @@
 #include <optional>
 #include <string>
 
+#include <memory>
+
 #include "snmp/snmp_request.h"
+
+namespace ps::snmp {
+class RequestLoop;
+}
 
 namespace ps {
 
@@ -107,6 +114,7 @@ class CPrnSnmp {
   snmp::UsmCredentials usm_;
   std::string idFileTag_;
   std::string contextEngineId_;
+  std::unique_ptr<snmp::RequestLoop> loop_;  // made by the first read
   // Every text SnmpGetPtrToStringValue handed out, kept until destruction.
   std::deque<std::array<char, kValueBufferSize>> values_;
 };

@@ -30,8 +30,8 @@ void AssignSessionBytes(u_char*& field, size_t& length, const std::string& bytes
 
 }  // namespace
 
-GetJob::GetJob(Request request, RequestLoop::Completion completion)
-    : request_(std::move(request)), completion_(std::move(completion)) {}
+GetJob::GetJob(Request request, RequestLoop::Completion completion, UsmKeyCache* keys)
+    : request_(std::move(request)), completion_(std::move(completion)), keys_(keys) {}
 
 GetJob::~GetJob() {
   session_.reset();
@@ -56,6 +56,7 @@ void GetJob::Start(Clock::time_point now) {
   settings.version = target.version;
   settings.community = target.community;
   settings.usm = &target.usm;
+  settings.keys = keys_;
   settings.attemptTimeout = attemptTimeout_;
   settings.retries = attempts - 1;
   Status failure = Status::kSendFailed;

@@ -9,12 +9,14 @@
 #include "snmp/loop_job.h"
 #include "snmp/net_snmp_session.h"
 #include "snmp/request_loop.h"
+#include "snmp/usm_key_cache.h"
 
 namespace ps::snmp::detail {
 
 class GetJob final : public LoopJob {
  public:
-  GetJob(Request request, RequestLoop::Completion completion);
+  // `keys` (the loop's) outlives the job.
+  GetJob(Request request, RequestLoop::Completion completion, UsmKeyCache* keys);
   ~GetJob() override;
 
   void Start(Clock::time_point now) override;
@@ -40,6 +42,7 @@ class GetJob final : public LoopJob {
 
   Request request_;
   RequestLoop::Completion completion_;
+  UsmKeyCache* keys_;
   std::vector<OidSubIds> oids_;
   std::unique_ptr<NetSnmpSession> session_;
   Phase phase_ = Phase::kIdle;

@@ -9,6 +9,7 @@
 
 #include "snmp/ipx_transport.h"
 #include "snmp/net_snmp_library.h"
+#include "snmp/usm_key_cache.h"
 
 namespace ps::snmp::detail {
 
@@ -86,9 +87,16 @@ ProtocolOid PrivProtocolOid(PrivProtocol protocol) {
   return {usmNoPrivProtocol, OID_LENGTH(usmNoPrivProtocol)};
 }
 
+bool DeriveKey(UsmKeyCache* keys, const ProtocolOid& hash, const std::string& passPhrase,
+               u_char* key, std::size_t* keyLength) {
+  if (keys != nullptr) return keys->Derive(hash.subIds, hash.length, passPhrase, key, keyLength);
+  return generate_Ku(hash.subIds, hash.length, reinterpret_cast<const u_char*>(passPhrase.data()),
+                     passPhrase.size(), key, keyLength) == SNMPERR_SUCCESS;
+}
+
 // Fills the USM part of a session from the credentials. The pointers stay valid while the
 // credentials live; snmp_sess_add copies what it keeps.
-bool ApplyUsm(netsnmp_session& session, const UsmCredentials& usm) {
+bool ApplyUsm(netsnmp_session& session, const UsmCredentials& usm, UsmKeyCache* keys) {
   session.securityModel = SNMP_SEC_MODEL_USM;
   session.securityName = const_cast<char*>(usm.securityName.c_str());
   session.securityNameLen = usm.securityName.size();
@@ -112,10 +120,8 @@ bool ApplyUsm(netsnmp_session& session, const UsmCredentials& usm) {
   session.securityAuthProto = const_cast<oid*>(auth.subIds);
   session.securityAuthProtoLen = auth.length;
   session.securityAuthKeyLen = USM_AUTH_KU_LEN;
-  if (generate_Ku(auth.subIds, auth.length,
-                  reinterpret_cast<const u_char*>(usm.authPassword.data()),
-                  usm.authPassword.size(), session.securityAuthKey,
-                  &session.securityAuthKeyLen) != SNMPERR_SUCCESS) {
+  if (!DeriveKey(keys, auth, usm.authPassword, session.securityAuthKey,
+                 &session.securityAuthKeyLen)) {
     return false;
   }
   if (usm.level != SecurityLevel::kAuthPriv) return true;
@@ -125,10 +131,8 @@ bool ApplyUsm(netsnmp_session& session, const UsmCredentials& usm) {
   session.securityPrivProtoLen = priv.length;
   session.securityPrivKeyLen = USM_PRIV_KU_LEN;
   // USM derives the privacy key with the authentication protocol's hash.
-  return generate_Ku(auth.subIds, auth.length,
-                     reinterpret_cast<const u_char*>(usm.privPassword.data()),
-                     usm.privPassword.size(), session.securityPrivKey,
-                     &session.securityPrivKeyLen) == SNMPERR_SUCCESS;
+  return DeriveKey(keys, auth, usm.privPassword, session.securityPrivKey,
+                   &session.securityPrivKeyLen);
 }
 
 long NetSnmpVersion(Version version) {
@@ -165,7 +169,7 @@ std::unique_ptr<NetSnmpSession> NetSnmpSession::Open(const PeerAddress& peer,
     // The engine discovery is ours, asynchronous; net-snmp's own would block.
     session.flags |= SNMP_FLAGS_DONT_PROBE;
     if (settings.usm != nullptr) {
-      if (!ApplyUsm(session, *settings.usm)) {
+      if (!ApplyUsm(session, *settings.usm, settings.keys)) {
         *failure = Status::kBadCredentials;
         return nullptr;
       }

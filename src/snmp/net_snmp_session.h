@@ -28,10 +28,13 @@ using Clock = std::chrono::steady_clock;
 using PduCallback = int (*)(int operation, netsnmp_session* session, int requestId,
                             netsnmp_pdu* pdu, void* magic);
 
+class UsmKeyCache;
+
 struct SessionSettings {
   Version version = Version::kV1;
   std::string community;
   const UsmCredentials* usm = nullptr;  // version 3; null for the engine discovery's own
+  UsmKeyCache* keys = nullptr;          // the loop's keys; null: derive them here
   std::chrono::microseconds attemptTimeout{1500000};
   int retries = 0;
   bool broadcast = false;        // SO_BROADCAST and a large receive buffer

@@ -18,6 +18,7 @@ namespace detail {
 
 struct LoopState {
   RequestLoop::Options options;
+  UsmKeyCache keys;  // declared first: outlives every job
   std::deque<std::unique_ptr<LoopJob>> queued;
   std::vector<std::unique_ptr<LoopJob>> active;
   bool running = false;
@@ -87,8 +88,8 @@ RequestLoop::RequestLoop(Options options) : state_(std::make_unique<detail::Loop
 RequestLoop::~RequestLoop() = default;
 
 void RequestLoop::Submit(Request request, Completion completion) {
-  state_->queued.push_back(
-      std::make_unique<detail::GetJob>(std::move(request), std::move(completion)));
+  state_->queued.push_back(std::make_unique<detail::GetJob>(
+      std::move(request), std::move(completion), &state_->keys));
 }
 
 void RequestLoop::SubmitBroadcast(BroadcastRequest request, BroadcastCompletion completion,

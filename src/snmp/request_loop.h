@@ -29,6 +29,9 @@
 //    millisecond are not dropped. The IPv6 discovery binds the local port it is asked for
 //    (161) and falls back to an ephemeral port when that cannot be bound.
 //
+// SNMPv3 keys are derived from the pass phrases once per loop and credentials (a megabyte of
+// hashing each) and wiped with the loop.
+//
 // Timeouts. A request's Target::timeout bounds it as a whole, engine discovery included: the
 // first send and each of Target::retries resends get an equal share. A broadcast ends
 // exactly at its wait; answers after it are dropped.
