@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/ui/host_plugin.h"
+#include "ui/qt/display_check.h"
 #include "ui/qt/qt_host.h"
 
 extern "C" __attribute__((visibility("default"))) ps::ui::DialogHost* PsQtHostCreate(
@@ -17,6 +18,7 @@ extern "C" __attribute__((visibility("default"))) ps::ui::DialogHost* PsQtHostCr
     if (!qobject_cast<QApplication*>(existing)) return nullptr;
     if (existing->thread() != QThread::currentThread()) return nullptr;
   } else {
+    if (!ps::ui::qt::CanOpenDisplay()) return nullptr;
     static int argc = 1;
     static char name[] = "printscout";
     static char* argv[] = {name, nullptr};

@@ -1,0 +1,30 @@
+// With a display that cannot be reached, the layer falls back to the headless host instead
+// of letting Qt end the process: dialogs do not show (DoModal gives -1) and message boxes go
+// to the platform's message-box service.
+#include <gtest/gtest.h>
+
+#include "platform/message_box.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_host.h"
+
+namespace ps::ui {
+namespace {
+
+TEST(NoDisplay, DialogsDoNotShowAndTheProcessLivesOn) {
+  // ctest runs this with QT_QPA_PLATFORM=xcb and DISPLAY naming a server that is not there.
+  DialogHost& host = CurrentHost();
+  EXPECT_FALSE(host.CanShowDialogs());
+  Dialog dlg(3002);
+  EXPECT_EQ(dlg.DoModal(), -1);
+  std::string shown;
+  auto previous = ps::platform::SetMessageBoxHandler([&](const ps::platform::MessageBoxRequest& r) {
+    shown = r.text;
+    return ps::platform::IDOK;
+  });
+  EXPECT_EQ(ShowMessageBox("Could not load language library", "", 0), ps::platform::IDOK);
+  ps::platform::SetMessageBoxHandler(std::move(previous));
+  EXPECT_EQ(shown, "Could not load language library");
+}
+
+}  // namespace
+}  // namespace ps::ui
