@@ -3,10 +3,12 @@
 #include "snmp/request_loop.h"
 
 #include <poll.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <limits>
 #include <vector>
 
 #include "snmp/broadcast_job.h"
@@ -80,9 +82,26 @@ struct LoopState {
 
 RequestLoop::RequestLoop() : RequestLoop(Options{}) {}
 
+namespace {
+
+// Every request in flight holds a socket: stay well inside the process's descriptor limit, so
+// that a large batch waits for sockets instead of failing to open them.
+std::size_t DescriptorBound() {
+  constexpr std::size_t kKeptFree = 128;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return std::numeric_limits<std::size_t>::max();
+  }
+  const auto soft = static_cast<std::size_t>(limit.rlim_cur);
+  return soft > 2 * kKeptFree ? soft - kKeptFree : std::max<std::size_t>(soft / 2, 1);
+}
+
+}  // namespace
+
 RequestLoop::RequestLoop(Options options) : state_(std::make_unique<detail::LoopState>()) {
   state_->options = options;
-  state_->options.maxInFlight = std::max<std::size_t>(options.maxInFlight, 1);
+  state_->options.maxInFlight =
+      std::clamp<std::size_t>(options.maxInFlight, 1, DescriptorBound());
 }
 
 RequestLoop::~RequestLoop() = default;

@@ -67,7 +67,8 @@ struct LoopState;
 class RequestLoop {
  public:
   struct Options {
-    std::size_t maxInFlight = 256;  // requests (sockets) open at once; at least 1
+    // Requests (sockets) open at once; at least 1, and at most the descriptor limit less 128.
+    std::size_t maxInFlight = 256;
   };
   using Completion = std::function<void(const Response&)>;
   using BroadcastCompletion = std::function<void(const BroadcastResult&)>;

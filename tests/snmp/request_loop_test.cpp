@@ -3,6 +3,7 @@
 #include "snmp/request_loop.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <string>
@@ -241,6 +242,29 @@ TEST(RequestLoop, ManyRequestsOverlap) {
   }
   loop.Run();
   EXPECT_EQ(answered, 50);
+}
+
+TEST(RequestLoop, StaysWithinTheDescriptorLimit) {
+  FakeAgent agent([](const ReceivedRequest& request, const FakeAgent::Reply& reply) {
+    reply(BuildResponse(request, "fits"), false);
+  });
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 200;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  int answered = 0;
+  {
+    RequestLoop loop(RequestLoop::Options{1000});
+    for (int i = 0; i < 400; ++i) {
+      loop.Submit(GetTo(agent, std::chrono::milliseconds(2000)), [&](const Response& response) {
+        answered += response.status == Status::kOk ? 1 : 0;
+      });
+    }
+    loop.Run();
+  }
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(answered, 400);
 }
 
 TEST(RequestLoop, DestroyingTheLoopDropsUnfinishedWork) {
