@@ -45,10 +45,13 @@ class PlainDialog : public Dialog {
   BOOL OnInitDialog() override {
     Dialog::OnInitDialog();
     if (ListView* list = GetListView(1022)) {
-      const std::pair<const char*, int> columns[] = {
-          {"Name", 158}, {"Address", 106}, {"SNMP Version", 105}, {"Location", 106},
-          {"Model", 104}};
-      for (int i = 0; i < 5; ++i) list->InsertColumn(i, columns[i].first, LVCFMT_LEFT, columns[i].second);
+      const std::pair<const char*, int> columns[] = {{"Name", 158},
+                                                     {"Address", 106},
+                                                     {"SNMP Version", 105},
+                                                     {"Location", 106},
+                                                     {"Model", 104}};
+      for (int i = 0; i < 5; ++i)
+        list->InsertColumn(i, columns[i].first, LVCFMT_LEFT, columns[i].second);
       rows_.Create(16, 16, ILC_MASK | ILC_COLOR4, 0, 4);
       rows_.Add(*Bitmap::Load(302), 0x808000);
       list->SetImageList(&rows_, LVSIL_SMALL);
@@ -104,8 +107,8 @@ TEST_P(TemplateScreenshots, RenderEveryControlInsideTheWindowWithoutClippedTexts
       const int height = label->heightForWidth(label->width());
       EXPECT_LE(height, label->height() + 1)
           << label->objectName().toStdString() << " \"" << label->text().toStdString()
-          << "\" needs " << needed.width() << "x" << height << ", has " << label->width()
-          << "x" << label->height();
+          << "\" needs " << needed.width() << "x" << height << ", has " << label->width() << "x"
+          << label->height();
     }
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
       if (!button->isVisible() || button->text().isEmpty()) continue;
@@ -113,8 +116,8 @@ TEST_P(TemplateScreenshots, RenderEveryControlInsideTheWindowWithoutClippedTexts
       QString shown = button->text();
       shown.remove('&');
       const int textWidth = metrics.horizontalAdvance(shown);
-      const int room = qobject_cast<QPushButton*>(button) ? button->width() - 6
-                                                          : button->width() - 18;
+      const int room =
+          qobject_cast<QPushButton*>(button) ? button->width() - 6 : button->width() - 18;
       EXPECT_LE(textWidth, room) << button->objectName().toStdString() << " \""
                                  << button->text().toStdString() << "\"";
     }
@@ -390,15 +393,16 @@ TEST(QtServices, TimersFireAndMessageBoxesShowTheirIcon) {
 TEST(QtScript, StepsFromTheEnvironmentDriveTheDialogs) {
   const std::filesystem::path shot = ScreenshotFolder() / "script-3002.png";
   std::filesystem::remove(shot);
-  const std::string script = "dialog 3002; type 3026 carol; click 3021; answer IDYES; click 3028;"
-                             " screenshot " + shot.string() + "; click 1";
+  const std::string script =
+      "dialog 3002; type 3026 carol; click 3021; answer IDYES; click 3028;"
+      " screenshot " +
+      shot.string() + "; click 1";
   setenv("PRINTSCOUT_QT_SCRIPT", script.c_str(), 1);
   PlainDialog dlg(3002);
   std::string user;
   int answer = 0;
-  dlg.MapCommand(3028, Notify::Clicked, [&] {
-    answer = dlg.MessageBox("Really?", "", ps::platform::MB_YESNO);
-  });
+  dlg.MapCommand(3028, Notify::Clicked,
+                 [&] { answer = dlg.MessageBox("Really?", "", ps::platform::MB_YESNO); });
   dlg.MapCommand(IDOK, Notify::Clicked, [&] {
     user = dlg.GetDlgItemText(3026);
     dlg.EndDialog(IDOK);

@@ -103,12 +103,13 @@ TEST(ImageLists, UnmaskedListsKeepEveryColourAndBadInputAddsNothing) {
 
 TEST(BmpReader, ReadsTwentyFourBitBottomUpRows) {
   // A 2x2 24-bit BMP: bottom row blue, red; top row green, white.
-  std::vector<std::uint8_t> file = {
-      'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-      40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-      255, 0, 0, 0, 0, 255, 0, 0,          // bottom row (BGR) + padding
-      0, 255, 0, 255, 255, 255, 0, 0};     // top row
+  std::vector<std::uint8_t> file =
+      {
+          'B', 'M', 70, 0,   0,   0,   0,   0, 0, 0, 54, 0,   0, 0,  // file header
+          40,  0,   0,  0,   2,   0,   0,   0, 2, 0, 0,  0,   1, 0, 24, 0, 0,
+          0,   0,   0,  16,  0,   0,   0,   0, 0, 0, 0,  0,   0, 0, 0,  0, 0,
+          0,   0,   0,  0,   0,   0,   255, 0, 0, 0, 0,  255, 0, 0,  // bottom row (BGR) + padding
+          0,   255, 0,  255, 255, 255, 0,   0};                      // top row
   auto bitmap = Bitmap::FromBmp(file);
   ASSERT_TRUE(bitmap);
   EXPECT_EQ(bitmap->At(0, 0), RGB(0, 255, 0));

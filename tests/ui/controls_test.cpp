@@ -34,8 +34,8 @@ class ControlsTest : public ::testing::Test {
         for (Notify code : {Notify::Clicked, Notify::TextChanged, Notify::SelectionChanged,
                             Notify::CheckChanged, Notify::ItemChanged, Notify::FieldChanged}) {
           dlg.MapNotify(c.id, code, [this](NotifyInfo& info) {
-            seen.push_back({info.id, info.code, info.item, info.oldState, info.newState,
-                            info.field});
+            seen.push_back(
+                {info.id, info.code, info.item, info.oldState, info.newState, info.field});
           });
         }
       }
@@ -280,14 +280,13 @@ TEST_P(IpAddressTyping, BlankFieldsReadAsZeroAndValuesAreClamped) {
   dlg.DoModal();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, IpAddressTyping,
-    ::testing::Values(IpCase{"192.168.1.57", "192.168.1.57", 0xC0A80139, 4},
-                      IpCase{"10...1", "10...1", 0x0A000001, 2},
-                      IpCase{"...", "...", 0, 0},
-                      IpCase{"300.0.0.0", "255.0.0.0", 0xFF000000, 4},
-                      IpCase{"1x2.00.7777.4", "12.0.255.4", 0x0C00FF04, 4}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Fields, IpAddressTyping,
+                         ::testing::Values(IpCase{"192.168.1.57", "192.168.1.57", 0xC0A80139, 4},
+                                           IpCase{"10...1", "10...1", 0x0A000001, 2},
+                                           IpCase{"...", "...", 0, 0},
+                                           IpCase{"300.0.0.0", "255.0.0.0", 0xFF000000, 4},
+                                           IpCase{"1x2.00.7777.4", "12.0.255.4", 0x0C00FF04, 4}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(ControlsTest, IpAddressSetClearAndFieldNotifications) {
   Run(102, [&](TestDialog& dlg) {

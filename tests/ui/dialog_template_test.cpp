@@ -147,10 +147,9 @@ TEST(DiscoveryTemplate, HoldsTheDialogsControlsWithTheirKindsAndStartStates) {
   EXPECT_EQ(t->fontFace, "MS Sans Serif");
   EXPECT_EQ(t->size, (Size{332, 295}));
   const std::vector<std::pair<int, ControlKind>> expected = {
-      {301, K::PushButton}, {3, K::PushButton},   {4, K::PushButton},
-      {1022, K::ListView},  {1, K::PushButton},   {2, K::PushButton},
-      {9, K::PushButton},   {-1, K::Static},      {208, K::Static},
-      {307, K::Static},     {600, K::Static},     {217, K::Static}};
+      {301, K::PushButton}, {3, K::PushButton}, {4, K::PushButton}, {1022, K::ListView},
+      {1, K::PushButton},   {2, K::PushButton}, {9, K::PushButton}, {-1, K::Static},
+      {208, K::Static},     {307, K::Static},   {600, K::Static},   {217, K::Static}};
   EXPECT_EQ(t->controls.size(), expected.size());
   for (const auto& [id, kind] : expected) {
     const ControlTemplate* c = t->Find(id);
@@ -229,16 +228,16 @@ TEST(TemplateReader, ReadsHeaderControlsCommentsAndEscapes) {
 
 TEST(TemplateReader, RejectsMalformedLinesNamingTheLine) {
   const std::string bad[] = {
-      "dialog 1\nsize 10 10\n5 slider - 0 0 1 1 \"\"\n",          // unknown kind
-      "dialog 1\nsize 10 10\n5 edit WS_BOGUS 0 0 1 1 \"\"\n",      // unknown style
-      "dialog 1\nsize 10 10\n5 edit - 0 0 1 \"\"\n",               // a number missing
-      "dialog 1\nsize 10 10\n5 edit - 0 0 1 1 \"open\n",           // unterminated text
-      "dialog 1\nsize 10 10\n5 edit - 0 0 -1 1 \"\"\n",            // negative size
-      "dialog 1\nsize 10 10\n5 edit - 0 0 1 1 \"\" extra\n",       // trailing words
-      "dialog 1\nsize 10 10\ncolour 5\n",                          // unknown header
-      "caption \"x\"\n",                                            // no id or size
-      std::string("\n\"\0\x81", 4),                               // an unterminated quote first
-      "dialog 1\nsize 10 10\n\"\" edit - 0 0 1 1 \"\"\n",           // an empty word for the id
+      "dialog 1\nsize 10 10\n5 slider - 0 0 1 1 \"\"\n",       // unknown kind
+      "dialog 1\nsize 10 10\n5 edit WS_BOGUS 0 0 1 1 \"\"\n",  // unknown style
+      "dialog 1\nsize 10 10\n5 edit - 0 0 1 \"\"\n",           // a number missing
+      "dialog 1\nsize 10 10\n5 edit - 0 0 1 1 \"open\n",       // unterminated text
+      "dialog 1\nsize 10 10\n5 edit - 0 0 -1 1 \"\"\n",        // negative size
+      "dialog 1\nsize 10 10\n5 edit - 0 0 1 1 \"\" extra\n",   // trailing words
+      "dialog 1\nsize 10 10\ncolour 5\n",                      // unknown header
+      "caption \"x\"\n",                                       // no id or size
+      std::string("\n\"\0\x81", 4),                            // an unterminated quote first
+      "dialog 1\nsize 10 10\n\"\" edit - 0 0 1 1 \"\"\n",      // an empty word for the id
   };
   for (const std::string& text : bad) {
     std::string error;

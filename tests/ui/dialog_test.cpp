@@ -358,8 +358,8 @@ TEST(DialogKeys, TabMovesBetweenUsableTabStopsInTemplateOrder) {
       order.push_back(host.FocusId());
     }
     // 3024's group is entered at its checked button (3029), and Tab goes on from there.
-    EXPECT_EQ(order, (std::vector<int>{3029, 3026, 3033, 3030, 3034, 3031, 3035, 1, 2, 3020,
-                                       3029}));
+    EXPECT_EQ(order,
+              (std::vector<int>{3029, 3026, 3033, 3030, 3034, 3031, 3035, 1, 2, 3020, 3029}));
     host.PressKey(VK_TAB, MOD_SHIFT);
     EXPECT_EQ(host.FocusId(), 3028);
     host.Click(IDCANCEL);

@@ -241,8 +241,10 @@ TEST(DesktopServices, OpenFileShellOpenHelpAndBeepAreScripted) {
   std::vector<std::optional<std::string>> chosen;
   std::vector<int> opened;
   dlg.MapCommand(3028, Notify::Clicked, [&] {
-    OpenFileOptions options{.filterName = "ID Files (*.id)", .filterPattern = "*.id",
-                            .defaultExtension = "id", .initialFile = "*.id"};
+    OpenFileOptions options{.filterName = "ID Files (*.id)",
+                            .filterPattern = "*.id",
+                            .defaultExtension = "id",
+                            .initialFile = "*.id"};
     chosen.push_back(dlg.Host().GetOpenFileName(&dlg, options));
     opened.push_back(dlg.Host().ShellOpen("http://192.0.2.1:8080"));
     dlg.Host().MessageBeep(0);
@@ -258,8 +260,7 @@ TEST(DesktopServices, OpenFileShellOpenHelpAndBeepAreScripted) {
     host.Click(IDCANCEL);
   });
   dlg.DoModal();
-  EXPECT_EQ(chosen, (std::vector<std::optional<std::string>>{"/home/u/printer.id",
-                                                             std::nullopt}));
+  EXPECT_EQ(chosen, (std::vector<std::optional<std::string>>{"/home/u/printer.id", std::nullopt}));
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_GT(opened[0], 32);
   EXPECT_LE(opened[1], 32);

@@ -114,8 +114,8 @@ TEST_F(StaticLinkTest, EachClickOpensTheCurrentText) {
     host.MouseDown(kLink);
     dlg.SetDlgItemText(kLink, "http://[2001:db8::7]:8080");
     host.MouseDown(kLink);
-    EXPECT_EQ(host.OpenedTargets(), (std::vector<std::string>{"http://192.0.2.7:8080",
-                                                              "http://[2001:db8::7]:8080"}));
+    EXPECT_EQ(host.OpenedTargets(),
+              (std::vector<std::string>{"http://192.0.2.7:8080", "http://[2001:db8::7]:8080"}));
   });
 }
 

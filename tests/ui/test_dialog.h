@@ -10,8 +10,8 @@ namespace ps::ui::testing {
 
 class TestDialog : public Dialog {
  public:
-  using Dialog::Dialog;
   using Dialog::DefaultClose;
+  using Dialog::Dialog;
   using Dialog::MapClose;
   using Dialog::MapCommand;
   using Dialog::MapMessage;

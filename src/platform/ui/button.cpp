@@ -7,8 +7,7 @@ namespace ps::ui {
 
 void Button::SetCheck(int nCheck) {
   if (Kind() != ControlKind::CheckBox && Kind() != ControlKind::RadioButton) return;
-  const int next = (nCheck == BST_CHECKED || nCheck == BST_INDETERMINATE) ? nCheck
-                                                                          : BST_UNCHECKED;
+  const int next = (nCheck == BST_CHECKED || nCheck == BST_INDETERMINATE) ? nCheck : BST_UNCHECKED;
   if (next == check_) return;
   check_ = next;
   NotifyChanged(Change::State);

@@ -24,7 +24,7 @@ struct NotifyInfo;
 
 // What changed, so that a host view updates only what it must.
 enum class Change {
-  Text,        // window text
+  Text,  // window text
   Enabled,
   Visible,
   Geometry,    // position or size

@@ -39,8 +39,7 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
   if (pDX->m_bSaveAndValidate) {
     value = button->GetCheck();
   } else {
-    button->SetCheck(value >= BST_UNCHECKED && value <= BST_INDETERMINATE ? value
-                                                                            : BST_UNCHECKED);
+    button->SetCheck(value >= BST_UNCHECKED && value <= BST_INDETERMINATE ? value : BST_UNCHECKED);
   }
 }
 

@@ -44,12 +44,12 @@ class DialogView {
 
 // GetOpenFileNameA's options as the dialogs use them.
 struct OpenFileOptions {
-  std::string title;            // empty: the host's default
-  std::string filterName;       // "ID Files (*.id)"
-  std::string filterPattern;    // "*.id"
-  std::string defaultExtension; // "id": added when the typed name has none
-  std::string initialFile;      // "*.id"
-  bool fileMustExist = true;    // OFN_FILEMUSTEXIST
+  std::string title;             // empty: the host's default
+  std::string filterName;        // "ID Files (*.id)"
+  std::string filterPattern;     // "*.id"
+  std::string defaultExtension;  // "id": added when the typed name has none
+  std::string initialFile;       // "*.id"
+  bool fileMustExist = true;     // OFN_FILEMUSTEXIST
 };
 
 class DialogHost {

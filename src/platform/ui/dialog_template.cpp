@@ -53,11 +53,16 @@ struct NamedKind {
 };
 
 constexpr NamedKind kKinds[] = {
-    {"pushbutton", ControlKind::PushButton},   {"checkbox", ControlKind::CheckBox},
-    {"radiobutton", ControlKind::RadioButton}, {"groupbox", ControlKind::GroupBox},
-    {"static", ControlKind::Static},           {"edit", ControlKind::Edit},
-    {"combobox", ControlKind::ComboBox},       {"listview", ControlKind::ListView},
-    {"checklistbox", ControlKind::CheckListBox}, {"ipaddress", ControlKind::IpAddress},
+    {"pushbutton", ControlKind::PushButton},
+    {"checkbox", ControlKind::CheckBox},
+    {"radiobutton", ControlKind::RadioButton},
+    {"groupbox", ControlKind::GroupBox},
+    {"static", ControlKind::Static},
+    {"edit", ControlKind::Edit},
+    {"combobox", ControlKind::ComboBox},
+    {"listview", ControlKind::ListView},
+    {"checklistbox", ControlKind::CheckListBox},
+    {"ipaddress", ControlKind::IpAddress},
 };
 
 // Splits one line into words; a double-quoted word may hold spaces and \" or \\ escapes.
@@ -235,8 +240,9 @@ std::optional<DialogTemplate> ParseDialogTemplate(std::string_view text, std::st
       ok = ParseHeader(*first, peek, dialog);
     }
     if (!ok) {
-      if (error) *error = "line " + std::to_string(lineNumber) + ": cannot read \"" +
-                          std::string(line) + "\"";
+      if (error)
+        *error =
+            "line " + std::to_string(lineNumber) + ": cannot read \"" + std::string(line) + "\"";
       return std::nullopt;
     }
   }

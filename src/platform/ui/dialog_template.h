@@ -17,9 +17,9 @@ namespace ps::ui {
 struct ControlTemplate {
   int id = IDC_STATIC;
   ControlKind kind = ControlKind::Static;
-  DWORD style = 0;      // WS_/BS_/SS_/ES_/... bits; WS_VISIBLE unless the file says "hidden"
-  Rect rect;            // dialog units: left, top, left + cx, top + cy
-  std::string text;     // the template text, as written (mnemonic '&' kept)
+  DWORD style = 0;   // WS_/BS_/SS_/ES_/... bits; WS_VISIBLE unless the file says "hidden"
+  Rect rect;         // dialog units: left, top, left + cx, top + cy
+  std::string text;  // the template text, as written (mnemonic '&' kept)
 };
 
 struct DialogTemplate {
@@ -27,7 +27,7 @@ struct DialogTemplate {
   std::string caption;
   std::string fontFace;  // "MS Sans Serif", "MS Shell Dlg": hosts map them to a local font
   int fontPoints = 8;
-  Size size;                           // dialog units
+  Size size;                              // dialog units
   std::vector<ControlTemplate> controls;  // in tab (creation) order
 
   // The first control with this id, or null.

@@ -14,9 +14,9 @@ constexpr int kDefaultColumnWidth = 50;
 int ListView::InsertColumn(int column, std::string_view heading, int format, int width) {
   if (column < 0) return -1;
   if (column > GetColumnCount()) column = GetColumnCount();
-  columns_.insert(columns_.begin() + column,
-                  ListViewColumn{std::string(heading), format,
-                                 width < 0 ? kDefaultColumnWidth : width});
+  columns_.insert(
+      columns_.begin() + column,
+      ListViewColumn{std::string(heading), format, width < 0 ? kDefaultColumnWidth : width});
   for (ListViewRow& row : rows_) {
     // Column 0 holds the item text; a column inserted before it takes an empty sub-item.
     if (static_cast<int>(row.texts.size()) >= column) {

@@ -34,8 +34,7 @@ class ListView : public Control {
   using Control::Control;
 
   // LVM_INSERTCOLUMN: returns the new column's index or -1.
-  int InsertColumn(int column, std::string_view heading, int format = LVCFMT_LEFT,
-                   int width = -1);
+  int InsertColumn(int column, std::string_view heading, int format = LVCFMT_LEFT, int width = -1);
   int GetColumnCount() const { return static_cast<int>(columns_.size()); }
   const std::vector<ListViewColumn>& Columns() const { return columns_; }
 

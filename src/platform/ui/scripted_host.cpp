@@ -59,8 +59,8 @@ class ScriptedHost::View final : public DialogView {
 
 ScriptedHost::ScriptedHost() {
   previousHost_ = SetDialogHost(this);
-  previousBoxHandler_ = ps::platform::SetMessageBoxHandler(
-      [this](const ps::platform::MessageBoxRequest& request) {
+  previousBoxHandler_ =
+      ps::platform::SetMessageBoxHandler([this](const ps::platform::MessageBoxRequest& request) {
         return MessageBox(nullptr, request.text, request.caption, request.type);
       });
 }
@@ -91,8 +91,7 @@ void ScriptedHost::ExpectDialog(int templateId, Script script) {
 }
 
 void ScriptedHost::ExpectMessageBox(std::string text, int answer,
-                                    std::optional<std::string> caption,
-                                    std::optional<UINT> type) {
+                                    std::optional<std::string> caption, std::optional<UINT> type) {
   boxes_.push_back({std::move(text), answer, std::move(caption), type});
 }
 
@@ -157,12 +156,11 @@ void ScriptedHost::Paint(Dialog& dialog) {
 
 // --- Services ---------------------------------------------------------------------------------
 
-int ScriptedHost::MessageBox(Dialog*, std::string_view text, std::string_view caption,
-                             UINT type) {
+int ScriptedHost::MessageBox(Dialog*, std::string_view text, std::string_view caption, UINT type) {
   messageBoxes_.push_back({std::string(text), std::string(caption), type});
   if (boxes_.empty()) {
-    Fail("unexpected message box \"" + std::string(text) + "\" (caption \"" +
-         std::string(caption) + "\")");
+    Fail("unexpected message box \"" + std::string(text) + "\" (caption \"" + std::string(caption) +
+         "\")");
     return ps::platform::IDCANCEL;
   }
   MessageBoxExpectation expectation = std::move(boxes_.front());
@@ -172,8 +170,8 @@ int ScriptedHost::MessageBox(Dialog*, std::string_view text, std::string_view ca
          "\" was shown");
   }
   if (expectation.caption && *expectation.caption != caption) {
-    Fail("message box \"" + std::string(text) + "\": expected caption \"" +
-         *expectation.caption + "\", got \"" + std::string(caption) + "\"");
+    Fail("message box \"" + std::string(text) + "\": expected caption \"" + *expectation.caption +
+         "\", got \"" + std::string(caption) + "\"");
   }
   if (expectation.type && *expectation.type != type) {
     Fail("message box \"" + std::string(text) + "\": expected type " +
@@ -344,8 +342,8 @@ Control* ScriptedHost::Require(int id, ControlKind kind, const char* what) const
                         control->Kind() == ControlKind::RadioButton;
   const bool matches = kind == ControlKind::PushButton ? isButton : control->Kind() == kind;
   if (!matches) {
-    const_cast<ScriptedHost*>(this)->Fail(std::string(what) + ": control " +
-                                          std::to_string(id) + " is of another kind");
+    const_cast<ScriptedHost*>(this)->Fail(std::string(what) + ": control " + std::to_string(id) +
+                                          " is of another kind");
     return nullptr;
   }
   return control;
@@ -519,9 +517,9 @@ bool ScriptedHost::PressKey(UINT vk, UINT modifiers) {
   if (!consumed && vk == VK_SPACE && !dialog->HasEnded()) {
     // Space on a focused button clicks it (the button's own key handling).
     Control* focus = dialog->GetFocus();
-    if (focus && (focus->Kind() == ControlKind::PushButton ||
-                  focus->Kind() == ControlKind::CheckBox ||
-                  focus->Kind() == ControlKind::RadioButton)) {
+    if (focus &&
+        (focus->Kind() == ControlKind::PushButton || focus->Kind() == ControlKind::CheckBox ||
+         focus->Kind() == ControlKind::RadioButton)) {
       static_cast<Button*>(focus)->UserClick();
     }
   }

@@ -19,9 +19,9 @@ constexpr NamedNumber kAnswers[] = {
 };
 
 constexpr NamedNumber kKeys[] = {
-    {"Tab", VK_TAB},     {"Return", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Space", VK_SPACE},
-    {"F1", VK_F1},       {"Up", VK_UP},         {"Down", VK_DOWN},     {"Left", VK_LEFT},
-    {"Right", VK_RIGHT},
+    {"Tab", VK_TAB},     {"Return", VK_RETURN}, {"Escape", VK_ESCAPE},
+    {"Space", VK_SPACE}, {"F1", VK_F1},         {"Up", VK_UP},
+    {"Down", VK_DOWN},   {"Left", VK_LEFT},     {"Right", VK_RIGHT},
 };
 
 std::string_view Trim(std::string_view text) {
@@ -129,8 +129,9 @@ std::optional<std::vector<UiScriptStep>> ParseUiScript(std::string_view script,
     if (Trim(line).empty() || Trim(line).front() == '#') continue;
     auto step = ParseStep(line);
     if (!step) {
-      if (error) *error = "step " + std::to_string(number) + ": cannot read \"" +
-                          std::string(Trim(line)) + "\"";
+      if (error)
+        *error =
+            "step " + std::to_string(number) + ": cannot read \"" + std::string(Trim(line)) + "\"";
       return std::nullopt;
     }
     steps.push_back(std::move(*step));

@@ -28,13 +28,24 @@
 namespace ps::ui {
 
 struct UiScriptStep {
-  enum class Kind { Dialog, Wait, Click, Type, Select, Check, IpAddress, Key, Answer, File,
-                    Screenshot };
+  enum class Kind {
+    Dialog,
+    Wait,
+    Click,
+    Type,
+    Select,
+    Check,
+    IpAddress,
+    Key,
+    Answer,
+    File,
+    Screenshot
+  };
   Kind kind = Kind::Wait;
-  int id = 0;         // template id (Dialog) or control id
-  int number = 0;     // milliseconds (Wait), item index (Select, Check), answer (Answer),
-                      // virtual key (Key)
-  std::string text;   // typed text, address, path
+  int id = 0;        // template id (Dialog) or control id
+  int number = 0;    // milliseconds (Wait), item index (Select, Check), answer (Answer),
+                     // virtual key (Key)
+  std::string text;  // typed text, address, path
 };
 
 // Nothing, with a message naming the step, for a script that cannot be read.

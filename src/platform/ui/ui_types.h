@@ -58,10 +58,10 @@ struct Rect {
 // The kinds of control a dialog template holds.
 enum class ControlKind {
   PushButton,
-  CheckBox,      // auto check box
-  RadioButton,   // auto radio button
+  CheckBox,     // auto check box
+  RadioButton,  // auto radio button
   GroupBox,
-  Static,        // text, etched line, frame or an invisible marker; see the SS_ type below
+  Static,  // text, etched line, frame or an invisible marker; see the SS_ type below
   Edit,
   ComboBox,      // drop-down list
   ListView,      // report mode

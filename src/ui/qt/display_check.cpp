@@ -12,8 +12,8 @@ bool CanOpenDisplay() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   const std::string_view chosen = platform ? platform : "";
   // Without a choice Qt takes xcb when $DISPLAY is set (and wayland or xcb by session).
-  const bool x11 = chosen.empty() ? std::getenv("DISPLAY") != nullptr
-                                  : chosen.substr(0, 3) == "xcb";
+  const bool x11 =
+      chosen.empty() ? std::getenv("DISPLAY") != nullptr : chosen.substr(0, 3) == "xcb";
   if (!x11) return true;
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   const bool reachable = connection && xcb_connection_has_error(connection) == 0;

@@ -353,8 +353,9 @@ class ListViewWidget final : public ControlWidget {
     tree_->setRootIsDecorated(false);
     tree_->setUniformRowHeights(true);
     tree_->setItemsExpandable(false);
-    tree_->setSelectionMode((list.GetStyle() & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
-                                                              : QAbstractItemView::ExtendedSelection);
+    tree_->setSelectionMode((list.GetStyle() & LVS_SINGLESEL)
+                                ? QAbstractItemView::SingleSelection
+                                : QAbstractItemView::ExtendedSelection);
     tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree_->header()->setStretchLastSection(false);
     tree_->header()->setSectionsMovable(false);
@@ -407,8 +408,8 @@ class ListViewWidget final : public ControlWidget {
         QTreeWidgetItem* item = tree_->topLevelItem(row);
         if (!item) continue;
         item->setSelected(list_.GetItemState(row, LVIS_SELECTED) != 0);
-        if (list_.GetItemState(row, LVIS_FOCUSED)) tree_->setCurrentItem(item, 0,
-                                                                        QItemSelectionModel::NoUpdate);
+        if (list_.GetItemState(row, LVIS_FOCUSED))
+          tree_->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
       }
     }
   }
@@ -455,7 +456,7 @@ class CheckListWidget final : public ControlWidget {
       for (int row = 0; row < list_.GetCount(); ++row) {
         if (QListWidgetItem* item = view_->item(row)) {
           const int check = list_.Items()[row].check;
-          item->setCheckState(check == 1 ? Qt::Checked
+          item->setCheckState(check == 1   ? Qt::Checked
                               : check == 2 ? Qt::PartiallyChecked
                                            : Qt::Unchecked);
         }

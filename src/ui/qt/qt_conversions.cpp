@@ -36,17 +36,16 @@ QImage ToQImage(const Bitmap& bitmap) {
   for (int y = 0; y < bitmap.Height(); ++y) {
     for (int x = 0; x < bitmap.Width(); ++x) {
       const COLORREF pixel = bitmap.At(x, y);
-      image.setPixel(x, y, pixel == ImageList::kTransparentPixel
-                               ? qRgba(0, 0, 0, 0)
-                               : qRgb(GetRValue(pixel), GetGValue(pixel), GetBValue(pixel)));
+      image.setPixel(x, y,
+                     pixel == ImageList::kTransparentPixel
+                         ? qRgba(0, 0, 0, 0)
+                         : qRgb(GetRValue(pixel), GetGValue(pixel), GetBValue(pixel)));
     }
   }
   return image;
 }
 
-QRect ToQRect(const Rect& rect) {
-  return QRect(rect.left, rect.top, rect.Width(), rect.Height());
-}
+QRect ToQRect(const Rect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
 
 UINT VirtualKeyOf(const QKeyEvent& event) {
   const int key = event.key();
@@ -118,8 +117,8 @@ QFont DialogFont(std::string_view face, int points) {
 
 Size BaseUnitsOf(const QFont& font) {
   const QFontMetrics metrics(font);
-  const int letters =
-      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  const int letters = metrics.horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   return {(letters / 26 + 1) / 2, metrics.height()};
 }
 

@@ -54,12 +54,12 @@ DialogWindow::DialogWindow(QtHost& host, Dialog& dialog, QWidget* parent)
     widgets_.push_back(std::move(widget));
   }
   installEventFilter(this);
-  focusTracking_ = QObject::connect(qApp, &QApplication::focusChanged, this,
-                                   [this](QWidget*, QWidget* now) {
-    if (ControlWidget* widget = ControlOf(now)) {
-      if (dialog_.GetFocus() != &widget->control()) widget->control().UserFocus();
-    }
-  });
+  focusTracking_ =
+      QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (ControlWidget* widget = ControlOf(now)) {
+          if (dialog_.GetFocus() != &widget->control()) widget->control().UserFocus();
+        }
+      });
 }
 
 DialogWindow::~DialogWindow() {
@@ -69,7 +69,8 @@ DialogWindow::~DialogWindow() {
   removeEventFilter(this);
   for (const auto& widget : widgets_) {
     widget->widget()->removeEventFilter(this);
-    for (QWidget* child : widget->widget()->findChildren<QWidget*>()) child->removeEventFilter(this);
+    for (QWidget* child : widget->widget()->findChildren<QWidget*>())
+      child->removeEventFilter(this);
   }
   hide();
   host_.WindowGone(this);

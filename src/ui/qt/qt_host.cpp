@@ -213,7 +213,8 @@ std::optional<std::string> QtHost::GetOpenFileName(Dialog* /*owner*/,
     filter += QStringLiteral(" (%1)").arg(FromUtf8(options.filterPattern));
   }
   if (!filter.isEmpty()) dialog.setNameFilter(filter);
-  if (!options.defaultExtension.empty()) dialog.setDefaultSuffix(FromUtf8(options.defaultExtension));
+  if (!options.defaultExtension.empty())
+    dialog.setDefaultSuffix(FromUtf8(options.defaultExtension));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return ToUtf8(QFileInfo(dialog.selectedFiles().front()).absoluteFilePath());
 }
@@ -226,14 +227,14 @@ int QtHost::ShellOpen(std::string_view target) {
   if (!url.isValid() || url.scheme().size() < 2) {
     url = QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
   }
-  constexpr int kOpened = 42;        // any value above 32 is success
+  constexpr int kOpened = 42;         // any value above 32 is success
   constexpr int kNoAssociation = 31;  // SE_ERR_NOASSOC
   return QDesktopServices::openUrl(url) ? kOpened : kNoAssociation;
 }
 
 UINT_PTR QtHost::OpenHelpPage(Dialog* /*owner*/, const std::filesystem::path& page) {
-  const QUrl url = QUrl::fromLocalFile(QFileInfo(QString::fromStdString(page.string()))
-                                           .absoluteFilePath());
+  const QUrl url =
+      QUrl::fromLocalFile(QFileInfo(QString::fromStdString(page.string())).absoluteFilePath());
   return QDesktopServices::openUrl(url) ? ++helpPages_ : 0;
 }
 
@@ -344,7 +345,8 @@ bool QtHost::PerformStep(const UiScriptStep& step, std::string* why) {
   if (step.kind == Kind::Key) {
     QWidget* target = QApplication::focusWidget();
     if (!target || target->window() != top) target = top;
-    SendKey(target, QtKeyOf(step.number), step.number == VK_SPACE ? QStringLiteral(" ") : QString());
+    SendKey(target, QtKeyOf(step.number),
+            step.number == VK_SPACE ? QStringLiteral(" ") : QString());
     return true;
   }
   ControlWidget* control = top->FindControl(step.id);
