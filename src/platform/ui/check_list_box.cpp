@@ -2,6 +2,7 @@
 #include "platform/ui/check_list_box.h"
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/list_selection.h"
 
 namespace ps::ui {
 
@@ -14,11 +15,7 @@ int CheckListBox::AddString(std::string_view text) {
 int CheckListBox::DeleteString(int index) {
   if (index < 0 || index >= GetCount()) return LB_ERR;
   items_.erase(items_.begin() + index);
-  if (cursel_ == index) {
-    cursel_ = LB_ERR;
-  } else if (cursel_ > index) {
-    --cursel_;
-  }
+  cursel_ = SelectionAfterDelete(cursel_, index);
   NotifyChanged(Change::Items);
   return GetCount();
 }

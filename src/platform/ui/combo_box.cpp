@@ -2,6 +2,7 @@
 #include "platform/ui/combo_box.h"
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/list_selection.h"
 
 namespace ps::ui {
 
@@ -23,11 +24,7 @@ int ComboBox::InsertString(int index, std::string_view text) {
 int ComboBox::DeleteString(int index) {
   if (index < 0 || index >= GetCount()) return CB_ERR;
   items_.erase(items_.begin() + index);
-  if (cursel_ == index) {
-    cursel_ = CB_ERR;
-  } else if (cursel_ > index) {
-    --cursel_;
-  }
+  cursel_ = SelectionAfterDelete(cursel_, index);
   NotifyChanged(Change::Items);
   return GetCount();
 }
