@@ -3,6 +3,8 @@
 // to the platform's message-box service.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/message_box.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_host.h"
@@ -11,7 +13,11 @@ namespace ps::ui {
 namespace {
 
 TEST(NoDisplay, DialogsDoNotShowAndTheProcessLivesOn) {
-  // ctest runs this with QT_QPA_PLATFORM=xcb and DISPLAY naming a server that is not there.
+  // The X11 platform, with a display whose server is not there.
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  setenv("DISPLAY", ":93", 1);
+  setenv("PRINTSCOUT_MODULE_PATH", PS_TEST_MODULE_DIR, 0);
+  setenv("XDG_RUNTIME_DIR", PS_TEST_QT_RUNTIME_DIR, 0);
   DialogHost& host = CurrentHost();
   EXPECT_FALSE(host.CanShowDialogs());
   Dialog dlg(3002);

@@ -86,9 +86,8 @@ class PlainDialog : public Dialog {
 };
 
 std::filesystem::path ScreenshotFolder() {
-  const char* binary = std::getenv("PRINTSCOUT_BINARY_DIR");
   std::filesystem::path folder =
-      std::filesystem::path(binary ? binary : ".") / "tests" / "ui" / "screenshots";
+      std::filesystem::path(testing::BinaryDir()) / "tests" / "ui" / "screenshots";
   std::filesystem::create_directories(folder);
   return folder;
 }

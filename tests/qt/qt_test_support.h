@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -12,8 +13,25 @@
 
 namespace ps::ui::testing {
 
+// The offscreen platform, the module folder and a runtime folder of the build's, unless the
+// environment names them already.
+inline void PrepareQtEnvironment() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("PRINTSCOUT_MODULE_PATH", PS_TEST_MODULE_DIR, 0);
+  setenv("XDG_RUNTIME_DIR", PS_TEST_QT_RUNTIME_DIR, 0);
+}
+
 // The Qt host from PSQTHOST.so; loading it makes the QApplication.
-inline DialogHost& QtHostForTests() { return CurrentHost(); }
+inline DialogHost& QtHostForTests() {
+  PrepareQtEnvironment();
+  return CurrentHost();
+}
+
+// Where the screenshots go: <build>/tests/ui/screenshots.
+inline std::string BinaryDir() {
+  const char* binary = std::getenv("PRINTSCOUT_BINARY_DIR");
+  return binary && *binary ? binary : PS_TEST_BINARY_DIR;
+}
 
 // The window of dialog `templateId`, once it is shown.
 inline QWidget* FindDialogWindow(int templateId) {
