@@ -98,14 +98,13 @@ void PopulateFromIdFile(const GetArguments& args, CPrnSnmp& snmp) {
   std::array<std::array<char, kIdFileTextBufferSize>, 4> texts{};
   int authCode = 0;
   int privCode = 0;
-  if (cipher.DecryptIDFile(args.idFile.c_str(), texts[0].data(), texts[1].data(),
-                           texts[2].data(), texts[3].data(), &authCode, &privCode) == 0) {
+  if (cipher.DecryptIDFile(args.idFile.c_str(), texts[0].data(), texts[1].data(), texts[2].data(),
+                           texts[3].data(), &authCode, &privCode) == 0) {
     Fail("cannot read the ID file " + args.idFile);
   }
   const long auth = authCode == 2 ? 3 : (authCode == 1 ? 2 : authCode);
-  snmp.PopulateV3Parameters(args.context.c_str(), texts[3].data(), texts[1].data(),
-                            texts[2].data(), texts[0].data(), "", 3, privCode == 2 ? 3 : 2, 1,
-                            auth, privCode);
+  snmp.PopulateV3Parameters(args.context.c_str(), texts[3].data(), texts[1].data(), texts[2].data(),
+                            texts[0].data(), "", 3, privCode == 2 ? 3 : 2, 1, auth, privCode);
 }
 
 void RunGet(const GetArguments& args) {
@@ -142,8 +141,7 @@ void RunGet(const GetArguments& args) {
     } else {
       allAnswered = false;
       std::cout.flush();
-      std::cerr << "printscout: no answer from " << args.address << " for " << args.oids[i]
-                << "\n";
+      std::cerr << "printscout: no answer from " << args.address << " for " << args.oids[i] << "\n";
     }
   }
   std::cout.flush();
@@ -159,8 +157,7 @@ void AddGetCommand(CLI::App& app) {
   command->add_option("OID", args->oids, "Object identifiers, dotted")->required();
   command->add_option("--snmp", args->version, "1: SNMP version 1/2c, 3: SNMPv3")
       ->check(CLI::IsMember({1, 3}));
-  command->add_option("--community", args->community, "Version 1 community")
-      ->default_val("public");
+  command->add_option("--community", args->community, "Version 1 community")->default_val("public");
   command->add_option("--timeout", args->timeoutSeconds, "Seconds to wait for each answer")
       ->check(CLI::Range(1, 600))
       ->default_val(3);

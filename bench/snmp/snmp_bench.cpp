@@ -55,10 +55,11 @@ int Broadcast(int argc, char** argv) {
   const double wall = std::chrono::duration<double>(Clock::now() - started).count();
   std::set<std::string> distinct;
   for (int i = 0; i < responders.size(); ++i) distinct.insert(responders[i].get_printable());
-  std::printf("broadcast %s: %d responders (%zu distinct) of %d agents, wall %.3f s (wait %d s), "
-              "peak RSS %.1f MiB\n",
-              kind.c_str(), responders.size(), distinct.size(), expected, wall, waitSeconds,
-              PeakRssKiB() / 1024.0);
+  std::printf(
+      "broadcast %s: %d responders (%zu distinct) of %d agents, wall %.3f s (wait %d s), "
+      "peak RSS %.1f MiB\n",
+      kind.c_str(), responders.size(), distinct.size(), expected, wall, waitSeconds,
+      PeakRssKiB() / 1024.0);
   return static_cast<int>(distinct.size()) == expected ? 0 : 1;
 }
 
@@ -66,7 +67,8 @@ int Gets(int argc, char** argv) {
   const int agents = std::atoi(Option(argc, argv, "--agents", "100"));
   const int count = std::atoi(Option(argc, argv, "--count", "1000"));
   const int delayMs = std::atoi(Option(argc, argv, "--delay-ms", "50"));
-  const auto inFlight = static_cast<std::size_t>(std::atoi(Option(argc, argv, "--in-flight", "256")));
+  const auto inFlight =
+      static_cast<std::size_t>(std::atoi(Option(argc, argv, "--in-flight", "256")));
   if (agents <= 0 || count <= 0) return 2;
 
   ps::snmp::RequestLoop loop(ps::snmp::RequestLoop::Options{inFlight});
@@ -84,10 +86,11 @@ int Gets(int argc, char** argv) {
   loop.Run();
   const double wall = std::chrono::duration<double>(Clock::now() - started).count();
   const double sumOfDelays = count * delayMs / 1000.0;
-  std::printf("gets: %d of %d answered over %d agents (delay %d ms, %zu in flight), wall %.3f s, "
-              "sum of delays %.1f s, ratio %.4f (%.1f delays), peak RSS %.1f MiB\n",
-              answered, count, agents, delayMs, inFlight, wall, sumOfDelays, wall / sumOfDelays,
-              wall * 1000.0 / delayMs, PeakRssKiB() / 1024.0);
+  std::printf(
+      "gets: %d of %d answered over %d agents (delay %d ms, %zu in flight), wall %.3f s, "
+      "sum of delays %.1f s, ratio %.4f (%.1f delays), peak RSS %.1f MiB\n",
+      answered, count, agents, delayMs, inFlight, wall, sumOfDelays, wall / sumOfDelays,
+      wall * 1000.0 / delayMs, PeakRssKiB() / 1024.0);
   return answered == count ? 0 : 1;
 }
 

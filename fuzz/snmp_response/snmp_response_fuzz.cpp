@@ -81,7 +81,7 @@ void LearnIds(const unsigned char* data, std::size_t size) {
     if (header) ReadInteger(data, size, header, &gMessageId);
     return;
   }
-  pos = SkipTlv(data, size, pos);            // community
+  pos = SkipTlv(data, size, pos);             // community
   pos = pos ? EnterTlv(data, size, pos) : 0;  // PDU
   if (pos) ReadInteger(data, size, pos, &gRequestId);
 }
@@ -106,8 +106,7 @@ int FuzzSend(netsnmp_transport* transport, const void* buffer, int size, void**,
   return size;
 }
 
-int FuzzReceive(netsnmp_transport* transport, void* buffer, int size, void** opaque,
-                int* length) {
+int FuzzReceive(netsnmp_transport* transport, void* buffer, int size, void** opaque, int* length) {
   char byte = 0;
   if (read(transport->sock, &byte, 1) != 1) return -1;
   std::string datagram = gDatagram;
@@ -159,8 +158,9 @@ ps::snmp::Target FuzzTarget(ps::snmp::Version version) {
   target.timeout = std::chrono::milliseconds(2);
   target.retries = 0;
   if (version == ps::snmp::Version::kV3) {
-    target.usm = {"fuzzuser", ps::snmp::SecurityLevel::kAuthPriv, ps::snmp::AuthProtocol::kSha,
-                  "fuzz-auth-pass", ps::snmp::PrivProtocol::kDes, "fuzz-priv-pass"};
+    target.usm = {
+        "fuzzuser",       ps::snmp::SecurityLevel::kAuthPriv, ps::snmp::AuthProtocol::kSha,
+        "fuzz-auth-pass", ps::snmp::PrivProtocol::kDes,       "fuzz-priv-pass"};
   }
   return target;
 }

@@ -30,8 +30,8 @@ int SubmitPass(const Pass& pass, snmp::RequestLoop& loop, int waitSeconds,
   }
   snmp::BroadcastRequest request;
   request.target = *target;
-  request.kind = versionSelector == 3 ? snmp::DiscoveryKind::kV3Report
-                                      : snmp::DiscoveryKind::kV1Get;
+  request.kind =
+      versionSelector == 3 ? snmp::DiscoveryKind::kV3Report : snmp::DiscoveryKind::kV1Get;
   // The community is read for version 1 only; a null text counts as empty.
   request.community = versionSelector == 1 && community != nullptr ? community : "";
   request.wait = std::chrono::seconds(std::max(waitSeconds, 0));
@@ -75,23 +75,23 @@ int BroadcastDiscoverIPX(int waitSeconds, SnmpCollection& addresses, int version
   return RunPass(kIpxPass, waitSeconds, addresses, versionSelector, community);
 }
 
-int SubmitBroadcastDiscoverIPv4(snmp::RequestLoop& loop, int waitSeconds,
-                                SnmpCollection& addresses, int versionSelector,
-                                const char* community, std::function<void()> onDone) {
+int SubmitBroadcastDiscoverIPv4(snmp::RequestLoop& loop, int waitSeconds, SnmpCollection& addresses,
+                                int versionSelector, const char* community,
+                                std::function<void()> onDone) {
   return SubmitPass(kIPv4Pass, loop, waitSeconds, addresses, versionSelector, community,
                     std::move(onDone));
 }
 
-int SubmitBroadcastDiscoverIPv6(snmp::RequestLoop& loop, int waitSeconds,
-                                SnmpCollection& addresses, int versionSelector,
-                                const char* community, std::function<void()> onDone) {
+int SubmitBroadcastDiscoverIPv6(snmp::RequestLoop& loop, int waitSeconds, SnmpCollection& addresses,
+                                int versionSelector, const char* community,
+                                std::function<void()> onDone) {
   return SubmitPass(kIPv6Pass, loop, waitSeconds, addresses, versionSelector, community,
                     std::move(onDone));
 }
 
-int SubmitBroadcastDiscoverIPX(snmp::RequestLoop& loop, int waitSeconds,
-                               SnmpCollection& addresses, int versionSelector,
-                               const char* community, std::function<void()> onDone) {
+int SubmitBroadcastDiscoverIPX(snmp::RequestLoop& loop, int waitSeconds, SnmpCollection& addresses,
+                               int versionSelector, const char* community,
+                               std::function<void()> onDone) {
   return SubmitPass(kIpxPass, loop, waitSeconds, addresses, versionSelector, community,
                     std::move(onDone));
 }

@@ -81,14 +81,14 @@ int BroadcastDiscoverIPX(int waitSeconds, SnmpCollection& addresses, int version
 // appended to `addresses` in order of arrival while loop.Run() runs, and `onDone`, when given,
 // runs once the wait has ended (at once, from here, when nothing is sent). `addresses` must
 // live until then. `community` is copied.
-int SubmitBroadcastDiscoverIPv4(snmp::RequestLoop& loop, int waitSeconds,
-                                SnmpCollection& addresses, int versionSelector,
-                                const char* community, std::function<void()> onDone = {});
-int SubmitBroadcastDiscoverIPv6(snmp::RequestLoop& loop, int waitSeconds,
-                                SnmpCollection& addresses, int versionSelector,
-                                const char* community, std::function<void()> onDone = {});
-int SubmitBroadcastDiscoverIPX(snmp::RequestLoop& loop, int waitSeconds,
-                               SnmpCollection& addresses, int versionSelector,
-                               const char* community, std::function<void()> onDone = {});
+int SubmitBroadcastDiscoverIPv4(snmp::RequestLoop& loop, int waitSeconds, SnmpCollection& addresses,
+                                int versionSelector, const char* community,
+                                std::function<void()> onDone = {});
+int SubmitBroadcastDiscoverIPv6(snmp::RequestLoop& loop, int waitSeconds, SnmpCollection& addresses,
+                                int versionSelector, const char* community,
+                                std::function<void()> onDone = {});
+int SubmitBroadcastDiscoverIPX(snmp::RequestLoop& loop, int waitSeconds, SnmpCollection& addresses,
+                               int versionSelector, const char* community,
+                               std::function<void()> onDone = {});
 
 }  // namespace ps

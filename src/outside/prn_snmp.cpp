@@ -106,8 +106,7 @@ void CPrnSnmp::SetTimeOut(int nTimeout) {
   timeoutSeconds_ = nTimeout > 0 ? nTimeout : kDefaultTimeoutSeconds;
 }
 
-void CPrnSnmp::SetPduAndTimeoutAndAddress(const char* szOid, int nTimeout,
-                                          const char* szAddress) {
+void CPrnSnmp::SetPduAndTimeoutAndAddress(const char* szOid, int nTimeout, const char* szAddress) {
   FormPduWithOid(szOid);
   SetTimeOut(nTimeout);
   SetIPOrIPXAddress(szAddress);
@@ -143,8 +142,7 @@ std::optional<snmp::Request> CPrnSnmp::PrepareRequest(snmp::Operation operation)
   return request;
 }
 
-int CPrnSnmp::CopyResponseValue(const snmp::Response& response, char* szValue,
-                                std::size_t nSize) {
+int CPrnSnmp::CopyResponseValue(const snmp::Response& response, char* szValue, std::size_t nSize) {
   const std::string* text = response.ValueText();
   if (text == nullptr) return kNoAnswer;
   snmp::CopyValueText(*text, szValue, nSize);

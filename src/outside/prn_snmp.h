@@ -7,10 +7,10 @@
 //
 // Reads run on the SNMP engine (snmp/request_loop.h), one request each, with one resend
 // within the timeout, on a request loop of the object's own (so its SNMPv3 keys are derived
-// once per object, not once per read). To read many devices at once, build the requests with PrepareRequest()
-// (or use the engine directly, as the installer report does) and run them together on one
-// snmp::RequestLoop; CopyResponseValue() gives each result the form SnmpGetStringValue
-// gives it.
+// once per object, not once per read). To read many devices at once, build the requests with
+// PrepareRequest() (or use the engine directly, as the installer report does) and run them together
+// on one snmp::RequestLoop; CopyResponseValue() gives each result the form SnmpGetStringValue gives
+// it.
 //
 // Value texts: an OBJECT IDENTIFIER in dotted decimals without a leading dot, an octet string
 // as its characters, numbers and addresses in plain text (snmp/value_text.h). What reaches a
@@ -39,8 +39,8 @@ class CPrnSnmp {
   static constexpr std::size_t kValueBufferSize = 260;
   // Results of SnmpGetStringValue and CopyResponseValue; callers test for 0 only.
   static constexpr int kSuccess = 0;
-  static constexpr int kNoAnswer = -1;       // timeout, error status, missing object, Report
-  static constexpr int kNotReadable = -2;    // bad address, object identifier or settings
+  static constexpr int kNoAnswer = -1;     // timeout, error status, missing object, Report
+  static constexpr int kNotReadable = -2;  // bad address, object identifier or settings
 
   // Address, OID and timeout follow. Version 1, community "public", timeout 3 seconds.
   CPrnSnmp();

@@ -50,8 +50,7 @@ std::vector<IPv4Interface> IPv4BroadcastInterfaces() {
     const bool known = std::any_of(interfaces.begin(), interfaces.end(),
                                    [index](const IPv4Interface& i) { return i.index == index; });
     if (index == 0 || known) continue;
-    interfaces.push_back(
-        {index, reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr});
+    interfaces.push_back({index, reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr});
   }
   return interfaces;
 }

@@ -47,8 +47,7 @@ void BroadcastJob::Start(Clock::time_point now) {
   settings.version = request_.kind == DiscoveryKind::kV3Report ? Version::kV3 : Version::kV1;
   settings.community = request_.community;
   settings.attemptTimeout =
-      std::chrono::duration_cast<std::chrono::microseconds>(request_.wait) +
-      kNetSnmpTimeoutMargin;
+      std::chrono::duration_cast<std::chrono::microseconds>(request_.wait) + kNetSnmpTimeoutMargin;
   settings.retries = 0;
   settings.broadcast = true;
   settings.localPort = request_.localPort;
@@ -107,8 +106,8 @@ bool BroadcastJob::SendToEveryBroadcastInterface() {
   const auto* target = reinterpret_cast<const sockaddr_in*>(request_.target.SocketAddress());
   for (const IPv4Interface& interface : interfaces) {
     netsnmp_pdu* pdu = NewDiscoveryPdu();
-    auto* route = static_cast<netsnmp_indexed_addr_pair*>(
-        std::calloc(1, sizeof(netsnmp_indexed_addr_pair)));
+    auto* route =
+        static_cast<netsnmp_indexed_addr_pair*>(std::calloc(1, sizeof(netsnmp_indexed_addr_pair)));
     if (route == nullptr) {
       snmp_free_pdu(pdu);
       continue;

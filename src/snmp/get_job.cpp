@@ -49,9 +49,9 @@ void GetJob::Start(Clock::time_point now) {
   }
 
   const int attempts = std::max(target.retries, 0) + 1;
-  attemptTimeout_ = std::max(std::chrono::microseconds(1000),
-                             std::chrono::duration_cast<std::chrono::microseconds>(
-                                 target.timeout) / attempts);
+  attemptTimeout_ =
+      std::max(std::chrono::microseconds(1000),
+               std::chrono::duration_cast<std::chrono::microseconds>(target.timeout) / attempts);
   SessionSettings settings;
   settings.version = target.version;
   settings.community = target.community;

@@ -37,8 +37,7 @@ void StartNetSnmp() {
   SetLibraryBoolean(NETSNMP_DS_LIB_DONT_BREAKDOWN_OIDS);
   netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_OID_OUTPUT_FORMAT,
                      NETSNMP_OID_OUTPUT_NUMERIC);
-  netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_PERSISTENT_DIR,
-                        kNoPersistentFolder);
+  netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_PERSISTENT_DIR, kNoPersistentFolder);
   // An empty MIB search path: the default module list then finds nothing to load.
   netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIBDIRS, "");
   netsnmp_set_mib_directory("");

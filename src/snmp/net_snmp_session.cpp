@@ -180,8 +180,7 @@ std::unique_ptr<NetSnmpSession> NetSnmpSession::Open(const PeerAddress& peer,
       session.securityNameLen = 0;
     }
   } else {
-    session.community =
-        reinterpret_cast<u_char*>(const_cast<char*>(settings.community.c_str()));
+    session.community = reinterpret_cast<u_char*>(const_cast<char*>(settings.community.c_str()));
     session.community_len = settings.community.size();
   }
 
@@ -296,8 +295,7 @@ bool CommunityMatches(const netsnmp_pdu& pdu, const std::string& community) {
 
 std::string SecurityEngineId(const netsnmp_pdu& pdu) {
   if (pdu.securityEngineID == nullptr || pdu.securityEngineIDLen == 0) return {};
-  return std::string(reinterpret_cast<const char*>(pdu.securityEngineID),
-                     pdu.securityEngineIDLen);
+  return std::string(reinterpret_cast<const char*>(pdu.securityEngineID), pdu.securityEngineIDLen);
 }
 
 netsnmp_pdu* NewRequestPdu(Operation operation, const std::vector<OidSubIds>& oids) {

@@ -3,8 +3,11 @@
 // their macros), so only the engine's own sources include it.
 #pragma once
 
+// net-snmp's configuration header comes first, then its other headers.
 #include <net-snmp/net-snmp-config.h>
+
 #include <net-snmp/net-snmp-includes.h>
+
 #include <net-snmp/library/large_fd_set.h>
 #include <net-snmp/library/snmpIPBaseDomain.h>
 #include <net-snmp/library/snmpUDPDomain.h>
@@ -37,13 +40,14 @@ struct SessionSettings {
   UsmKeyCache* keys = nullptr;          // the loop's keys; null: derive them here
   std::chrono::microseconds attemptTimeout{1500000};
   int retries = 0;
-  bool broadcast = false;        // SO_BROADCAST and a large receive buffer
-  std::uint16_t localPort = 0;   // 0: any; else tried first, an ephemeral port if taken
+  bool broadcast = false;       // SO_BROADCAST and a large receive buffer
+  std::uint16_t localPort = 0;  // 0: any; else tried first, an ephemeral port if taken
 };
 
 class NetSnmpSession {
  public:
-  // Opens a session to `peer` (IPv4, IPv6, or IPX through the installed provider). On failure returns null and sets `failure`.
+  // Opens a session to `peer` (IPv4, IPv6, or IPX through the installed provider). On failure
+  // returns null and sets `failure`.
   static std::unique_ptr<NetSnmpSession> Open(const PeerAddress& peer,
                                               const SessionSettings& settings, Status* failure);
   ~NetSnmpSession();

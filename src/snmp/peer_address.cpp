@@ -16,9 +16,9 @@ namespace {
 bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 bool AllDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(),
-                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+  });
 }
 
 std::optional<std::uint16_t> ParsePort(std::string_view text) {
@@ -194,8 +194,7 @@ std::optional<PeerAddress> PeerAddress::FromSockaddr(const sockaddr* address, st
   return std::nullopt;
 }
 
-PeerAddress PeerAddress::Ipx(const IpxNetwork& network, const IpxNode& node,
-                             std::uint16_t socket) {
+PeerAddress PeerAddress::Ipx(const IpxNetwork& network, const IpxNode& node, std::uint16_t socket) {
   PeerAddress peer;
   peer.family_ = AddressFamily::kIPX;
   peer.ipxNetwork_ = network;
@@ -292,8 +291,7 @@ bool PeerAddress::SameEndpoint(const sockaddr* address, std::size_t length) cons
     if (address->sa_family != AF_INET || length < sizeof(sockaddr_in)) return false;
     const auto* mine = reinterpret_cast<const sockaddr_in*>(&storage_);
     const auto* theirs = reinterpret_cast<const sockaddr_in*>(address);
-    return mine->sin_port == theirs->sin_port &&
-           mine->sin_addr.s_addr == theirs->sin_addr.s_addr;
+    return mine->sin_port == theirs->sin_port && mine->sin_addr.s_addr == theirs->sin_addr.s_addr;
   }
   if (family_ == AddressFamily::kIPv6) {
     if (address->sa_family != AF_INET6 || length < sizeof(sockaddr_in6)) return false;

@@ -100,15 +100,14 @@ std::size_t DescriptorBound() {
 
 RequestLoop::RequestLoop(Options options) : state_(std::make_unique<detail::LoopState>()) {
   state_->options = options;
-  state_->options.maxInFlight =
-      std::clamp<std::size_t>(options.maxInFlight, 1, DescriptorBound());
+  state_->options.maxInFlight = std::clamp<std::size_t>(options.maxInFlight, 1, DescriptorBound());
 }
 
 RequestLoop::~RequestLoop() = default;
 
 void RequestLoop::Submit(Request request, Completion completion) {
-  state_->queued.push_back(std::make_unique<detail::GetJob>(
-      std::move(request), std::move(completion), &state_->keys));
+  state_->queued.push_back(
+      std::make_unique<detail::GetJob>(std::move(request), std::move(completion), &state_->keys));
 }
 
 void RequestLoop::SubmitBroadcast(BroadcastRequest request, BroadcastCompletion completion,

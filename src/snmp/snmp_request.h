@@ -54,19 +54,19 @@ struct Request {
 };
 
 enum class Status {
-  kOk,             // a response without error status; see each binding for its value
-  kErrorStatus,    // the agent answered with an error status (errorStatus, errorIndex)
-  kTimeout,        // nothing acceptable arrived within the timeout
-  kReport,         // an SNMPv3 agent answered with a Report (wrong user, password, ...)
-  kBadAddress,     // an address that cannot be reached this way (IPX without a provider)
-  kBadOid,         // an object identifier text that is none
-  kBadCredentials, // SNMPv3 settings that cannot be used (a pass phrase under 8 characters)
-  kSendFailed,     // the request could not be sent (no route, socket errors)
+  kOk,              // a response without error status; see each binding for its value
+  kErrorStatus,     // the agent answered with an error status (errorStatus, errorIndex)
+  kTimeout,         // nothing acceptable arrived within the timeout
+  kReport,          // an SNMPv3 agent answered with a Report (wrong user, password, ...)
+  kBadAddress,      // an address that cannot be reached this way (IPX without a provider)
+  kBadOid,          // an object identifier text that is none
+  kBadCredentials,  // SNMPv3 settings that cannot be used (a pass phrase under 8 characters)
+  kSendFailed,      // the request could not be sent (no route, socket errors)
 };
 
 struct VarBind {
-  std::string oid;   // as the agent answered it, dotted decimals
-  int type = 0;      // the ASN.1 type byte (0x04 OCTET STRING, 0x06 OBJECT IDENTIFIER, ...)
+  std::string oid;  // as the agent answered it, dotted decimals
+  int type = 0;     // the ASN.1 type byte (0x04 OCTET STRING, 0x06 OBJECT IDENTIFIER, ...)
   std::optional<std::string> text;  // the value text; nullopt for no value (noSuchObject...)
 };
 

@@ -129,8 +129,8 @@ std::optional<std::string> ValueText(const variable_list& binding) {
     case ASN_IPADDRESS: {
       if (binding.val.string == nullptr || binding.val_len != 4) return std::nullopt;
       const unsigned char* b = binding.val.string;
-      return std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) +
-             "." + std::to_string(b[3]);
+      return std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." +
+             std::to_string(b[3]);
     }
     default:
       // NULL, noSuchObject, noSuchInstance, endOfMibView and unknown types.

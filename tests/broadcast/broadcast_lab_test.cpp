@@ -349,9 +349,9 @@ TEST_F(BroadcastLab, SnmpV3GetsReturnTheProfilesValues) {
     snmp::Request request;
     request.target.address = *snmp::PeerAddress::Parse(p.lab.ipv6);
     request.target.version = snmp::Version::kV3;
-    request.target.usm = {"labsha",           snmp::SecurityLevel::kAuthPriv,
-                          snmp::AuthProtocol::kSha, "labauth-sha",
-                          snmp::PrivProtocol::kDes, "labpriv-sha", "public"};
+    request.target.usm = {"labsha",      snmp::SecurityLevel::kAuthPriv, snmp::AuthProtocol::kSha,
+                          "labauth-sha", snmp::PrivProtocol::kDes,       "labpriv-sha",
+                          "public"};
     request.oids = {kSysName};
     const snmp::Response response = snmp::RunRequest(request);
     ASSERT_NE(response.ValueText(), nullptr) << p.lab.name;
@@ -365,8 +365,8 @@ TEST_F(BroadcastLab, WrongPasswordAndSilentAgentAreNoAnswerWithinTheTimeout) {
     const bool wrongAuth = std::string(what) == "wrong authentication";
     CPrnSnmp device(kSysName, 3, printer.lab.ipv4.c_str(), 3);
     device.PopulateV3Parameters("", wrongAuth ? "labpriv-md5" : "not-the-password", "labmd5",
-                                wrongAuth ? "not-the-password" : "labauth-md5", "PGN", "", 3,
-                                3, 1, 2, 2);
+                                wrongAuth ? "not-the-password" : "labauth-md5", "PGN", "", 3, 3, 1,
+                                2, 2);
     const auto started = Clock::now();
     EXPECT_EQ(device.SnmpGetPtrToStringValue(), nullptr) << what;
     EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(3300)) << what;
@@ -375,8 +375,8 @@ TEST_F(BroadcastLab, WrongPasswordAndSilentAgentAreNoAnswerWithinTheTimeout) {
   const Printer& silent = SilentPrinter();
   for (int version : {1, 3}) {
     CPrnSnmp device(kSysName, 3, silent.lab.ipv4.c_str(), version);
-    device.PopulateV3Parameters("", "labpriv-md5", "labmd5", "labauth-md5", "PGN", "", 3, 3, 1,
-                                2, 2);
+    device.PopulateV3Parameters("", "labpriv-md5", "labmd5", "labauth-md5", "PGN", "", 3, 3, 1, 2,
+                                2);
     std::array<char, CPrnSnmp::kValueBufferSize> value{};
     const auto started = Clock::now();
     EXPECT_NE(device.SnmpGetStringValue(value.data()), 0);
@@ -440,10 +440,10 @@ TEST_F(BroadcastLab, BroadcastAndGetCommands) {
   EXPECT_EQ(result.status, 0) << printed << " " << result.err;
   EXPECT_EQ(result.out, any.info.at("sysObjectID") + "\n");
 
-  result = RunProgram({PrintscoutTool(), "get", any.lab.ipv6, kSysName, "--user", "labmd5",
-                       "--auth", "MD5", "--priv", "DES"},
-                      {"PRINTSCOUT_AUTH_PASSWORD=labauth-md5",
-                       "PRINTSCOUT_PRIV_PASSWORD=labpriv-md5"});
+  result =
+      RunProgram({PrintscoutTool(), "get", any.lab.ipv6, kSysName, "--user", "labmd5", "--auth",
+                  "MD5", "--priv", "DES"},
+                 {"PRINTSCOUT_AUTH_PASSWORD=labauth-md5", "PRINTSCOUT_PRIV_PASSWORD=labpriv-md5"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, any.info.at("sysName") + "\n");
 }

@@ -35,8 +35,7 @@ class Commands : public ::testing::Test {
 };
 
 TEST_F(Commands, GetPrintsEachValueOneALine) {
-  const auto result =
-      RunProgram({PrintscoutTool(), "get", agent_.ipv4(), kSysObjectId, kSysName});
+  const auto result = RunProgram({PrintscoutTool(), "get", agent_.ipv4(), kSysObjectId, kSysName});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, std::string(LoopbackSnmpdValues::kSysObjectId) + "\n" +
                             LoopbackSnmpdValues::kSysName + "\n");
@@ -47,22 +46,20 @@ TEST_F(Commands, GetSaysNoAnswerAndFails) {
   const auto result = RunProgram({PrintscoutTool(), "get", agent_.ipv6(), kSysName, kMissing});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, std::string(LoopbackSnmpdValues::kSysName) + "\n");
-  EXPECT_EQ(result.err,
-            "printscout: no answer from " + agent_.ipv6() + " for " + kMissing + "\n");
+  EXPECT_EQ(result.err, "printscout: no answer from " + agent_.ipv6() + " for " + kMissing + "\n");
 
-  const auto wrongCommunity = RunProgram(
-      {PrintscoutTool(), "get", agent_.ipv4(), kSysName, "--community", "private", "--timeout",
-       "1"});
+  const auto wrongCommunity = RunProgram({PrintscoutTool(), "get", agent_.ipv4(), kSysName,
+                                          "--community", "private", "--timeout", "1"});
   EXPECT_EQ(wrongCommunity.status, 1);
   EXPECT_NE(wrongCommunity.err.find("no answer"), std::string::npos);
 }
 
 TEST_F(Commands, GetTakesSnmpV3PasswordsFromTheEnvironmentOrInput) {
-  const std::vector<std::string> args = {PrintscoutTool(), "get",    agent_.ipv4(), kSysName,
-                                         "--snmp",         "3",      "--user",      "shades",
-                                         "--auth",         "SHA",    "--priv",      "DES"};
-  auto result = RunProgram(args, {"PRINTSCOUT_AUTH_PASSWORD=authpass2",
-                                  "PRINTSCOUT_PRIV_PASSWORD=privpass2"});
+  const std::vector<std::string> args = {PrintscoutTool(), "get", agent_.ipv4(), kSysName,
+                                         "--snmp",         "3",   "--user",      "shades",
+                                         "--auth",         "SHA", "--priv",      "DES"};
+  auto result = RunProgram(
+      args, {"PRINTSCOUT_AUTH_PASSWORD=authpass2", "PRINTSCOUT_PRIV_PASSWORD=privpass2"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, std::string(LoopbackSnmpdValues::kSysName) + "\n");
 
@@ -94,8 +91,8 @@ TEST_F(Commands, GetReadsAnIdFile) {
             0);
   const auto result = RunProgram(
       {PrintscoutTool(), "get", agent_.ipv4(), kSysName, "--snmp", "3", "--id-file", idFile});
-  const auto missing = RunProgram({PrintscoutTool(), "get", agent_.ipv4(), kSysName, "--snmp",
-                                   "3", "--id-file", (folder / "none.id").string()});
+  const auto missing = RunProgram({PrintscoutTool(), "get", agent_.ipv4(), kSysName, "--snmp", "3",
+                                   "--id-file", (folder / "none.id").string()});
   std::filesystem::remove_all(folder);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, std::string(LoopbackSnmpdValues::kSysName) + "\n");

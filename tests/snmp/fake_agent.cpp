@@ -144,8 +144,8 @@ std::string BuildResponse(const ReceivedRequest& request, const std::string& val
   }
   const std::string pdu = BerInteger(request.requestId) + BerInteger(errorStatus) +
                           BerInteger(errorStatus != 0 ? 1 : 0) + BerTlv(0x30, bindings);
-  return BerTlv(0x30, BerInteger(request.version) + BerOctetString(request.community) +
-                          BerTlv(0xA2, pdu));
+  return BerTlv(
+      0x30, BerInteger(request.version) + BerOctetString(request.community) + BerTlv(0xA2, pdu));
 }
 
 namespace {

@@ -94,8 +94,8 @@ bool LoopbackSnmpd::StartOn(std::uint16_t port) {
       "udp:127.0.0.1:" + std::to_string(port) + ",udp6:[::1]:" + std::to_string(port);
   const std::string config = (folder_ / "snmpd.conf").string();
   const std::string log = (folder_ / "snmpd.log").string();
-  std::vector<std::string> args = {kSnmpd, "-f", "-C", "-c", config, "-Lf", log, "-r",
-                                   "-M", "", "-m", "", endpoints};
+  std::vector<std::string> args = {kSnmpd, "-f", "-C", "-c", config, "-Lf",    log,
+                                   "-r",   "-M", "",   "-m", "",     endpoints};
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -41,12 +41,12 @@ class LoopbackAgent : public ::testing::Test {
   }
 
   static UsmCredentials Md5Des() {
-    return {"md5des", SecurityLevel::kAuthPriv, AuthProtocol::kMd5, "authpass1",
-            PrivProtocol::kDes, "privpass1"};
+    return {"md5des",    SecurityLevel::kAuthPriv, AuthProtocol::kMd5,
+            "authpass1", PrivProtocol::kDes,       "privpass1"};
   }
   static UsmCredentials ShaDes() {
-    return {"shades", SecurityLevel::kAuthPriv, AuthProtocol::kSha, "authpass2",
-            PrivProtocol::kDes, "privpass2"};
+    return {"shades",    SecurityLevel::kAuthPriv, AuthProtocol::kSha,
+            "authpass2", PrivProtocol::kDes,       "privpass2"};
   }
 
   LoopbackSnmpd agent_;
@@ -104,8 +104,7 @@ TEST_F(LoopbackAgent, SnmpV3WithEachProtocolPair) {
     ASSERT_EQ(response.status, Status::kOk) << usm.securityName;
     EXPECT_EQ(*response.ValueText(), LoopbackSnmpdValues::kSysName);
   }
-  const Response response =
-      RunRequest(GetV3(LoopbackSnmpdValues::kPrinterNameOid, {"noauth"}));
+  const Response response = RunRequest(GetV3(LoopbackSnmpdValues::kPrinterNameOid, {"noauth"}));
   ASSERT_EQ(response.status, Status::kOk);
   EXPECT_EQ(*response.ValueText(), LoopbackSnmpdValues::kPrinterName);
 }

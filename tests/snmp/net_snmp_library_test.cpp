@@ -74,8 +74,8 @@ TEST(NetSnmpLibrary, StaysOutOfTheCallersWay) {
       request.oids = {"1.3.6.1.2.1.1.5.0"};
       v1 = RunRequest(request);
       request.target.version = Version::kV3;
-      request.target.usm = {"shades", SecurityLevel::kAuthPriv, AuthProtocol::kSha, "authpass2",
-                            PrivProtocol::kDes, "privpass2"};
+      request.target.usm = {"shades",    SecurityLevel::kAuthPriv, AuthProtocol::kSha,
+                            "authpass2", PrivProtocol::kDes,       "privpass2"};
       v3 = RunRequest(request);
       request.target.usm.authPassword = "wrong-password";
       request.target.timeout = std::chrono::milliseconds(500);

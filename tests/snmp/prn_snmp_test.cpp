@@ -88,8 +88,8 @@ TEST_F(PrnSnmpWithAgent, PopulateV3ParametersInTheCallersOrder) {
                         Case{"privpass2", "shades", "authpass2", 3, 3, 2},
                         Case{"", "authonly", "authpass3", 2, 2, 1}}) {
     CPrnSnmp snmp(kSysName, 3, agent_.ipv4().c_str(), 3);
-    snmp.PopulateV3Parameters("", c.privPassword, c.userName, c.authPassword, "PGN", "", 3,
-                              c.level, 1, c.auth, c.priv);
+    snmp.PopulateV3Parameters("", c.privPassword, c.userName, c.authPassword, "PGN", "", 3, c.level,
+                              1, c.auth, c.priv);
     const char* value = snmp.SnmpGetPtrToStringValue();
     ASSERT_NE(value, nullptr) << c.userName;
     EXPECT_STREQ(value, LoopbackSnmpdValues::kSysName);
@@ -116,13 +116,13 @@ TEST(PrnSnmp, UnusableSettingsFailWithoutSending) {
     int model, level;
     long auth, priv;
   };
-  for (const Case& c : {Case{"model 2", 2, 3, 2, 2}, Case{"level 4", 3, 4, 2, 2},
-                        Case{"auth 4", 3, 3, 4, 2}, Case{"priv 5", 3, 3, 2, 5},
-                        Case{"privacy without protocol", 3, 3, 2, 1},
-                        Case{"authentication without protocol", 3, 2, 1, 1}}) {
+  for (const Case& c :
+       {Case{"model 2", 2, 3, 2, 2}, Case{"level 4", 3, 4, 2, 2}, Case{"auth 4", 3, 3, 4, 2},
+        Case{"priv 5", 3, 3, 2, 5}, Case{"privacy without protocol", 3, 3, 2, 1},
+        Case{"authentication without protocol", 3, 2, 1, 1}}) {
     CPrnSnmp snmp(kSysName, 3, address.c_str(), 3);
-    snmp.PopulateV3Parameters("", "privpass1", "user", "authpass1", "PGN", "", c.model, c.level,
-                              1, c.auth, c.priv);
+    snmp.PopulateV3Parameters("", "privpass1", "user", "authpass1", "PGN", "", c.model, c.level, 1,
+                              c.auth, c.priv);
     EXPECT_EQ(snmp.SnmpGetPtrToStringValue(), nullptr) << c.what;
   }
   CPrnSnmp noCredentials(kSysName, 3, address.c_str(), 3);

@@ -55,15 +55,19 @@ TEST(ValueText, ConvertsEachType) {
 }
 
 TEST(ValueText, ExceptionsAndNullAreNoAnswer) {
-  for (u_char type : {static_cast<u_char>(ASN_NULL), static_cast<u_char>(SNMP_NOSUCHOBJECT),
-                      static_cast<u_char>(SNMP_NOSUCHINSTANCE),
-                      static_cast<u_char>(SNMP_ENDOFMIBVIEW)}) {
+  for (u_char type :
+       {static_cast<u_char>(ASN_NULL), static_cast<u_char>(SNMP_NOSUCHOBJECT),
+        static_cast<u_char>(SNMP_NOSUCHINSTANCE), static_cast<u_char>(SNMP_ENDOFMIBVIEW)}) {
     EXPECT_EQ(TextOf(type, nullptr, 0), std::nullopt) << static_cast<int>(type);
   }
 }
 
 TEST(ValueText, OctetStringsKeepEveryByte) {
-  const std::string binary("\x00\x01\xff" "A\x00" "B", 6);
+  const std::string binary(
+      "\x00\x01\xff"
+      "A\x00"
+      "B",
+      6);
   EXPECT_EQ(TextOf(ASN_OCTET_STR, binary.data(), binary.size()), binary);
   const std::string large(64 * 1024, 'x');
   EXPECT_EQ(TextOf(ASN_OCTET_STR, large.data(), large.size()), large);
@@ -110,7 +114,9 @@ struct OidCase {
 
 class ParseOidTable : public ::testing::TestWithParam<OidCase> {};
 
-TEST_P(ParseOidTable, ReadsDottedDecimals) { EXPECT_EQ(ParseOid(GetParam().text), GetParam().expected); }
+TEST_P(ParseOidTable, ReadsDottedDecimals) {
+  EXPECT_EQ(ParseOid(GetParam().text), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseOidTable,
