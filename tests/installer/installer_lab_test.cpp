@@ -18,6 +18,7 @@
 #include "address/ipv6_text.h"
 #include "discovery/installer_discovery.h"
 #include "identify/installer_report.h"
+#include "installer/ipx_over_udp.h"
 #include "installer/scoped_home.h"
 #include "lab_support/lab_network.h"
 
@@ -67,7 +68,7 @@ class InstallerLab : public ::testing::Test {
   int PrinterOf(const std::string& address) const {
     for (const LabPrinter& p : *printers_) {
       if (address == p.ipv4 || address == FullIPv6(p.ipv6) ||
-          address == FullIPv6(p.linkLocal) + "%eth0") {
+          address == FullIPv6(p.linkLocal) + "%eth0" || address == test::IpxTextOf(p.ipv4)) {
         return p.index;
       }
     }
@@ -198,6 +199,10 @@ TEST_F(InstallerLab, SecondRunStartsAgainAtOne) {
 }
 
 TEST_F(InstallerLab, ConcurrentRunLeavesExactlyWhatTheSequentialRunLeaves) {
+  // All three passes: an adequate NetWare client and IPX carried over UDP.
+  test::ScopedIpxOverUdp ipx;
+  test::ScopedEnv modules("PRINTSCOUT_MODULE_PATH", test::ModulePathWithNetware("netware"));
+  test::ScopedEnv version("PRINTSCOUT_TEST_NETWARE_VERSION", "4.60");
   std::map<std::string, std::string> sequentialTexts, concurrentTexts;
   InstallerRunResult sequential, concurrent;
   {
@@ -212,13 +217,47 @@ TEST_F(InstallerLab, ConcurrentRunLeavesExactlyWhatTheSequentialRunLeaves) {
     concurrent = RunInstallerSearch(127);
     concurrentTexts = StoredTexts();
   }
-  EXPECT_EQ(sequential.reportCount, 18);
+  EXPECT_EQ(sequential.reportCount, 27);
+  EXPECT_EQ(sequentialTexts.size(), 27u * 5u);
   EXPECT_EQ(concurrentTexts, sequentialTexts);
   ASSERT_EQ(concurrent.entries.size(), sequential.entries.size());
   for (std::size_t i = 0; i < sequential.entries.size(); ++i) {
     EXPECT_EQ(concurrent.entries[i].pass, sequential.entries[i].pass) << i;
     EXPECT_EQ(concurrent.entries[i].address, sequential.entries[i].address) << i;
     EXPECT_EQ(concurrent.entries[i].number, sequential.entries[i].number) << i;
+  }
+}
+
+TEST_F(InstallerLab, IpxPassRunsFirstOnlyWithAnAdequateNetwareClient) {
+  test::ScopedIpxOverUdp ipx;
+  test::ScopedEnv modules("PRINTSCOUT_MODULE_PATH", test::ModulePathWithNetware("netware"));
+  const std::vector<int> expected = {
+      kHazel, kCedar, kOak, kMaple, kBirch, kHugeName, kBinaryName, kNoNameNoLocation, kLongName};
+  struct Case {
+    const char* version;
+    bool ipx;
+  };
+  for (const Case& c : {Case{"4.60", true}, Case{"4.59", false}, Case{"5.0", true},
+                        Case{"3.99", false}, Case{"fail", false}}) {
+    test::ScopedHome home;
+    test::ScopedEnv version("PRINTSCOUT_TEST_NETWARE_VERSION", c.version);
+    InstallerRunResult result = RunInstallerSearch(127);
+    auto reported = Reported(result);
+    EXPECT_EQ(OfPass(reported, InstallerPass::Ipx), c.ipx ? expected : std::vector<int>{})
+        << c.version;
+    EXPECT_EQ(OfPass(reported, InstallerPass::IPv4), expected) << c.version;
+    EXPECT_EQ(result.reportCount, c.ipx ? 27 : 18) << c.version;
+    if (!c.ipx) continue;
+    // IPX first, then IPv4, then IPv6; an IPX address as network:node.
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.front().first, InstallerPass::Ipx);
+    auto texts = StoredTexts();
+    const LabPrinter& hazel = printers_->at(kHazel - 1);
+    EXPECT_EQ(texts["Address1"], test::IpxTextOf(hazel.ipv4));
+    EXPECT_EQ(texts["Name1"], LabPrinterInfo(CurrentLabPrefix(), kHazel)["ctlName"]);
+    EXPECT_EQ(texts["Address10"], hazel.ipv4);
+    EXPECT_EQ(PrinterOf(texts["Address19"]), kHazel);
+    EXPECT_EQ(texts["Address19"].size() >= 39, true) << texts["Address19"];
   }
 }
 
