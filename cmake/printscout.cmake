@@ -34,6 +34,14 @@ function(ps_test)
   list(APPEND A_ENV "PRINTSCOUT_MODULE_PATH=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
                     "PRINTSCOUT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                     "PRINTSCOUT_BINARY_DIR=${PROJECT_BINARY_DIR}")
-  list(APPEND props ENVIRONMENT "${A_ENV}")
   gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  # CMake 3.25's gtest_discover_tests splits every property value at ";", so an environment
+  # of several variables cannot go through PROPERTIES. A test include file that runs after
+  # discovery sets it on the discovered cases instead.
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_environment.cmake)
+  file(WRITE ${env_file}
+    "if(${A_NAME}_TESTS)\n"
+    "  set_tests_properties(\${${A_NAME}_TESTS} PROPERTIES ENVIRONMENT \"${A_ENV}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
