@@ -148,12 +148,17 @@ LONG RegistryStore::Connect() {
   if (sqlite3_db_readonly(db.Handle(), "main") == 1) return ERROR_ACCESS_DENIED;
 
   // Look before changing anything: a file that is not ours is left exactly as it is.
+  // The three marks are read in one read transaction: read one by one, they could straddle
+  // another process laying out a fresh store and look like a foreign file.
   std::int64_t application_id = 0, version = 0, objects = 0;
+  if ((rc = db.Execute("BEGIN")) != SQLITE_OK) return OpenError(rc);
   if ((rc = db.QueryInt64("PRAGMA application_id", &application_id)) != SQLITE_OK ||
       (rc = db.QueryInt64("PRAGMA user_version", &version)) != SQLITE_OK ||
       (rc = db.QueryInt64("SELECT count(*) FROM sqlite_schema", &objects)) != SQLITE_OK) {
+    db.Execute("ROLLBACK");
     return OpenError(rc);
   }
+  if ((rc = db.Execute("COMMIT")) != SQLITE_OK) return OpenError(rc);
   const bool ours = application_id == kApplicationId && version == kSchemaVersion;
   const bool fresh = application_id == 0 && version == 0 && objects == 0;
   if (!ours && !fresh) return ERROR_BADDB;
