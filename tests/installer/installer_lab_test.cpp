@@ -328,6 +328,15 @@ TEST_F(InstallerLab, DiscoverCommandPrintsTheReportedDevicesFromTheStore) {
   EXPECT_EQ(lines[0].rfind("No.  Address", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1].find("Spruce-6"), lines[0].find("Name"));
   EXPECT_EQ(lines[2].find("Spruce-6"), lines[0].find("Name"));
+
+  // Device texts reach the terminal with their control and non-UTF-8 bytes escaped.
+  ASSERT_EQ(std::system((tool + " discover --caller 89 > " + table).c_str()), 0);
+  std::ifstream juniperFile(table);
+  std::string juniper((std::istreambuf_iterator<char>(juniperFile)),
+                      std::istreambuf_iterator<char>());
+  EXPECT_NE(juniper.find("AB\\xff "), std::string::npos) << juniper;
+  EXPECT_NE(juniper.find("\\x01\\x02\\x03\\x7f"), std::string::npos) << juniper;
+  EXPECT_EQ(juniper.find('\x01'), std::string::npos);
 }
 
 }  // namespace
