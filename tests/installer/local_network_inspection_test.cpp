@@ -213,8 +213,8 @@ TEST_F(NetwareClientCheck, FailingVersionCallSetsNetwareCallFailed) {
 }
 
 TEST_F(NetwareClientCheck, ThresholdsComeFromTheCallersSettings) {
-  test::WriteSettingsDword(127, "MajorNetwareClientRequiredNT", 5);
-  test::WriteSettingsDword(127, "MinorNetwareClientRequiredNT", 2);
+  test::WriteSettingsDword("MajorNetwareClientRequiredNT", 5);
+  test::WriteSettingsDword("MinorNetwareClientRequiredNT", 2);
   test::ScopedEnv version("PRINTSCOUT_TEST_NETWARE_VERSION", "5.1");
   CDseDiscoveryDlg dlg(nullptr, 127);
   EXPECT_EQ(dlg.NetwareRequiredMajor, 5);
@@ -222,6 +222,11 @@ TEST_F(NetwareClientCheck, ThresholdsComeFromTheCallersSettings) {
   EXPECT_EQ(dlg.CheckNetwareClient(), 0);
   test::ScopedEnv newer("PRINTSCOUT_TEST_NETWARE_VERSION", "5.2");
   EXPECT_EQ(dlg.CheckNetwareClient(), 1);
+
+  // Caller 5 (caller type 1) reads its own settings key, which holds no thresholds.
+  CDseDiscoveryDlg other(nullptr, 5);
+  EXPECT_EQ(other.NetwareRequiredMajor, 4);
+  EXPECT_EQ(other.NetwareRequiredMinor, 60);
 }
 
 TEST_F(NetwareClientCheck, IpxNeedsTheClientAndIPv4) {

@@ -65,7 +65,7 @@ inline std::string InstallerKeyPath() {
 
 // Writes a REG_DWORD under the settings key of caller type 3 (language string 144), which
 // holds the settings of every caller code the installer tests use.
-inline void WriteSettingsDword(int /*callerCode*/, const char* name, platform::DWORD value) {
+inline void WriteSettingsDword(const char* name, platform::DWORD value) {
   platform::HKEY key = nullptr;
   if (platform::RegCreateKeyExA(HKEY_CURRENT_USER, LanguageString(144).c_str(),
                                 platform::KEY_ALL_ACCESS, &key, nullptr) != 0) {
