@@ -63,8 +63,8 @@ inline std::string InstallerKeyPath() {
   return library ? ps::InstallerKeyPath(library.get()) : std::string();
 }
 
-// Writes a REG_DWORD under the settings key of caller type 3 (language string 144), which
-// holds the settings of every caller code the installer tests use.
+// Writes a REG_DWORD under the settings key of caller types 3 and 4 (language string 144):
+// caller 127's, for example.
 inline void WriteSettingsDword(const char* name, platform::DWORD value) {
   platform::HKEY key = nullptr;
   if (platform::RegCreateKeyExA(HKEY_CURRENT_USER, LanguageString(144).c_str(),
