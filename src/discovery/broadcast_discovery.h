@@ -27,9 +27,9 @@
 // silently find nothing, so the search falls back to an ephemeral port.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "snmp/request_loop.h"
 
@@ -55,7 +55,8 @@ class DiscoveredAddress {
 };
 
 // The result collection of a broadcast. The caller owns it and passes it in empty; a
-// broadcast appends one element per responder; clear() deletes them.
+// broadcast appends one element per responder (elements already there stay where they are);
+// clear() deletes them.
 class SnmpCollection {
  public:
   int size() const { return static_cast<int>(elements_.size()); }
@@ -65,7 +66,7 @@ class SnmpCollection {
   void append(DiscoveredAddress element) { elements_.push_back(std::move(element)); }
 
  private:
-  std::vector<DiscoveredAddress> elements_;
+  std::deque<DiscoveredAddress> elements_;
 };
 
 // The synchronous forms: each blocks for waitSeconds (nothing when nothing is sent).

@@ -19,6 +19,8 @@ constexpr std::chrono::seconds kNetSnmpTimeoutMargin{5};
 
 // Each wake-up drains this many datagrams at most before the loop looks at other sockets.
 constexpr int kDatagramsPerWakeup = 1024;
+// At the deadline the socket is drained of at most this many rounds of datagrams.
+constexpr int kFinalReadRounds = 4;
 
 bool IsMulticast(const PeerAddress& target) {
   if (target.family() != AddressFamily::kIPv6) return false;
@@ -143,8 +145,10 @@ void BroadcastJob::ReportNewResponders() {
 
 void BroadcastJob::OnTimer(Clock::time_point now) {
   if (finished_ || now < deadline_) return;
-  // Whatever arrived up to the deadline still counts.
-  while (session_ && session_->ReadWaiting(kDatagramsPerWakeup) == kDatagramsPerWakeup) {
+  // Whatever arrived up to the deadline still counts; bounded, so that a peer that keeps
+  // sending cannot hold the search past its wait.
+  for (int round = 0; round < kFinalReadRounds && session_; ++round) {
+    if (session_->ReadWaiting(kDatagramsPerWakeup) < kDatagramsPerWakeup) break;
   }
   ReportNewResponders();
   finished_ = true;
