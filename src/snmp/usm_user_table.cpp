@@ -1,6 +1,8 @@
 // Registration of SNMPv3 users with net-snmp's USM (see usm_user_table.h).
 #include "snmp/usm_user_table.h"
 
+#include <cstring>
+
 namespace ps::snmp::detail {
 
 namespace {
@@ -28,13 +30,17 @@ std::string KeysOf(const netsnmp_session& session) {
   return keys;
 }
 
+// Only the entry of exactly this engine: usm_get_user falls back to an entry without an
+// engine ID (the discovery's empty user), which must stay.
 void RemoveNetSnmpUser(const std::string& engineId, const std::string& securityName) {
   usmUser* user = usm_get_user(reinterpret_cast<u_char*>(const_cast<char*>(engineId.data())),
                                engineId.size(), const_cast<char*>(securityName.c_str()));
-  if (user != nullptr) {
-    usm_remove_user(user);
-    usm_free_user(user);
+  if (user == nullptr || user->engineIDLen != engineId.size() ||
+      (engineId.size() > 0 && std::memcmp(user->engineID, engineId.data(), engineId.size()) != 0)) {
+    return;
   }
+  usm_remove_user(user);
+  usm_free_user(user);
 }
 
 }  // namespace

@@ -5,12 +5,13 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -18,13 +19,34 @@
 
 #include "snmp/request_loop.h"
 
-extern char** environ;
-
 namespace ps::snmp::testing {
 
 namespace {
 
 constexpr const char* kSnmpd = "/usr/sbin/snmpd";
+// Folders are named after the test process ("/tmp/ps-snmpd-PID-XXXXXX").
+const std::string kFolderPrefix = "/tmp/ps-snmpd-";
+
+// Whether the process still runs (a zombie that nobody reaps counts as gone).
+bool ProcessRuns(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// A test that crashed left its folder behind (its agent died with it): remove the folders of
+// processes that are gone.
+void RemoveFoldersOfEndedTests() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp", error)) {
+    const std::string name = entry.path().string();
+    if (name.rfind(kFolderPrefix, 0) != 0) continue;
+    const long pid = std::atol(name.c_str() + kFolderPrefix.size());
+    if (pid > 0 && !ProcessRuns(pid)) std::filesystem::remove_all(entry.path(), error);
+  }
+}
 
 bool PortIsFree(std::uint16_t port) {
   bool free = true;
@@ -70,8 +92,9 @@ void WriteConfig(const std::filesystem::path& file) {
 
 LoopbackSnmpd::LoopbackSnmpd() {
   if (access(kSnmpd, X_OK) != 0) return;
-  char pattern[] = "/tmp/ps-snmpd-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return;
+  RemoveFoldersOfEndedTests();
+  std::string pattern = kFolderPrefix + std::to_string(getpid()) + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return;
   folder_ = pattern;
   std::filesystem::create_directories(folder_ / "persist");
   WriteConfig(folder_ / "snmpd.conf");
@@ -107,15 +130,21 @@ bool LoopbackSnmpd::StartOn(std::uint16_t port) {
   for (auto& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, kSnmpd, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
+  // fork and exec rather than posix_spawn: the agent is told to die with this process, so
+  // a test that crashes leaves no agent behind.
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execve(kSnmpd, argv.data(), envp.data());
+    _exit(127);
+  }
   pid_ = pid;
 
   // Ready once it answers a version 1 GET.

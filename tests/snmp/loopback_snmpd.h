@@ -2,7 +2,8 @@
 // port, with a configuration of its own in a temporary folder: community "public", SNMPv3
 // users md5des (MD5/DES), shades (SHA/DES),
 // authonly (MD5, no privacy) and noauth, and a few objects with known values.
-// Started by the test, ended by its pid, its folder removed.
+// Started by the test, ended by its pid, its folder removed; when the test process dies
+// instead, the agent dies with it and the next agent removes the folder.
 #pragma once
 
 #include <sys/types.h>

@@ -149,6 +149,15 @@ TEST_F(LoopbackAgent, AWrongPasswordDoesNotSpoilTheNextRequest) {
   EXPECT_NE(RunRequest(GetV3(kSysName, wrong)).status, Status::kOk);
 }
 
+TEST_F(LoopbackAgent, AnEmptyUserNameDoesNotBreakLaterDiscoveries) {
+  // The engine discovery itself uses an empty user name; a request with one must not take
+  // that away from the requests after it.
+  Request empty = GetV3(kSysName, {""});
+  empty.target.timeout = std::chrono::milliseconds(500);
+  EXPECT_NE(RunRequest(empty).status, Status::kOk);
+  EXPECT_EQ(RunRequest(GetV3(kSysName, Md5Des())).status, Status::kOk);
+}
+
 TEST_F(LoopbackAgent, ConcurrentSnmpV3RequestsShareOrWaitForTheirUser) {
   UsmCredentials wrong = Md5Des();
   wrong.authPassword = "not-the-password";
