@@ -9,10 +9,9 @@
  * All functions run on the calling thread and block until they are done; the library starts no
  * threads and keeps no locks, so call them from one thread at a time. None of them throws.
  *
- * State of this build: the discovery dialog and the installer's searches are not part of it
- * yet. DoNetworkDiscovery records its arguments, checks the caller code and takes the
- * single-instance name "QXLaunchLD", then releases it and returns 0 without showing anything;
- * DoNetworkDiscoveryInstaller returns 1 having searched nothing.
+ * State of this build: the interactive discovery dialog is not part of it yet.
+ * DoNetworkDiscovery records its arguments, checks the caller code and takes the
+ * single-instance name "QXLaunchLD", then releases it and returns 0 without showing anything.
  */
 #ifndef PRINTSCOUT_PRINTSCOUT_H_
 #define PRINTSCOUT_PRINTSCOUT_H_
@@ -60,9 +59,11 @@ PRINTSCOUT_API int DoNetworkDiscoveryRh(void);
 
 /*
  * Searches the local network without any window and writes every printer of the families the
- * caller code stands for as numbered registry values for the installer. Always 1.
- *
- * Not yet in this build: the searches; the call returns 1 having searched nothing.
+ * caller code stands for as numbered registry values for the installer, under the installer
+ * key of the language library: "Address1", "Name1", "SNMP Version1", "Location1", "Model1", then 2, ...
+ * in the order IPX, IPv4, IPv6 (a printer that answers on IPv4 and IPv6 is reported twice).
+ * Sends an IPv4 broadcast and an IPv6 multicast on the local network and waits about 3 s.
+ * Always 1.
  */
 PRINTSCOUT_API int DoNetworkDiscoveryInstaller(int callerCode);
 

@@ -2,6 +2,7 @@
 // and the entry points of the pieces that arrive later.
 #include "interface/entry_points.h"
 
+#include "discovery/installer_discovery.h"
 #include "interface/caller_codes.h"
 #include "interface/module_state.h"
 #include "platform/named_event.h"
@@ -36,7 +37,7 @@ int RunInteractiveDiscovery(int nCallerCode, unsigned char bShowSnmpSettings) {
 
 bool ShowDiscoveryDialog(int /*nCallerCode*/) { return false; }
 
-int RunInstallerDiscovery(int /*nCallerCode*/) { return 1; }
+int RunInstallerDiscovery(int nCallerCode) { return DoNetworkDiscoveryInstallerRun(nCallerCode); }
 
 int RunSnmpSettingsDialog(int nCallerCode, unsigned char bAllowCombinedVersion) {
   return ShowSnmpSettingsDialog(nCallerCode, bAllowCombinedVersion);

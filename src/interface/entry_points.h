@@ -25,7 +25,6 @@ bool ShowDiscoveryDialog(int nCallerCode);
 
 // DoNetworkDiscoveryInstaller: the silent searches whose devices are reported for the
 // installer; always 1.
-// Not yet in this build (the searches come later): returns 1 having searched nothing.
 int RunInstallerDiscovery(int nCallerCode);
 
 // CallSNMPSettingsDlg: the SNMP settings dialog for the caller code; 1 when it was closed with

@@ -6,7 +6,10 @@
 // is opened): every broadcast and multicast stays in the lab.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -294,6 +297,29 @@ TEST_F(InstallerLab, StoreThatCannotBeWrittenLosesTheValuesAndStillReturns) {
   std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "not a store\n");
   EXPECT_EQ(DoNetworkDiscoveryInstallerRun(127), 1);
+}
+
+// The export itself, looked up by name in libprintscout.so as an installer does, leaves the
+// same report as the search behind it.
+TEST_F(InstallerLab, ExportedInstallerSearchReportsWhatTheSearchReports) {
+  test::ScopedHome home;
+  const char* modulePath = std::getenv("PRINTSCOUT_MODULE_PATH");
+  ASSERT_NE(modulePath, nullptr);
+  const std::string library = std::string(modulePath) + "/libprintscout.so";
+  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  using InstallerExport = int (*)(int);
+  auto doNetworkDiscoveryInstaller =
+      reinterpret_cast<InstallerExport>(dlsym(handle, "DoNetworkDiscoveryInstaller"));
+  ASSERT_NE(doNetworkDiscoveryInstaller, nullptr);
+  EXPECT_EQ(doNetworkDiscoveryInstaller(127), 1);
+  const std::map<std::string, std::string> exported = StoredTexts();
+  dlclose(handle);
+
+  test::ScopedHome second;
+  ASSERT_EQ(RunInstallerSearch(127).reportCount, 18);
+  EXPECT_EQ(exported, StoredTexts());
+  EXPECT_FALSE(exported.empty());
 }
 
 TEST_F(InstallerLab, DiscoverCommandPrintsTheReportedDevicesFromTheStore) {

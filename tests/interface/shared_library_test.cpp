@@ -87,8 +87,8 @@ TEST_F(SharedLibrary, TheSixFunctionsAreFoundByName) {
   EXPECT_STREQ(result.address, "");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(doNetworkDiscoveryRh(), 1);
-  EXPECT_EQ(doNetworkDiscoveryInstaller(5), 1);  // searches nothing yet
-  // CallSNMPSettingsDlg opens a modal dialog: only found here, not called.
+  // DoNetworkDiscoveryInstaller searches the network (tested in the lab) and
+  // CallSNMPSettingsDlg opens a modal dialog: both are only found here, not called.
 }
 
 TEST_F(SharedLibrary, ExportsNothingElse) {
