@@ -69,8 +69,8 @@ def _run_all_in(jobs: list, what: str):
         raise LabError(f"{what} failed: " + "; ".join(failures[:5]))
 
 
-def _client_batch(spec: LabSpec) -> str:
-    c = spec.client
+def _client_batch(plan: LabSpec) -> str:
+    c = plan.client
     lines = ["link set lo up"]
     if c.link:
         lines += ["link set eth0 addrgenmode none", "link set eth0 up"]
@@ -97,14 +97,14 @@ def _printer_batch(index: int) -> str:
     ]) + "\n"
 
 
-def _hub_batch(prefix: str, spec: LabSpec) -> str:
+def _hub_batch(prefix: str, plan: LabSpec) -> str:
     lines = ["link set lo up",
              "link add br0 type bridge stp_state 0 mcast_snooping 0",
              "link set br0 up"]
     ends = []
-    if spec.client.link:
+    if plan.client.link:
         ends.append(("c", netns.client_ns(prefix), netns.CLIENT_MAC))
-    for p in spec.printers:
+    for p in plan.printers:
         ends.append((f"p{p.index}", netns.printer_ns(prefix, p.index), netns.printer_mac(p.index)))
     for port, ns, mac in ends:
         lines.append(f"link add {port} type veth peer name eth0 address {mac} netns {ns}")
@@ -155,9 +155,9 @@ def _agent_ready(pid: int, relayed: bool) -> bool:
     return ("udp", 161) in ports and ("udp6", 161) in ports
 
 
-def up(prefix: str, spec: LabSpec, lab_text: str, owner_pid, quiet: bool = False):
+def up(prefix: str, plan: LabSpec, lab_text: str, owner_pid, quiet: bool = False):
     netns.check_prefix(prefix)
-    if not spec.printers:
+    if not plan.printers:
         raise LabError("the lab file lists no printers")
     if os.path.exists(state.lab_dir(prefix)) or netns.lab_namespaces_present(prefix):
         raise LabError(f"lab {prefix!r} exists already (lab down {prefix} removes it)")
@@ -169,18 +169,18 @@ def up(prefix: str, spec: LabSpec, lab_text: str, owner_pid, quiet: bool = False
         state.write_json(os.path.join(state.lab_dir(prefix), "owner.json"), owner)
         with open(os.path.join(state.lab_dir(prefix), "lab.txt"), "w") as f:
             f.write(lab_text)
-        _build(prefix, spec, quiet)
+        _build(prefix, plan, quiet)
     except BaseException:
         down(prefix, quiet=True)
         raise
-    _log(quiet, f"lab {prefix}: {len(spec.printers)} printers up in {time.monotonic() - t0:.1f} s")
+    _log(quiet, f"lab {prefix}: {len(plan.printers)} printers up in {time.monotonic() - t0:.1f} s")
 
 
-def _build(prefix: str, spec: LabSpec, quiet: bool):
+def _build(prefix: str, plan: LabSpec, quiet: bool):
     hub, client = netns.hub_ns(prefix), netns.client_ns(prefix)
-    names = [hub, client] + [netns.printer_ns(prefix, p.index) for p in spec.printers]
+    names = [hub, client] + [netns.printer_ns(prefix, p.index) for p in plan.printers]
     printers_json = []
-    for p in spec.printers:
+    for p in plan.printers:
         mac = netns.printer_mac(p.index)
         printers_json.append({
             "index": p.index, "name": netns.printer_ns(prefix, p.index),
@@ -189,11 +189,11 @@ def _build(prefix: str, spec: LabSpec, quiet: bool):
             "agent": p.agent, "settings": dict(p.settings(), engineID=agents.engine_id(p))})
     state.write_json(os.path.join(state.lab_dir(prefix), "lab.json"), {
         "prefix": prefix, "namespaces": names, "printers": printers_json,
-        "client": {"eth0": spec.client.link, "ipv4": spec.client.ipv4, "ipv6": spec.client.ipv6,
+        "client": {"eth0": plan.client.link, "ipv4": plan.client.ipv4, "ipv6": plan.client.ipv6,
                    "linklocal": netns.link_local(netns.CLIENT_MAC)}})
 
     # Agent files first: a profile an agent cannot serve fails before anything is built.
-    for p in spec.printers:
+    for p in plan.printers:
         folder = state.printer_dir(prefix, p.index)
         os.makedirs(folder, mode=0o755)
         agents.write_agent_files(p, folder)
@@ -207,26 +207,26 @@ def _build(prefix: str, spec: LabSpec, quiet: bool):
     netns.write_sysctls(hub, SYSCTLS_HUB)
     for n in names[2:]:
         netns.write_sysctls(n, SYSCTLS_PRINTER)
-    if spec.client.link and spec.client.ipv6 == "no":
+    if plan.client.link and plan.client.ipv6 == "no":
         netns.write_sysctls(client, {"net.ipv6.conf.default.disable_ipv6": 1})
-    _run(["ip", "-n", hub, "-batch", "-"], _hub_batch(prefix, spec), "creating the bridge")
+    _run(["ip", "-n", hub, "-batch", "-"], _hub_batch(prefix, plan), "creating the bridge")
 
-    jobs = [(client, ["ip", "-batch", "-"], _client_batch(spec))]
-    for p in spec.printers:
+    jobs = [(client, ["ip", "-batch", "-"], _client_batch(plan))]
+    for p in plan.printers:
         ns = netns.printer_ns(prefix, p.index)
         jobs.append((ns, ["ip", "-batch", "-"], _printer_batch(p.index)))
         jobs.append((ns, ["nft", "-f", os.path.join(state.printer_dir(prefix, p.index),
                                                     "nft.conf")], None))
     _run_all_in(jobs, "addressing")
 
-    _start_agents(prefix, spec)
-    if any(agents.behind_relay(p) or p.tcp9100 for p in spec.printers):
+    _start_agents(prefix, plan)
+    if any(agents.behind_relay(p) or p.tcp9100 for p in plan.printers):
         _start_helper(prefix)
 
 
-def _start_agents(prefix: str, spec: LabSpec):
+def _start_agents(prefix: str, plan: LabSpec):
     started = []
-    for p in spec.printers:
+    for p in plan.printers:
         folder = state.printer_dir(prefix, p.index)
         argv, env = agents.agent_command(p, folder)
         log = open(os.path.join(folder, "agent.out"), "w")

@@ -3,7 +3,7 @@
 // uses its constructor, the NetWare client check and the installer device report.
 //
 // Its methods live with their subsystems: the local network inspection in
-// discovery/local_network_inspection.cpp, the installer device report in
+// discovery/local_network_check.cpp, the installer device report in
 // identify/installer_report.cpp; the constructor and destructor are here.
 #pragma once
 
@@ -27,7 +27,7 @@ class CDseDiscoveryDlg {
   CDseDiscoveryDlg(const CDseDiscoveryDlg&) = delete;
   CDseDiscoveryDlg& operator=(const CDseDiscoveryDlg&) = delete;
 
-  // --- Local network inspection (discovery/local_network_inspection.cpp) ---
+  // --- Local network inspection (discovery/local_network_check.cpp) ---
 
   // Sets IPv4Available, IPv6Available, TcpIpAvailable, IpxAvailable and LocalAddress; returns
   // the result of CheckNetwareClient.

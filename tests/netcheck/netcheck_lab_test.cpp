@@ -109,14 +109,14 @@ Inspection Inspect(const std::string& netns, const char* hosts, const char* netw
   return result;
 }
 
-class NetInspect : public ::testing::Test {
+class NetCheck : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!LabTestsCanRun() || CurrentLabPrefix().empty()) GTEST_SKIP() << "needs the lab (root)";
   }
 };
 
-TEST_F(NetInspect, IPv4AndGlobalIPv6) {
+TEST_F(NetCheck, IPv4AndGlobalIPv6) {
   std::string client = CurrentLabPrefix() + "-c";
   for (const char* hosts : {kDebianHosts, kLoopbackHosts, kLabHosts}) {
     Inspection r = Inspect(client, hosts, "4.60");
@@ -138,7 +138,7 @@ TEST_F(NetInspect, IPv4AndGlobalIPv6) {
   EXPECT_EQ(r.ipx, 0);  // no NetWare client
 }
 
-TEST_F(NetInspect, IPv4Only) {
+TEST_F(NetCheck, IPv4Only) {
   ScopedLab lab("client ipv6=no\n1 alder-snmpd\n");
   ASSERT_TRUE(lab.ok()) << lab.error();
   Inspection r = Inspect(lab.clientNamespace(), kDebianHosts, nullptr);
@@ -150,7 +150,7 @@ TEST_F(NetInspect, IPv4Only) {
   EXPECT_EQ(r.subnetMask, "255.255.255.0");
 }
 
-TEST_F(NetInspect, LoopbackOnly) {
+TEST_F(NetCheck, LoopbackOnly) {
   ScopedLab lab("client eth0=no\n1 alder-snmpd\n");
   ASSERT_TRUE(lab.ok()) << lab.error();
   Inspection r = Inspect(lab.clientNamespace(), kLoopbackHosts, "4.60", /*alwaysMask=*/true);
@@ -172,7 +172,7 @@ TEST_F(NetInspect, LoopbackOnly) {
   EXPECT_EQ(r.ipv6, 0);
 }
 
-TEST_F(NetInspect, GlobalIPv6Only) {
+TEST_F(NetCheck, GlobalIPv6Only) {
   ScopedLab lab("client ipv4=no ipv6=global\n1 alder-snmpd\n");
   ASSERT_TRUE(lab.ok()) << lab.error();
   Inspection r = Inspect(lab.clientNamespace(), kLoopbackHosts, "4.60");
@@ -187,7 +187,7 @@ TEST_F(NetInspect, GlobalIPv6Only) {
   EXPECT_EQ(r.subnetMask, "0.0.0.0");
 }
 
-TEST_F(NetInspect, LinkLocalIPv6Only) {
+TEST_F(NetCheck, LinkLocalIPv6Only) {
   ScopedLab lab("client ipv4=no ipv6=linklocal\n1 alder-snmpd\n");
   ASSERT_TRUE(lab.ok()) << lab.error();
   Inspection r = Inspect(lab.clientNamespace(), kLoopbackHosts, nullptr);
@@ -199,14 +199,14 @@ TEST_F(NetInspect, LinkLocalIPv6Only) {
   EXPECT_EQ(r.tcpIp, 1);
 }
 
-TEST_F(NetInspect, InterfaceListHasOneRecordPerAddressAndAtMostTwenty) {
+TEST_F(NetCheck, InterfaceListHasOneRecordPerAddressAndAtMostTwenty) {
   ScopedLab lab("client eth0=no\n1 alder-snmpd\n");
   ASSERT_TRUE(lab.ok()) << lab.error();
   std::string ns = lab.clientNamespace();
   std::string batch = "link add v0 type veth peer name v1\nlink set v0 up\n";
   for (int n = 1; n <= 25; ++n) batch += "addr add 10.1.0." + std::to_string(n) + "/0 dev v0\n";
   std::string batchFile = (std::filesystem::temp_directory_path() /
-                           ("printscout-netinspect-" + std::to_string(getpid())))
+                           ("printscout-netcheck-" + std::to_string(getpid())))
                               .string();
   { std::ofstream(batchFile) << batch; }
   int added = std::system(("ip -n " + ns + " -batch " + batchFile).c_str());
