@@ -59,6 +59,8 @@ int CDseDiscoveryDlg::CheckInstalledProtocols() {
 }
 
 void CDseDiscoveryDlg::GetSubnetMask() {
+  // The interface list is asked of an IPv4 datagram socket: without one, no list.
+  if (!network_->CanOpenIPv4DatagramSocket()) return;
   std::optional<std::vector<platform::InterfaceRecord>> records =
       network_->InterfaceList(kInterfaceRecordsMax);
   if (!records) return;

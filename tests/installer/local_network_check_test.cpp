@@ -176,6 +176,15 @@ TEST_F(LocalNetworkInspection, SubnetMaskUnchangedWithoutListOrUsableMask) {
       Interface({127, 0, 0, 1}, {255, 0, 0, 0}, true), Interface({198, 51, 100, 2}, {0, 0, 0, 0})};
   dlg.GetSubnetMask();
   EXPECT_EQ(dlg.SubnetMask, "255.255.255.128");
+  // A usable list, but no IPv4 datagram socket to ask it of.
+  network_.interfaces =
+      std::vector<InterfaceRecord>{Interface({198, 51, 100, 2}, {255, 255, 0, 0})};
+  network_.socketOk = false;
+  dlg.GetSubnetMask();
+  EXPECT_EQ(dlg.SubnetMask, "255.255.255.128");
+  network_.socketOk = true;
+  dlg.GetSubnetMask();
+  EXPECT_EQ(dlg.SubnetMask, "255.255.0.0");
 }
 
 // --- NetWare client ---
