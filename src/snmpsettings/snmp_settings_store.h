@@ -65,8 +65,9 @@ class CSnmpSettingsStore {
   // Writes the record as the settings dialog's OK does, from the dialog's values. In
   // user-name/password mode strIdFileText is set to strIdFilePathValue (the dialog's member is
   // changed). The registry form writes only "SNMPVersion" for version 1/2c; the profile form
-  // rewrites its whole section with all three keys. False when the key, the profile folder or
-  // a registry value cannot be written.
+  // rewrites its whole section with all three keys. False when the key, the profile folder, a
+  // registry value or a profile value cannot be written (a failed write is never reported as
+  // success), and for the profile form when a path holds a line break (nothing is written).
   bool WriteRegistrySettings(int nVersionRadio, int nCredentialRadio,
                              const std::string& strIdFilePathValue, std::string& strIdFileText,
                              const std::string& strTargetIdFilePath);
