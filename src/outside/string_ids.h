@@ -88,7 +88,9 @@ inline constexpr UINT kWarningCaption = 26;  // with the exclamation icon
 
 // --- Messages
 inline constexpr UINT kInvalidIPv4Range = 24;  // range all 255, or To below From
-// A format taking four integers: installed major and minor, required major and minor.
+// A format taking four integers: installed major and minor, required major and minor. It is
+// shown when the NetWare client's version query failed, so the installed version it gets is
+// whatever that failed query left.
 inline constexpr UINT kNetwareVersionFormat = 25;
 inline constexpr UINT kDeviceListFull = 47;       // 64 rows
 inline constexpr UINT kHandOverWriteFailed = 49;  // a "Last Selected" value not written
