@@ -60,9 +60,10 @@ PRINTSCOUT_API int DoNetworkDiscoveryRh(void);
 /*
  * Searches the local network without any window and writes every printer of the families the
  * caller code stands for as numbered registry values for the installer, under the installer
- * key of the language library: "Address1", "Name1", "SNMP Version1", "Location1", "Model1", then 2, ...
- * in the order IPX, IPv4, IPv6 (a printer that answers on IPv4 and IPv6 is reported twice).
- * Sends an IPv4 broadcast and an IPv6 multicast on the local network and waits about 3 s.
+ * key of the language library: "Address1", "Name1", "SNMP Version1", "Location1", "Model1",
+ * then 2, ... in the order IPX, IPv4, IPv6 (a printer that answers on IPv4 and IPv6 is reported
+ * twice). Sends an IPv4 broadcast and an IPv6 multicast on the local network, and an IPX
+ * broadcast only when a NetWare client module passes its version check; waits about 3 s.
  * Always 1.
  */
 PRINTSCOUT_API int DoNetworkDiscoveryInstaller(int callerCode);

@@ -1,7 +1,7 @@
 // The exports as the calling program sees them, with the module-wide state they leave behind.
-// The discovery dialog and the installer's searches are not built yet: DoNetworkDiscovery
-// returns 0 after its single-instance step and DoNetworkDiscoveryInstaller returns 1 having
-// searched nothing. CallSNMPSettingsDlg opens a modal dialog and is tested with that dialog.
+// The discovery dialog is not built yet: DoNetworkDiscovery returns 0 after its single-instance
+// step. DoNetworkDiscoveryInstaller searches the network and is tested in the lab;
+// CallSNMPSettingsDlg opens a modal dialog and is tested with that dialog.
 #include <gtest/gtest.h>
 
 #include <string>
