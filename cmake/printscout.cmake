@@ -34,7 +34,8 @@ function(ps_test)
   list(APPEND A_ENV "PRINTSCOUT_MODULE_PATH=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
                     "PRINTSCOUT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                     "PRINTSCOUT_BINARY_DIR=${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  # NO_PRETTY_VALUES: parameterised cases get stable names (their index), not value bytes.
+  gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES ${props})
   # CMake 3.25's gtest_discover_tests splits every property value at ";", so an environment
   # of several variables cannot go through PROPERTIES. A test include file that runs after
   # discovery sets it on the discovered cases instead.
