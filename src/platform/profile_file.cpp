@@ -97,7 +97,9 @@ bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, mode
   return true;
 }
 
-enum class Edit { SetValue, DeleteKey, DeleteSection };
+enum class Edit { SetValue, DeleteKey, DeleteSection, RewriteSection };
+
+using KeyValues = std::vector<std::pair<std::string, std::string>>;
 
 // Opens the file and locks it; a new file (mode 0600) only when create is set. Retries when
 // another writer replaced the file between the open and the lock.
@@ -126,9 +128,9 @@ LONG OpenLocked(const std::filesystem::path& path, bool create, UniqueFd* locked
 }
 
 BOOL EditFile(const std::filesystem::path& path, Edit edit, const char* lpAppName,
-              const char* lpKeyName, const char* lpString) {
+              const char* lpKeyName, const char* lpString, const KeyValues* keyValues = nullptr) {
   UniqueFd locked(-1);
-  LONG opened = OpenLocked(path, edit == Edit::SetValue, &locked);
+  LONG opened = OpenLocked(path, edit == Edit::SetValue || edit == Edit::RewriteSection, &locked);
   // Deleting from a file that is not there is done already.
   if (opened == ERROR_FILE_NOT_FOUND) return TRUE;
   if (opened != ERROR_SUCCESS) return FALSE;
@@ -144,6 +146,12 @@ BOOL EditFile(const std::filesystem::path& path, Edit edit, const char* lpAppNam
       break;
     case Edit::DeleteSection:
       document.DeleteSection(lpAppName);
+      break;
+    case Edit::RewriteSection:
+      document.DeleteSection(lpAppName);
+      for (const auto& [key, value] : *keyValues) {
+        if (!document.SetValue(lpAppName, key, value)) return FALSE;  // nothing written yet
+      }
       break;
   }
   std::string rewritten = document.Serialize();
@@ -235,6 +243,14 @@ BOOL WritePrivateProfileStringA(const char* lpAppName, const char* lpKeyName, co
   if (lpKeyName == nullptr) return EditFile(path, Edit::DeleteSection, lpAppName, nullptr, nullptr);
   if (lpString == nullptr) return EditFile(path, Edit::DeleteKey, lpAppName, lpKeyName, nullptr);
   return EditFile(path, Edit::SetValue, lpAppName, lpKeyName, lpString);
+}
+
+BOOL RewritePrivateProfileSection(const char* lpAppName, const KeyValues& keyValues,
+                                  const char* lpFileName) {
+  if (lpAppName == nullptr) return FALSE;
+  std::filesystem::path path = ResolveProfilePath(lpFileName);
+  if (path.empty()) return FALSE;
+  return EditFile(path, Edit::RewriteSection, lpAppName, nullptr, nullptr, &keyValues);
 }
 
 }  // namespace ps::platform

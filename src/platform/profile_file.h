@@ -13,6 +13,10 @@
 // see ProfileDocument::SetValue) fails with FALSE and changes nothing.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/win32_types.h"
 
 namespace ps::platform {
@@ -21,16 +25,23 @@ namespace ps::platform {
 // to nSize - 1 characters and always terminated; returns the number of characters copied.
 // A null lpAppName lists the section names, a null lpKeyName the section's key names, each
 // NUL-terminated with a second NUL at the end (Win32 list form).
-DWORD GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
-                               const char* lpDefault, char* lpReturnedString, DWORD nSize,
-                               const char* lpFileName);
+DWORD GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName, const char* lpDefault,
+                               char* lpReturnedString, DWORD nSize, const char* lpFileName);
 // Returns the section names in the list form described above.
-DWORD GetPrivateProfileSectionNamesA(char* lpszReturnBuffer, DWORD nSize,
-                                     const char* lpFileName);
+DWORD GetPrivateProfileSectionNamesA(char* lpszReturnBuffer, DWORD nSize, const char* lpFileName);
 // FALSE when lpAppName is null, the file cannot be written or the texts are refused.
 // Deleting a key or section that is not there (or from a file that is not there) is TRUE
 // and creates nothing.
-BOOL WritePrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
-                                const char* lpString, const char* lpFileName);
+BOOL WritePrivateProfileStringA(const char* lpAppName, const char* lpKeyName, const char* lpString,
+                                const char* lpFileName);
+
+// Deletes section lpAppName and writes it anew, after the other sections, with the given
+// keys and values in order: the same file as WritePrivateProfileStringA(lpAppName, null, ...)
+// followed by one write per key, but in a single rewrite, so a crash never leaves the section
+// half written. FALSE, with the file unchanged, when any text is refused (see above) or the
+// file cannot be written.
+BOOL RewritePrivateProfileSection(const char* lpAppName,
+                                  const std::vector<std::pair<std::string, std::string>>& keyValues,
+                                  const char* lpFileName);
 
 }  // namespace ps::platform

@@ -326,21 +326,16 @@ bool CSnmpSettingsStore::WriteProfileSettings(int nVersionRadio, int nCredential
   const char* szFile = location.strFile.c_str();
   EnsureProfileFileExists(location.strFile);
 
-  bool bWritten =
-      pf::WritePrivateProfileStringA(kSnmpSection, nullptr, nullptr, szFile) != pf::FALSE;
+  // The section is deleted and written anew with its three values in one rewrite of the
+  // file, so a crash in between never loses the record.
   const std::string strVersion = std::to_string(nVersionCode);
-  bWritten &= pf::WritePrivateProfileStringA(kSnmpSection, kSnmpVersionValue, strVersion.c_str(),
-                                             szFile) != pf::FALSE;
-  if (nCredentialRadio == kCredentialUserPassword) {
-    bWritten &= pf::WritePrivateProfileStringA(kSnmpSection, kIdFilePathValue,
-                                               strIdFilePathValue.c_str(), szFile) != pf::FALSE;
-    strIdFileText = strIdFilePathValue;
-  } else {
-    bWritten &= pf::WritePrivateProfileStringA(kSnmpSection, kIdFilePathValue,
-                                               strTargetIdFilePath.c_str(), szFile) != pf::FALSE;
-  }
-  bWritten &= pf::WritePrivateProfileStringA(kSnmpSection, kLastSelectedIdFilePathValue,
-                                             strIdFileText.c_str(), szFile) != pf::FALSE;
+  if (nCredentialRadio == kCredentialUserPassword) strIdFileText = strIdFilePathValue;
+  const bool bWritten =
+      pf::RewritePrivateProfileSection(kSnmpSection,
+                                       {{kSnmpVersionValue, strVersion},
+                                        {kIdFilePathValue, strIdFilePath},
+                                        {kLastSelectedIdFilePathValue, strIdFileText}},
+                                       szFile) != pf::FALSE;
   return bWritten;
 }
 

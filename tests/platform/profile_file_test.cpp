@@ -167,6 +167,27 @@ TEST_F(ProfileFileTest, EditsKeepTheRestOfTheFile) {
   EXPECT_EQ(files, 1);
 }
 
+// A section rewritten whole leaves the same file as deleting it and writing its keys one by
+// one, and a refused key leaves the file as it was (the old section included).
+TEST_F(ProfileFileTest, RewritingASectionEqualsDeleteThenWritesInOneStep) {
+  const std::string original = "[SNMP]\nSNMPVersion=1\nStray=x\n[Other]\nA=b\n";
+  const std::vector<std::pair<std::string, std::string>> values = {
+      {"SNMPVersion", "3"}, {"IDFilePath", "/w.id"}, {"LastSelectedIDFilePath", ""}};
+  WriteFile(File(), original);
+  ASSERT_TRUE(WritePrivateProfileStringA("SNMP", nullptr, nullptr, File().c_str()));
+  for (const auto& [key, value] : values) ASSERT_TRUE(Write("SNMP", key.c_str(), value.c_str()));
+  const std::string stepByStep = ReadFile(File());
+
+  WriteFile(File(), original);
+  ASSERT_TRUE(RewritePrivateProfileSection("SNMP", values, File().c_str()));
+  EXPECT_EQ(ReadFile(File()), stepByStep);
+
+  WriteFile(File(), original);
+  EXPECT_FALSE(RewritePrivateProfileSection("SNMP", {{"SNMPVersion", "3"}, {"IDFilePath", "a\nb"}},
+                                            File().c_str()));
+  EXPECT_EQ(ReadFile(File()), original);
+}
+
 // Texts that would not read back as written (or would add lines) are refused unchanged.
 TEST_F(ProfileFileTest, WritesThatWouldChangeTheFilesStructureAreRefused) {
   ASSERT_TRUE(Write("SNMP", "SNMPVersion", "1"));
