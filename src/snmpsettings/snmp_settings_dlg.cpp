@@ -13,6 +13,7 @@
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/dialog_host.h"
 #include "snmpsettings/id_file_sync.h"
+#include "snmpsettings/id_file_texts.h"
 #include "snmpsettings/snmp_settings_store.h"
 
 namespace ps {
@@ -85,21 +86,7 @@ void WipeText(std::string& strText) {
 
 // The four texts of an ID file in zero-filled buffers of the cipher's size, wiped when they
 // go.
-struct IdFileTexts {
-  char szFirstText[kIdFileTextBufferSize] = {};
-  char szUserName[kIdFileTextBufferSize] = {};
-  char szAuthPassword[kIdFileTextBufferSize] = {};
-  char szPrivPassword[kIdFileTextBufferSize] = {};
-  IdFileTexts() = default;
-  IdFileTexts(const IdFileTexts&) = delete;
-  IdFileTexts& operator=(const IdFileTexts&) = delete;
-  ~IdFileTexts() {
-    explicit_bzero(szFirstText, sizeof szFirstText);
-    explicit_bzero(szUserName, sizeof szUserName);
-    explicit_bzero(szAuthPassword, sizeof szAuthPassword);
-    explicit_bzero(szPrivPassword, sizeof szPrivPassword);
-  }
-};
+using IdFileTexts = WipedIdFileTexts<kIdFileTextBufferSize>;
 
 // Copies a text into an ID-file buffer; false when it does not fit whole (a cut password
 // would make an ID file with credentials the user never typed).

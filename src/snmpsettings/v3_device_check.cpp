@@ -10,6 +10,7 @@
 #include "outside/cipher_library.h"
 #include "outside/language_library.h"
 #include "outside/prn_snmp.h"
+#include "snmpsettings/id_file_texts.h"
 #include "snmpsettings/snmp_settings_store.h"
 
 namespace ps {
@@ -17,23 +18,9 @@ namespace ps {
 namespace {
 
 // Buffers for the ID file's texts, wiped when they go.
-struct DecryptedIdFile {
-  static constexpr int kSize = 260;
-  char szFirstText[kSize] = {};
-  char szUserName[kSize] = {};
-  char szAuthPassword[kSize] = {};
-  char szPrivPassword[kSize] = {};
+struct DecryptedIdFile : WipedIdFileTexts<260> {
   int nAuthCode = 0;
   int nPrivCode = 0;
-  DecryptedIdFile() = default;
-  DecryptedIdFile(const DecryptedIdFile&) = delete;
-  DecryptedIdFile& operator=(const DecryptedIdFile&) = delete;
-  ~DecryptedIdFile() {
-    explicit_bzero(szFirstText, sizeof szFirstText);
-    explicit_bzero(szUserName, sizeof szUserName);
-    explicit_bzero(szAuthPassword, sizeof szAuthPassword);
-    explicit_bzero(szPrivPassword, sizeof szPrivPassword);
-  }
 };
 
 bool Decrypt(const std::string& strIdFile, DecryptedIdFile& texts) {
