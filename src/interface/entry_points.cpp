@@ -3,8 +3,8 @@
 #include "interface/entry_points.h"
 
 #include "discovery/installer_discovery.h"
-#include "interface/caller_codes.h"
-#include "interface/module_state.h"
+#include "core/caller_codes.h"
+#include "core/module_state.h"
 #include "platform/named_event.h"
 #include "snmpsettings/snmp_settings_dlg.h"
 
