@@ -70,8 +70,7 @@ bool WriteInstallerDeviceValues(const std::string& keyPath, int n,
 // (++nReportCount, also when its values cannot be written) and its five values are written
 // under the installer key. Returns the number given to the device, 0 when it was not reported.
 int ApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
-                         const char* szAddress, int nCallerCode,
-                         const InstallerDeviceReads& reads);
+                         const char* szAddress, int nCallerCode, const InstallerDeviceReads& reads);
 
 // Reads the device at the address text (IPv4 dotted, IPv6 without brackets, IPX
 // network:node; blocks for the reads, 3 s timeout each) and applies the reads as

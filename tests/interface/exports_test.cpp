@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/discovery_app.h"
-#include "interface/entry_points.h"
 #include "core/module_state.h"
+#include "interface/entry_points.h"
 #include "platform/named_event.h"
 #include "platform/platform_test_support.h"
 #include "platform/window_message.h"
