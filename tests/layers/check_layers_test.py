@@ -82,6 +82,19 @@ class CheckLayers(unittest.TestCase):
         self.assertEqual(status, 1, output)
         self.assertIn("search/pass.h is in no known folder", output)
 
+    def test_once_the_move_is_done_the_old_place_is_platform(self):
+        # The table without its section of moving folders, as it is after the move.
+        table = TABLE.read_text().split("## Folders on their way")[0]
+        with tempfile.TemporaryDirectory() as folder:
+            path = Path(folder) / "table.md"
+            path.write_text(table)
+            status, output = run({"src/ui/dialog.cpp": '#include "platform/x.h"\n'}, table=path)
+            self.assertEqual(status, 0, output)
+            status, output = run({"src/platform/ui/left.cpp": '#include "ui/dialog.h"\n'},
+                                 table=path)
+            self.assertEqual(status, 1, output)
+            self.assertIn("platform may not include ui", output)
+
     def test_a_table_that_allows_a_cycle_is_refused(self):
         table = textwrap.dedent("""\
             ## Which folder may include which
