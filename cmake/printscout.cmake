@@ -5,12 +5,37 @@ function(ps_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 endfunction()
 
+# ps_include_scope(target PUBLIC|PRIVATE|INTERFACE): the include folder of a library of src/.
+# It is a folder in the build tree with one link in it, named as the library's folder below
+# src/ (src/discovery gives <scope>/discovery), so "discovery/x.h" is found in a library's
+# sources and in the sources of whoever links it, and the headers of libraries a target does
+# not link are not found at all. A folder outside src/ is its own include folder.
+function(ps_include_scope target visibility)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  if(rel STREQUAL "" OR rel MATCHES "^\\.\\.")
+    target_include_directories(${target} ${visibility} ${CMAKE_CURRENT_SOURCE_DIR})
+    return()
+  endif()
+  set(scope ${PROJECT_BINARY_DIR}/include_scopes/${target})
+  get_filename_component(parent ${scope}/${rel} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${scope}/${rel} SYMBOLIC)
+  target_include_directories(${target} ${visibility} ${scope})
+endfunction()
+
 # ps_library(NAME name SOURCES ... [DEPS ...]): a static, position-independent library of one
-# subsystem, with src/ and include/ on its include path.
+# subsystem, with its own include scope (ps_include_scope); it sees the headers of its DEPS.
+# A dependency named ps_* must be a target already (the top CMakeLists.txt configures the
+# folders from the bottom up), so a misspelled name stops the configuration.
 function(ps_library)
   cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
+  foreach(dep IN LISTS A_DEPS)
+    if(dep MATCHES "^ps_" AND NOT TARGET ${dep})
+      message(FATAL_ERROR "${A_NAME}: ${dep} is not a library configured before this folder")
+    endif()
+  endforeach()
   add_library(${A_NAME} STATIC ${A_SOURCES})
-  target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
+  ps_include_scope(${A_NAME} PUBLIC)
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
   ps_warnings(${A_NAME})
 endfunction()

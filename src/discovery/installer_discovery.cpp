@@ -9,7 +9,7 @@
 #include <deque>
 #include <memory>
 
-#include "dialogs/discovery_dlg.h"
+#include "discovery/discovery_state.h"
 #include "discovery/installer_snmp.h"
 #include "identify/installer_device_reads.h"
 #include "identify/installer_report.h"
@@ -100,9 +100,7 @@ struct PassAnswers {
 class InstallerSearch {
  public:
   InstallerSearch(InstallerSnmp& snmp, int callerCode, const InstallerRunOptions& options)
-      : snmp_(snmp), callerCode_(callerCode), options_(options), dlg_(nullptr, callerCode) {
-    dlg_.CallerCode = callerCode;
-  }
+      : snmp_(snmp), callerCode_(callerCode), options_(options), dlg_(callerCode) {}
 
   InstallerRunResult Run(bool searchIPv6) {
     std::vector<InstallerPass> passes;
@@ -224,7 +222,7 @@ class InstallerSearch {
   InstallerSnmp& snmp_;
   int callerCode_;
   const InstallerRunOptions& options_;
-  CDseDiscoveryDlg dlg_;
+  DiscoveryState dlg_;
   InstallerProgress progress_;
   InstallerRunResult result_;
   std::size_t applyPass_ = 0;   // the pass whose answers are being applied

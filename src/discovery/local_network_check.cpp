@@ -1,4 +1,4 @@
-// The discovery dialog's inspection of the local network: which transports the computer can
+// The discovery state's inspection of the local network: which transports the computer can
 // use (IPv4, IPv6, IPX through a NetWare client), its IPv4 address and its subnet mask.
 // Nothing here reports to the user; every failure leaves the affected member at its value
 // of "not available".
@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "dialogs/discovery_dlg.h"
+#include "discovery/discovery_state.h"
 #include "discovery/netware_client.h"
 
 namespace ps {
@@ -31,7 +31,7 @@ bool CountsForIPv6(const sockaddr_in6& address) {
 
 }  // namespace
 
-int CDseDiscoveryDlg::CheckInstalledProtocols() {
+int DiscoveryState::CheckInstalledProtocols() {
   TcpIpAvailable = 0;
   IpxAvailable = 0;
   IPv6Available = 0;
@@ -58,7 +58,7 @@ int CDseDiscoveryDlg::CheckInstalledProtocols() {
   return nNetware;
 }
 
-void CDseDiscoveryDlg::GetSubnetMask() {
+void DiscoveryState::GetSubnetMask() {
   // The interface list is asked of an IPv4 datagram socket: without one, no list.
   if (!network_->CanOpenIPv4DatagramSocket()) return;
   std::optional<std::vector<platform::InterfaceRecord>> records =
@@ -74,7 +74,7 @@ void CDseDiscoveryDlg::GetSubnetMask() {
   }
 }
 
-int CDseDiscoveryDlg::CheckNetwareClient() {
+int DiscoveryState::CheckNetwareClient() {
   platform::UniqueHMODULE client(platform::LoadLibraryA(kNetwareClientModule));
   if (!client) return 0;
   if (auto init = reinterpret_cast<NWCallsInitFunction>(

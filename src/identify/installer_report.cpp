@@ -1,5 +1,5 @@
 // Writing the installer device report: address kinds, value texts, the installer key and the
-// numbered values, and the dialog's step that turns one device's reads into a report.
+// numbered values, and the step that turns one device's reads into a report.
 #include "identify/installer_report.h"
 
 #include <algorithm>
@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "address/ipv6_text.h"
-#include "dialogs/discovery_dlg.h"
 #include "identify/installer_device_reads.h"
 #include "identify/installer_families.h"
 #include "platform/message_box.h"
@@ -68,9 +67,10 @@ bool WriteInstallerDeviceValues(const std::string& keyPath, int n,
   return bWritten;
 }
 
-int CDseDiscoveryDlg::ApplyInstallerDeviceReads(const char* szAddress, int nCallerCode,
-                                                const InstallerDeviceReads& reads) {
-  if (LanguageLibrary == nullptr) {
+int ApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
+                         const char* szAddress, int nCallerCode,
+                         const InstallerDeviceReads& reads) {
+  if (languageLibrary == nullptr) {
     platform::MessageBoxA(nullptr, "Could not load language library", "", platform::MB_OK);
     return 0;
   }
@@ -78,24 +78,25 @@ int CDseDiscoveryDlg::ApplyInstallerDeviceReads(const char* szAddress, int nCall
   if (!IsReportedForCaller(nCallerCode, *reads.sysObjectId)) return 0;
   // The number is taken before anything is written: a device whose values are lost still
   // uses its number.
-  int n = ++ReportCount;
+  int n = ++nReportCount;
   InstallerDeviceValues values;
   values.address = InstallerFieldText(szAddress);
   values.name = InstallerFieldText(reads.name);
   values.location = InstallerFieldText(reads.location);
   values.model = InstallerFieldText(reads.model);
-  WriteInstallerDeviceValues(InstallerKeyPath(LanguageLibrary), n, values);
+  WriteInstallerDeviceValues(InstallerKeyPath(languageLibrary), n, values);
   return n;
 }
 
-void CDseDiscoveryDlg::ReportInstallerDevice(const char* szAddress, int nCallerCode) {
-  if (LanguageLibrary == nullptr) {
+void ReadAndApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
+                                 const char* szAddress, int nCallerCode) {
+  if (languageLibrary == nullptr) {
     platform::MessageBoxA(nullptr, "Could not load language library", "", platform::MB_OK);
     return;
   }
   std::unique_ptr<InstallerRequests> requests = MakeInstallerRequests();
   InstallerDeviceReads reads = ReadInstallerDevice(*requests, szAddress, nCallerCode);
-  ApplyInstallerDeviceReads(szAddress, nCallerCode, reads);
+  ApplyInstallerReport(languageLibrary, nReportCount, szAddress, nCallerCode, reads);
 }
 
 }  // namespace ps

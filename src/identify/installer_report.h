@@ -3,11 +3,11 @@
 // "Location1", "Model1", then ...2) under the installer key (language string 146).
 //
 // A report has two halves. The reads (InstallerDeviceReads) come from the device over SNMP
-// version 1 (installer_device_reader.h); applying them (CDseDiscoveryDlg::
-// ApplyInstallerDeviceReads) takes the next report number and writes the values. The
-// sequential report does one after the other; the installer search reads many devices at
-// once and applies the results in the order of the sequential run, so the store ends up the
-// same.
+// version 1 (installer_device_reads.h); applying them (ApplyInstallerReport) takes the next
+// report number and writes the values. The sequential report does one after the other; the
+// installer search reads many devices at once and applies the results in the order of the
+// sequential run, so the store ends up the same. The language library and the counter are
+// the caller's (the discovery state's): the report keeps nothing between devices.
 #pragma once
 
 #include <optional>
@@ -63,5 +63,19 @@ std::string InstallerKeyPath(platform::HMODULE languageLibrary);
 // the key can neither be opened nor created or a value cannot be written.
 bool WriteInstallerDeviceValues(const std::string& keyPath, int n,
                                 const InstallerDeviceValues& values);
+
+// Applies one device's reads: without a language library (null) the message "Could not load
+// language library" and nothing else; nothing for a device without a sysObjectID or of a
+// family the caller code does not report; otherwise the device takes the next number
+// (++nReportCount, also when its values cannot be written) and its five values are written
+// under the installer key. Returns the number given to the device, 0 when it was not reported.
+int ApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
+                         const char* szAddress, int nCallerCode, const InstallerDeviceReads& reads);
+
+// Reads the device at the address text (IPv4 dotted, IPv6 without brackets, IPX
+// network:node; blocks for the reads, 3 s timeout each) and applies the reads as
+// ApplyInstallerReport does. Without a language library only the message, no reads.
+void ReadAndApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
+                                 const char* szAddress, int nCallerCode);
 
 }  // namespace ps

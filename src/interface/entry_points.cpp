@@ -2,9 +2,9 @@
 // and the entry points of the pieces that arrive later.
 #include "interface/entry_points.h"
 
+#include "core/caller_codes.h"
+#include "core/module_state.h"
 #include "discovery/installer_discovery.h"
-#include "interface/caller_codes.h"
-#include "interface/module_state.h"
 #include "platform/named_event.h"
 #include "snmpsettings/snmp_settings_dlg.h"
 

@@ -12,7 +12,6 @@
 #include <system_error>
 #include <vector>
 
-#include "interface/module_state.h"
 #include "snmpsettings/snmp_settings_store.h"
 
 namespace ps {
@@ -85,9 +84,7 @@ bool CopyFileOver(const std::string& strFrom, const std::string& strTo) {
   return true;
 }
 
-void SyncIdFiles(int nMode) { SyncIdFilesForCaller(nMode, CurrentCallerCode); }
-
-void SyncIdFilesForCaller(int nMode, int nCallerCode) {
+void SyncIdFiles(int nMode, int nCallerCode) {
   const CSnmpSettingsStore store(nCallerCode);
   const std::string strWorking = store.WorkingIdFile();
   const std::string strLastSelected = store.LastSelectedIdFile();

@@ -12,11 +12,10 @@ enum SyncIdFilesMode : int {
   kSyncFirstCommit = 3,  // as kSyncCommit, but only when no last-selected copy exists yet
 };
 
-// For the current discovery caller (CurrentCallerCode). Copies overwrite; a copy that cannot
-// be made (a missing source, say) leaves the target as it was. Any other mode does nothing.
-void SyncIdFiles(int nMode);
-// The same for an explicit caller code.
-void SyncIdFilesForCaller(int nMode, int nCallerCode);
+// For the two files of the caller code (the callers pass the current discovery caller's).
+// Copies overwrite; a copy that cannot be made (a missing source, say) leaves the target as
+// it was. Any other mode does nothing.
+void SyncIdFiles(int nMode, int nCallerCode);
 
 // CopyFileA with "fail if exists" false: copies strFrom over strTo. The copy is written to a
 // temporary file beside strTo (mode 0600: ID files hold credentials) and renamed into place,

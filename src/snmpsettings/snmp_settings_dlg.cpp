@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/module_state.h"
 #include "outside/string_ids.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/dialog_host.h"
@@ -396,7 +397,8 @@ void CSNMPSettingsDlg::OnOK() {
       }
     }
     WriteRecord();
-    SyncIdFiles(kSyncFirstCommit);
+    // The first commit is the current discovery caller's, whichever caller this dialog edits.
+    SyncIdFiles(kSyncFirstCommit, CurrentCallerCode);
   }
   Dialog::OnOK();
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "interface/discovery_app.h"
+#include "core/discovery_app.h"
+#include "core/module_state.h"
 #include "interface/entry_points.h"
-#include "interface/module_state.h"
 #include "platform/named_event.h"
 #include "platform/platform_test_support.h"
 #include "platform/window_message.h"

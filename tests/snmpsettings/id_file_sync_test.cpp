@@ -44,7 +44,7 @@ TEST_P(IdFileSyncModes, CopiesInTheModesDirection) {
   if (c.workingExists) WriteFile(working_, "working");
   if (c.lastSelectedExists) WriteFile(lastSelected_, "last");
 
-  SyncIdFilesForCaller(c.mode, caller_);
+  SyncIdFiles(c.mode, caller_);
 
   auto contents = [](const std::string& path) -> std::string {
     return std::filesystem::exists(path) ? ReadFile(path) : std::string("<none>");

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/module_state.h"
+#include "core/module_state.h"
 #include "outside/cipher_library.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"

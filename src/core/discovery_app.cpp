@@ -1,5 +1,5 @@
 // CDiscoveryApp: the application object.
-#include "interface/discovery_app.h"
+#include "core/discovery_app.h"
 
 #include "platform/module_loader.h"
 

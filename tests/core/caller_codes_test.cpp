@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "interface/caller_codes.h"
+#include "core/caller_codes.h"
 
 namespace ps {
 namespace {

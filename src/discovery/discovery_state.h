@@ -1,0 +1,89 @@
+// DiscoveryState: what the discovery engine keeps while it runs for one caller: the language
+// library, the NetWare client check and its thresholds, the transports and addresses of the
+// local network, and the installer report's counter. The discovery dialog derives from it (so
+// the dialog's members and methods keep these names); the installer search uses it without
+// any dialog.
+//
+// Its methods are defined in this folder: construction and the installer report in
+// discovery_state.cpp, the local network inspection in local_network_check.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/module_loader.h"
+#include "platform/network_info.h"
+
+namespace ps {
+
+struct InstallerDeviceReads;
+
+class DiscoveryState {
+ public:
+  // Loads the language library (LanguageLibrary stays null when it cannot) and reads the
+  // NetWare client thresholds under the caller type of callerCode.
+  explicit DiscoveryState(int callerCode);
+  ~DiscoveryState();  // frees the language library
+  DiscoveryState(const DiscoveryState&) = delete;
+  DiscoveryState& operator=(const DiscoveryState&) = delete;
+
+  // --- Local network inspection (local_network_check.cpp) ---
+
+  // Sets IPv4Available, IPv6Available, TcpIpAvailable, IpxAvailable and LocalAddress; returns
+  // the result of CheckNetwareClient.
+  int CheckInstalledProtocols();
+  // Sets SubnetMask from the first non-loopback interface whose mask is not 0.0.0.0, or
+  // leaves it unchanged.
+  void GetSubnetMask();
+  // 1 when the NetWare client module is present and reports a version at or above the
+  // thresholds, 0 otherwise; a failing version call sets NetwareCallFailed.
+  int CheckNetwareClient();
+
+  // --- Installer device report (identify/installer_report.h does the work) ---
+
+  // Reads the device at the address text (IPv4 dotted, IPv6 without brackets, IPX
+  // network:node) and, when its family is one the caller code reports, writes it as the next
+  // numbered set of values under the installer key. Blocks for the reads (3 s timeout each).
+  void ReportInstallerDevice(const char* szAddress, int nCallerCode);
+  // The second half of the report, for reads already made: without a language library the
+  // message "Could not load language library"; nothing for a device without a sysObjectID or
+  // of another family; otherwise the next report number and the device's five values.
+  // Returns the number given to the device, 0 when it was not reported.
+  int ApplyInstallerDeviceReads(const char* szAddress, int nCallerCode,
+                                const InstallerDeviceReads& reads);
+
+  // The network facts the inspection reads; the computer's own unless a test sets another.
+  // Not owned; must outlive the state's use of it.
+  void SetNetworkInfo(platform::NetworkInfo* network) { network_ = network; }
+
+  int CallerCode = 0;
+
+  // NetWare client (thresholds from construction, version bytes from CheckNetwareClient).
+  int IsWindowsNT = 1;
+  int NetwareCallFailed = 0;
+  int NetwareRequiredMajor = 0;
+  int NetwareRequiredMinor = 0;
+  std::uint8_t NetwareVersionMajor = 0;
+  std::uint8_t NetwareVersionMinor = 0;
+  std::uint8_t NetwareVersionRevision = 0;
+
+  // Transports (CheckInstalledProtocols).
+  int TcpIpAvailable = 0;
+  int IpxAvailable = 0;
+  int IPv6Available = 0;
+  int IPv4Available = 0;
+
+  // Dotted IPv4 texts.
+  std::string SubnetMask = "0.0.0.0";
+  std::string LocalAddress;
+
+  // The installer report's counter: the number of the last reported device of this run.
+  int ReportCount = 0;
+
+  platform::HMODULE LanguageLibrary = nullptr;
+
+ private:
+  platform::NetworkInfo* network_ = &platform::SystemNetworkInfo();
+};
+
+}  // namespace ps
