@@ -199,6 +199,28 @@ TEST(QtMirroring, ControlChangesReachTheWidgets) {
   });
 }
 
+TEST(QtMirroring, AReadOnlyEditShowsItsWholeTextAsATooltip) {
+  PlainDialog dlg(3002);
+  RunShown(dlg, [&](QWidget* window) {
+    QLineEdit* idFile = FindControlWidget<QLineEdit>(window, 3023);  // read-only
+    QLineEdit* user = FindControlWidget<QLineEdit>(window, 3026);
+    QLineEdit* password = FindControlWidget<QLineEdit>(window, 3030);
+    ASSERT_TRUE(idFile && user && password);
+    const std::string path =
+        "/home/operator/media/usb-stick/printer-credentials/second-floor/printer.id";
+    dlg.SetDlgItemText(3023, path);
+    EXPECT_EQ(idFile->toolTip().toStdString(), path);
+    dlg.SetDlgItemText(3023, "");
+    EXPECT_TRUE(idFile->toolTip().isEmpty());
+    dlg.SetDlgItemText(3026, "alice");
+    EXPECT_TRUE(user->toolTip().isEmpty()) << "an edit the user types in needs none";
+    dlg.GetEdit(3030)->SetReadOnly(TRUE);
+    dlg.SetDlgItemText(3030, "secret-password");
+    EXPECT_TRUE(password->toolTip().isEmpty()) << "a password is never shown";
+    dlg.EndDialog(IDCANCEL);
+  });
+}
+
 TEST(QtMirroring, WidgetChangesReachTheControlsAndTheirHandlers) {
   PlainDialog dlg(3002);
   std::vector<int> clicked;
