@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <filesystem>
 
@@ -195,6 +196,31 @@ TEST(QtMirroring, ControlChangesReachTheWidgets) {
     EXPECT_TRUE(password->hasFocus());
     dlg.SetWindowText("SNMP Setting (test)");
     EXPECT_EQ(window->windowTitle(), "SNMP Setting (test)");
+    dlg.EndDialog(IDCANCEL);
+  });
+}
+
+TEST(QtMirroring, TheCloseBoxFollowsTheDialogsCloseCommand) {
+  PlainDialog dlg(3002);
+  RunShown(dlg, [&](QWidget* window) {
+    auto closeBox = [window] {
+      const bool widget = window->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+      const bool platform = window->windowHandle() &&
+                            window->windowHandle()->flags().testFlag(Qt::WindowCloseButtonHint);
+      EXPECT_EQ(widget, platform) << "the window system sees what the widget holds";
+      return widget;
+    };
+    EXPECT_TRUE(closeBox());
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+    dlg.EnableCloseCommand(FALSE);
+    ProcessEvents();
+    EXPECT_FALSE(closeBox()) << "no close box while Close is grey";
+    EXPECT_TRUE(window->isVisible()) << "the window stays shown";
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowTitleHint));
+    dlg.EnableCloseCommand(TRUE);
+    ProcessEvents();
+    EXPECT_TRUE(closeBox());
+    EXPECT_TRUE(window->isVisible());
     dlg.EndDialog(IDCANCEL);
   });
 }
