@@ -33,8 +33,10 @@ const CommandRegistration registration([](CLI::App& app) {
       "snmp-settings",
       "Open the SNMP settings dialog (SNMP version and SNMPv3 credentials) of a caller; exit "
       "status 0 after OK, 1 after Cancel");
-  command->add_option("--caller", args->callerCode,
-                      "caller code whose settings the dialog edits (default 0)");
+  command
+      ->add_option("--caller", args->callerCode,
+                   "caller code whose settings the dialog edits (default 0)")
+      ->check(kNotEmpty);
   command->add_flag("--allow-combined", args->allowCombined,
                     "offer the combined choice \"V1,V2 /V3\"");
   command->callback([args] { RunSnmpSettingsCommand(*args); });

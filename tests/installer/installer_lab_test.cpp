@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -348,6 +349,16 @@ TEST_F(InstallerLab, DiscoverCommandPrintsTheReportedDevicesFromTheStore) {
   EXPECT_EQ(PrinterOf(json["devices"][1]["address"]), kWillow);
   EXPECT_EQ(PrinterOf(json["devices"][2]["address"]), kSpruce);
   EXPECT_EQ(json["devices"][3]["number"], 4);
+
+  // A caller code without families: one line says why nothing is reported, and the search
+  // runs as the export's does. An empty code is a usage error (it is no caller 0).
+  const std::string err = (home.path() / "err.txt").string();
+  ASSERT_EQ(std::system((tool + " discover --caller 21 > " + out + " 2> " + err).c_str()), 0);
+  std::ifstream errFile(err);
+  std::string errText((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(errText, "printscout: caller 21 has no printer families: nothing is reported\n");
+  const int empty = std::system((tool + " discover --caller '' > " + out + " 2> " + err).c_str());
+  EXPECT_TRUE(WIFEXITED(empty) && WEXITSTATUS(empty) == 2) << empty;
 
   // A printer that serves its sysObjectID as a text is reported like the others.
   ASSERT_EQ(std::system((tool + " discover --caller 127 --json > " + out).c_str()), 0);
