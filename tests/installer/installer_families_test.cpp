@@ -1,6 +1,7 @@
 // The installer's family table and family tests.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -95,6 +96,8 @@ const CallerRow kCallerRows[] = {
     {21, {}},
     {141, {}},
 };
+
+void PrintTo(const CallerRow& row, std::ostream* os) { *os << "caller " << row.callerCode; }
 
 // One sysObjectID of each family, as a printer of that family reports it.
 const std::pair<const char*, std::string> kFamilyDevices[] = {

@@ -706,8 +706,11 @@ TEST_F(SnmpSettingsDialog, AnOrdinaryUserGetsTheIdFilesOfACallerWithoutAFolderIn
       setenv("HOME", home.c_str(), 1);
       setenv("PRINTSCOUT_HOME", (home / ".config" / "printscout").c_str(), 1);
       for (int callerCode : {5, 127, 0}) {
-        if (error.empty()) error = GenerateIdFileAsThisUser(host_, home.string(), callerCode);
-        if (!error.empty()) error = "caller " + std::to_string(callerCode) + ": " + error;
+        error = GenerateIdFileAsThisUser(host_, home.string(), callerCode);
+        if (!error.empty()) {
+          error = "caller " + std::to_string(callerCode) + ": " + error;
+          break;
+        }
       }
     }
     const ssize_t written = ::write(fds[1], error.data(), error.size());
