@@ -24,4 +24,14 @@ struct ExitStatus {
   int code;
 };
 
+// The exit status of every usage error: an unknown command or option, a missing, empty or
+// malformed value.
+inline constexpr int kUsageErrorStatus = 2;
+
+// For options that take a number: CLI11 would read an empty text as 0, which is a usage
+// error here.
+inline const CLI::Validator kNotEmpty(
+    [](std::string& text) { return text.empty() ? std::string("an empty value") : std::string(); },
+    "", "NOT_EMPTY");
+
 }  // namespace ps::cli

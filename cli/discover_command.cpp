@@ -16,6 +16,7 @@
 
 #include "command_registry.h"
 #include "discovery/installer_discovery.h"
+#include "identify/installer_families.h"
 #include "identify/installer_report.h"
 #include "platform/module_loader.h"
 #include "platform/registry.h"
@@ -206,6 +207,12 @@ class ProgressLine {
 };
 
 void RunDiscover(const DiscoverOptions& options) {
+  if (InstallerFamiliesOf(options.callerCode).empty()) {
+    // The search still runs, as the installer's export does; the user learns why the list
+    // will be empty.
+    std::cerr << "printscout: caller " << options.callerCode
+              << " has no printer families: nothing is reported\n";
+  }
   platform::UniqueHMODULE language(platform::LoadLibraryA("QXDSCVLG.dll"));
   if (!language) {
     std::cerr << "printscout: cannot load the language library QXDSCVLG.so (set "
@@ -239,8 +246,10 @@ const CommandRegistration kDiscover([](CLI::App& app) {
       "discover",
       "Run the silent installer search and print the devices it reported (address, name, "
       "location, model) from the store");
-  command->add_option("--caller", options->callerCode,
-                      "caller code whose families are reported (default 127)");
+  command
+      ->add_option("--caller", options->callerCode,
+                   "caller code whose families are reported (default 127)")
+      ->check(kNotEmpty);
   command->add_flag("--json", options->json, "print JSON instead of a table");
   command->callback([options] { RunDiscover(*options); });
 });

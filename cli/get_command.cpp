@@ -77,7 +77,7 @@ void PopulateFromOptions(const GetArguments& args, CPrnSnmp& snmp) {
   long priv = 1;
   if (args.priv == "DES") priv = 2;
   if (args.priv == "AES") priv = 19;
-  if (priv != 1 && auth == 1) Fail("--priv needs --auth");
+  if (priv != 1 && auth == 1) Fail("--priv needs --auth", kUsageErrorStatus);
   const std::string authPassword =
       auth != 1 ? Password("PRINTSCOUT_AUTH_PASSWORD", "authentication password") : "";
   const std::string privPassword =

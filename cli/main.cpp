@@ -1,5 +1,6 @@
 // The printscout command-line tool: one sub-command per file, each registering itself
-// (command_registry.h). Errors are one line on stderr and a non-zero exit status.
+// (command_registry.h). Errors are one line on stderr and a non-zero exit status; every usage
+// error (CLI11's parse errors among them) exits with status 2.
 #include <cstdio>
 #include <iostream>
 
@@ -13,10 +14,25 @@ int main(int argc, char** argv) {
   CLI::App app{"printscout: finds printers of the family on the local network with SNMP",
                "printscout"};
   app.set_version_flag("--version", std::string("printscout ") + PRINTSCOUT_VERSION);
-  app.require_subcommand(1);
+  // At most one command; none is checked after parsing, so that an unknown word is named as
+  // such instead of "a subcommand is required".
+  app.require_subcommand(0, 1);
   for (auto& add : ps::cli::RegisteredCommands()) add(app);
+  // Every command's --help ends with the exit statuses.
+  const std::string footer =
+      "Exit status:\n"
+      "  0  success\n"
+      "  1  the command failed (snmp-settings: the dialog was cancelled)\n"
+      "  2  usage error: an unknown command or option, a missing, empty or bad value, with\n"
+      "     the message on standard error; also snmp-settings without a display";
+  app.footer(footer);
+  for (CLI::App* command : app.get_subcommands({})) command->footer(footer);
   try {
     app.parse(argc, argv);
+    if (app.get_subcommands().empty()) {
+      std::cerr << "printscout: a command is required (see printscout --help)\n";
+      return ps::cli::kUsageErrorStatus;
+    }
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
@@ -24,8 +40,10 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
+    // CLI11 gives each kind of parse error a code of its own (104 for a bad number, ...):
+    // for the caller they are all the same usage error.
     std::cerr << "printscout: " << e.what() << "\n";
-    return e.get_exit_code() == 0 ? 2 : e.get_exit_code();
+    return ps::cli::kUsageErrorStatus;
   } catch (const ps::cli::ExitStatus& status) {
     return status.code;
   }

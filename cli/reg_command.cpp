@@ -39,9 +39,9 @@ struct RegArguments {
   std::optional<std::string> number;
 };
 
-[[noreturn]] void Fail(const std::string& message) {
+[[noreturn]] void Fail(const std::string& message, int status = 1) {
   std::cerr << "printscout: " << message << "\n";
-  throw ExitStatus{1};
+  throw ExitStatus{status};
 }
 
 // The key path below HKEY_CURRENT_USER.
@@ -74,7 +74,7 @@ void FailOnStoreError(pf::LONG result, const std::string& key) {
       Fail("cannot write the store file: " + file);
     case pf::ERROR_BAD_PATHNAME:
     case pf::ERROR_INVALID_PARAMETER:
-      Fail("bad key path: " + key);
+      Fail("bad key path: " + key, kUsageErrorStatus);
     default:
       Fail("cannot use the store file: " + file + " (error " + std::to_string(result) + ")");
   }
@@ -309,7 +309,7 @@ void Query(const RegArguments& args) {
 
 void Set(const RegArguments& args) {
   if (args.text.has_value() == args.number.has_value()) {
-    Fail("reg set needs exactly one of --sz TEXT and --dword N");
+    Fail("reg set needs exactly one of --sz TEXT and --dword N", kUsageErrorStatus);
   }
   std::string data;
   pf::DWORD type = pf::REG_SZ;
@@ -318,7 +318,7 @@ void Set(const RegArguments& args) {
     data.push_back('\0');
   } else {
     auto number = ParseDword(*args.number);
-    if (!number) Fail("not a 32-bit number: " + *args.number);
+    if (!number) Fail("not a 32-bit number: " + *args.number, kUsageErrorStatus);
     type = pf::REG_DWORD;
     for (int shift = 0; shift < 32; shift += 8) data.push_back(static_cast<char>(*number >> shift));
   }

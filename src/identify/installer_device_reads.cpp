@@ -9,7 +9,6 @@ namespace ps {
 namespace {
 
 constexpr int kAsnOctetString = 0x04;
-constexpr int kAsnObjectId = 0x06;
 
 snmp::Request RequestOf(const snmp::Target& target, snmp::Operation operation, std::string oid) {
   snmp::Request request{target};
@@ -65,11 +64,13 @@ snmp::Request DescriptiveRequest(const snmp::Target& target, InstallerRead read)
 }
 
 std::optional<std::string> SysObjectIdOf(const snmp::Response& response) {
+  // Whatever the value's type, its text is what the family tests see (an agent that serves
+  // its sysObjectID as a text is classified like one that serves an OBJECT IDENTIFIER).
   const std::string* text = response.ValueText(0);
-  if (text == nullptr || text->empty() || response.varbinds[0].type != kAsnObjectId) {
-    return std::nullopt;
-  }
-  return *text;
+  if (text == nullptr) return std::nullopt;
+  std::string printable = InstallerFieldText(*text);
+  if (printable.empty()) return std::nullopt;
+  return printable;
 }
 
 std::string DescriptiveValueOf(const snmp::Response& response) {

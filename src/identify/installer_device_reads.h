@@ -1,7 +1,8 @@
 // The SNMP side of the installer device report: the requests it sends to one address and how
 // their answers become InstallerDeviceReads. All requests use SNMP version 1, community
 // "public" and a 3-second timeout:
-//   1. GET sysObjectID (1.3.6.1.2.1.1.2.0); only an OBJECT IDENTIFIER counts as an answer;
+//   1. GET sysObjectID (1.3.6.1.2.1.1.2.0); the value's text, whatever its type, is what the
+//      family tests classify;
 //   2. for a device of the caller's families: GET of the name object with ".1" appended,
 //      GETNEXT of 1.3.6.1.2.1.25.3.2.1.3 (the first device description) and GET of the
 //      location object; each gives its OCTET STRING value, anything else gives "".
@@ -34,8 +35,9 @@ std::optional<snmp::Target> InstallerTargetOf(std::string_view szAddress);
 snmp::Request SysObjectIdRequest(const snmp::Target& target);
 snmp::Request DescriptiveRequest(const snmp::Target& target, InstallerRead read);
 
-// The sysObjectID text of the answer; nullopt for no answer, an error status, no value or a
-// value that is not an OBJECT IDENTIFIER.
+// The sysObjectID text of the answer, whatever the value's type (an OBJECT IDENTIFIER in
+// dotted decimals, a text as it stands up to its first NUL and at most 259 characters);
+// nullopt for no answer, an error status, no value or an empty text.
 std::optional<std::string> SysObjectIdOf(const snmp::Response& response);
 
 // The text a descriptive read leaves in its field: the OCTET STRING value up to its first NUL

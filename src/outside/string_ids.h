@@ -114,6 +114,8 @@ inline constexpr UINT kIPv6RangeMissing = 137;  // empty or unspecified IPv6 tex
 inline constexpr UINT kInvalidIPv6Range = 138;
 inline constexpr UINT kIdFileUnreadable = 206;
 inline constexpr UINT kV3DeviceNotAnswering = 211;
+// The SNMP settings dialog's OK could not put the chosen ID file in place.
+inline constexpr UINT kIdFileCopyFailed = 229;
 
 // --- Controller families in the family check list
 inline constexpr UINT kFamilyAlder = 55;
@@ -158,6 +160,8 @@ inline constexpr UINT kFolderXrWatcher = 217;  // caller 130
 inline constexpr UINT kFolderPnl = 218;        // caller 133
 inline constexpr UINT kFolderZj = 222;         // caller 129
 inline constexpr UINT kFolderCaller141 = 223;
+// The ID-file folder of every caller without a folder of its own above.
+inline constexpr UINT kFolderOtherCallers = 228;
 inline constexpr UINT kProfileFolder = 226;  // the SNMP settings profile of caller 141
 inline constexpr UINT kProfileFileName = 227;
 
@@ -190,7 +194,7 @@ inline constexpr std::array kAllStringIds = {
     kIpxNodeLength, kIpxNetworkSpace, kIpxNodeSpace, kIpxNetworkInvalid, kIpxNodeInvalid,
     kNoTransportChosen, kNoFamilyChosen, kBroadcastIPv4Address, kInvalidIPv6Address,
     kNoIpVersionChosen, kIPv6RangeMissing, kInvalidIPv6Range, kIdFileUnreadable,
-    kV3DeviceNotAnswering,
+    kV3DeviceNotAnswering, kIdFileCopyFailed,
     // families and models
     kFamilyAlder, kFamilyElm, kFamilyDogwood, kFamilyCedar, kFamilyBirch, kFamilyHazel,
     kFamilyJuniper, kFamilyLarch, kFamilyMaple, kFamilyOak, kFamilyPine, kFamilyRowan,
@@ -200,7 +204,7 @@ inline constexpr std::array kAllStringIds = {
     kHandOverBaseKey, kHistoryBaseKey, kDocMonBaseKey, kDocMonHistoryBaseKey, kInstallerReportKey,
     // folders and files
     kFolderContactBrowser, kFolderCaller134, kFolderXrWatcher, kFolderPnl, kFolderZj,
-    kFolderCaller141, kProfileFolder, kProfileFileName,
+    kFolderCaller141, kFolderOtherCallers, kProfileFolder, kProfileFileName,
     // cipher library
     kCipherLibraryName};
 

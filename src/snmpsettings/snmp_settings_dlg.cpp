@@ -6,8 +6,6 @@
 #include <string.h>
 
 #include <array>
-#include <filesystem>
-#include <system_error>
 
 #include "core/module_state.h"
 #include "outside/string_ids.h"
@@ -374,32 +372,35 @@ void CSNMPSettingsDlg::OnOK() {
     ReportUnreadableIdFile();
     return;
   }
-  WriteRecord();
-  if (VersionRadio == 1 || VersionRadio == 2) {
-    // Only the last folder level of the working file's path is made.
-    std::error_code ec;
-    std::filesystem::create_directory(std::filesystem::path(TargetIdFilePath).parent_path(), ec);
-
-    if (CredentialRadio == kCredentialUserPassword) {
-      if (!GenerateWorkingIdFile()) {
-        MessageBox("Unable to Generate IDFIle", "Error", MB_OK | MB_ICONSTOP);
-        return;
-      }
-      UpdateData(TRUE);
-      IdFilePathValue = TargetIdFilePath;
-      UpdateData(FALSE);
-    } else if (CredentialRadio == kCredentialIdFile) {
-      // A copy that failed would leave the discovery on other credentials than the ones
-      // chosen, so it is reported and the dialog stays open, as for a failed generation.
-      if (!CopyChosenIdFile()) {
-        MessageBox("Unable to Copy IDFile", "Error", MB_OK | MB_ICONSTOP);
-        return;
-      }
-    }
+  if (VersionRadio != 1 && VersionRadio != 2) {
     WriteRecord();
-    // The first commit is the current discovery caller's, whichever caller this dialog edits.
-    SyncIdFiles(kSyncFirstCommit, CurrentCallerCode);
+    Dialog::OnOK();
+    return;
   }
+  // The record is written only once the working ID file is in place: a record that named a
+  // file that is not there, or other credentials than the chosen ones, would outlive a failed
+  // OK and a Cancel after it. Only the last folder level of the working file's path is made.
+  CreateIdFileFolder(TargetIdFilePath);
+  if (CredentialRadio == kCredentialUserPassword) {
+    if (!GenerateWorkingIdFile()) {
+      MessageBox("Unable to Generate IDFIle", "Error", MB_OK | MB_ICONSTOP);
+      return;
+    }
+    UpdateData(TRUE);
+    IdFilePathValue = TargetIdFilePath;
+    UpdateData(FALSE);
+  } else if (CredentialRadio == kCredentialIdFile) {
+    // A copy that failed would leave the discovery on other credentials than the ones
+    // chosen, so it is reported and the dialog stays open, as for a failed generation.
+    if (!CopyChosenIdFile()) {
+      MessageBox(LanguageLib->Load(ids::kIdFileCopyFailed), LanguageLib->Load(ids::kErrorCaption),
+                 MB_OK | MB_ICONSTOP);
+      return;
+    }
+  }
+  WriteRecord();
+  // The first commit is the current discovery caller's, whichever caller this dialog edits.
+  SyncIdFiles(kSyncFirstCommit, CurrentCallerCode);
   Dialog::OnOK();
 }
 

@@ -1,8 +1,9 @@
 // CSNMPSettingsDlg: the modal "SNMP Setting" dialog (template 3002). The user chooses the SNMP
 // version the discovery uses (1/2c, 3 or both) and, for SNMPv3, either an existing ID file or
 // a user name with authentication and privacy protocols and passwords, from which OK
-// generates the caller's working ID file. OK writes the caller's SNMP settings record
-// (CSnmpSettingsStore) and puts the working ID file in place; Cancel changes nothing on disk.
+// generates the caller's working ID file. OK puts the working ID file in place and only then
+// writes the caller's SNMP settings record (CSnmpSettingsStore); when the file cannot be made
+// or copied the record stays as it was. Cancel changes nothing on disk.
 //
 // Passwords live only in the dialog's members and the ID-file buffers while it runs; they are
 // wiped when the dialog's window goes and never reach the record, a message or a log.

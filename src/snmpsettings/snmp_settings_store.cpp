@@ -7,6 +7,7 @@
 #include "snmpsettings/snmp_settings_store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,7 +43,9 @@ struct CallerPaths {
   const char* szFixedKeyName;  // null: the folder text is appended to the key as it is
 };
 
-// Callers with folders of their own; every other code uses the base key and the home folder.
+// Callers with folders and keys of their own. Every other code uses the base key, and keeps
+// its ID files in a shared folder of the home folder (never beside the home folder itself,
+// where an ordinary user cannot write).
 constexpr CallerPaths kCallerPaths[] = {
     {129, ids::kFolderZj, "ZJ"},
     {130, ids::kFolderXrWatcher, "XR-Watcher"},
@@ -211,15 +214,15 @@ CSnmpSettingsStore::CSnmpSettingsStore(int nCallerCode) : CallerCode_(nCallerCod
     return;
   }
   KeyPath_ = language.Load(ids::kSnmpSettingsBaseKey);
-  if (const CallerPaths* pPaths = FindCallerPaths(nCallerCode)) {
-    const std::string strFolder = language.Load(pPaths->nFolderStringId);
-    strBase += strFolder;
-    strBase += strFolder;
-    if (pPaths->szFixedKeyName) {
-      KeyPath_ = KeyPath_ + "\\" + pPaths->szFixedKeyName;
-    } else {
-      KeyPath_ += strFolder;
-    }
+  const CallerPaths* pPaths = FindCallerPaths(nCallerCode);
+  const std::string strFolder =
+      language.Load(pPaths ? pPaths->nFolderStringId : ids::kFolderOtherCallers);
+  strBase += strFolder;
+  strBase += strFolder;
+  if (pPaths && pPaths->szFixedKeyName) {
+    KeyPath_ = KeyPath_ + "\\" + pPaths->szFixedKeyName;
+  } else if (pPaths) {
+    KeyPath_ += strFolder;
   }
   BasePath_ = NativePath(std::move(strBase));
 }
@@ -337,6 +340,14 @@ bool CSnmpSettingsStore::WriteProfileSettings(int nVersionRadio, int nCredential
                                         {kLastSelectedIdFilePathValue, strIdFileText}},
                                        szFile) != pf::FALSE;
   return bWritten;
+}
+
+bool CreateIdFileFolder(const std::string& strIdFile) {
+  const std::filesystem::path folder = std::filesystem::path(strIdFile).parent_path();
+  if (folder.empty()) return false;
+  if (::mkdir(folder.c_str(), 0700) == 0) return true;
+  std::error_code ec;
+  return std::filesystem::is_directory(folder, ec);
 }
 
 std::string CSnmpSettingsStore::ProfileFilePath() {

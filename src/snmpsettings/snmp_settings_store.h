@@ -42,7 +42,8 @@ struct SnmpSettingsRecord {
 class CSnmpSettingsStore {
  public:
   // Computes KeyPath and BasePath for the caller code; the language library is loaded only
-  // while the constructor runs. Without the language library both per-caller texts are
+  // while the constructor runs. A caller without a folder of its own keeps its ID files in
+  // the shared folder of string 228. Without the language library both per-caller texts are
   // empty and BasePath is the home folder alone.
   explicit CSnmpSettingsStore(int nCallerCode);
 
@@ -106,5 +107,10 @@ class CSnmpSettingsStore {
   std::string BasePath_;
   std::string LastSelectedIdFilePath_;
 };
+
+// Creates the folder that holds an ID file (only its last level), readable by its owner only:
+// ID files hold credentials. An existing folder is left as it is. True when the folder exists
+// afterwards.
+bool CreateIdFileFolder(const std::string& strIdFile);
 
 }  // namespace ps

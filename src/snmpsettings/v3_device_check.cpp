@@ -38,15 +38,25 @@ bool IsAsciiLetterOrDigit(char c) {
 
 }  // namespace
 
+long V3AuthProtocolOf(int nIdFileAuthCode) {
+  switch (nIdFileAuthCode) {
+    case 1:
+      return 2;
+    case 2:
+      return 3;
+    default:
+      return nIdFileAuthCode;
+  }
+}
+
 bool CheckV3DeviceWithIdFile(const std::string& strIdFile, std::string_view strAddress) {
   std::error_code ec;
   if (!std::filesystem::exists(strIdFile, ec)) return false;
   DecryptedIdFile texts;
   if (!Decrypt(strIdFile, texts)) return false;
 
-  // ID-file codes to the SNMP component's: authentication 1 (MD5) is 2, 2 (SHA) is 3;
-  // privacy code 2 (DES) asks for authentication and privacy (level 3), else level 2.
-  const long nAuthProtocol = texts.nAuthCode == 2 ? 3 : 2;
+  // Privacy code 2 (DES) asks for authentication and privacy (level 3), else level 2.
+  const long nAuthProtocol = V3AuthProtocolOf(texts.nAuthCode);
   const int nSecurityLevel = texts.nPrivCode == 2 ? 3 : 2;
   const std::string strAddressText(strAddress);
   CPrnSnmp snmp(kV3CheckOid, 3, strAddressText.c_str(), 3);

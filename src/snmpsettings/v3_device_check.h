@@ -10,6 +10,11 @@ namespace ps {
 // The Printer MIB's general printer name of entry 1: the object the check reads.
 inline constexpr const char* kV3CheckOid = "1.3.6.1.2.1.43.5.1.1.16.1";
 
+// The SNMP component's authentication protocol code (CPrnSnmp::PopulateV3Parameters) for an
+// ID file's authentication code: 1 (HMAC-MD5) is 2 and 2 (HMAC-SHA) is 3; any other code is
+// passed on as the ID file holds it, as the discovery does.
+long V3AuthProtocolOf(int nIdFileAuthCode);
+
 // True when the ID file exists and decrypts, and the device at strAddress (an IPv4, IPv6 or
 // IPX text as the discovery printed it) returns a printer name that starts with an ASCII
 // letter or digit. Blocks for at most the SNMP component's timeout (3 seconds).

@@ -1,7 +1,10 @@
 // The installer's family table and family tests.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "identify/installer_families.h"
 
@@ -53,22 +56,80 @@ INSTANTIATE_TEST_SUITE_P(
         Case{127, "1.3.6.1.4.1.311.1.1.3.1.2", false}, Case{94, "1.3.6.1.4.1.8072.3.2.10", false},
         Case{127, "", false}, Case{127, "1.3.6.1.4.1.271828.2.3", false}));
 
-TEST(InstallerFamilies, TableOfCallerCodes) {
-  using enum ControllerFamily;
-  auto families = [](int code) {
-    std::string names;
-    for (ControllerFamily f : InstallerFamiliesOf(code)) {
-      names += std::string(FamilyName(f)) + " ";
-    }
-    return names;
-  };
-  EXPECT_EQ(families(127), "Cedar Birch Hazel Juniper Maple Oak Pine Rowan ");
-  EXPECT_EQ(families(103), "Alder Elm Dogwood Cedar Birch Hazel Juniper Maple ");
-  EXPECT_EQ(families(94), "Alder Elm Dogwood Cedar Birch Hazel Juniper ");
-  EXPECT_EQ(families(142), "Maple Spruce Willow ");
-  EXPECT_EQ(families(139), "Spruce Willow ");
-  EXPECT_EQ(families(128), "Cedar Hazel Juniper Oak Pine Rowan ");
-  EXPECT_EQ(families(21), "");
+// Every row of the installer's caller table, written out from the installer's documentation:
+// the families each code reports, as names and as what a device of each family gets.
+struct CallerRow {
+  int callerCode;
+  std::set<std::string> families;
+};
+
+const CallerRow kCallerRows[] = {
+    {4, {"Elm"}},
+    {5, {"Alder"}},
+    {12, {"Dogwood"}},
+    {19, {"Cedar"}},
+    {28, {"Birch"}},
+    {47, {"Larch"}},
+    {88, {"Hazel"}},
+    {89, {"Juniper"}},
+    {91, {"Hazel", "Juniper"}},
+    {92, {"Birch", "Hazel", "Juniper"}},
+    {93, {"Cedar", "Birch", "Hazel", "Juniper"}},
+    {94, {"Alder", "Elm", "Dogwood", "Cedar", "Birch", "Hazel", "Juniper"}},
+    {96, {"Maple"}},
+    {100, {"Birch", "Hazel", "Maple"}},
+    {101, {"Birch", "Hazel", "Juniper", "Maple"}},
+    {102, {"Cedar", "Birch", "Hazel", "Juniper", "Maple"}},
+    {103, {"Alder", "Elm", "Dogwood", "Cedar", "Birch", "Hazel", "Juniper", "Maple"}},
+    {124, {"Hazel", "Pine"}},
+    {125, {"Juniper", "Rowan"}},
+    {126, {"Cedar", "Oak"}},
+    {127, {"Cedar", "Birch", "Hazel", "Juniper", "Maple", "Oak", "Pine", "Rowan"}},
+    {128, {"Cedar", "Hazel", "Juniper", "Oak", "Pine", "Rowan"}},
+    {137, {"Spruce"}},
+    {138, {"Willow"}},
+    {139, {"Spruce", "Willow"}},
+    {140, {"Spruce"}},
+    {142, {"Maple", "Spruce", "Willow"}},
+    // Codes the table does not list report nothing.
+    {0, {}},
+    {21, {}},
+    {141, {}},
+};
+
+void PrintTo(const CallerRow& row, std::ostream* os) { *os << "caller " << row.callerCode; }
+
+// One sysObjectID of each family, as a printer of that family reports it.
+const std::pair<const char*, std::string> kFamilyDevices[] = {
+    {"Alder", P + ".14.1"},   {"Elm", P + ".15.4.1"},  {"Dogwood", P + ".16.1"},
+    {"Cedar", P + ".17.1"},   {"Birch", P + ".18.1"},  {"Hazel", P + ".19.1"},
+    {"Juniper", P + ".20.1"}, {"Larch", P + ".21.1"},  {"Maple", P + ".22.1"},
+    {"Oak", P + ".25.1"},     {"Pine", P + ".26.1"},   {"Rowan", P + ".27.1"},
+    {"Spruce", P + ".28.1"},  {"Willow", P + ".29.1"},
+};
+
+class InstallerCallerRow : public ::testing::TestWithParam<CallerRow> {};
+
+TEST_P(InstallerCallerRow, ReportsExactlyItsFamilies) {
+  const CallerRow& row = GetParam();
+  std::set<std::string> listed;
+  for (ControllerFamily f : InstallerFamiliesOf(row.callerCode)) {
+    EXPECT_TRUE(listed.insert(std::string(FamilyName(f))).second)
+        << "caller " << row.callerCode << " lists " << FamilyName(f) << " twice";
+  }
+  EXPECT_EQ(listed, row.families) << "caller " << row.callerCode;
+  for (const auto& [family, sysObjectId] : kFamilyDevices) {
+    EXPECT_EQ(IsReportedForCaller(row.callerCode, sysObjectId), row.families.count(family) == 1)
+        << "caller " << row.callerCode << ", a " << family << " printer (" << sysObjectId << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, InstallerCallerRow, ::testing::ValuesIn(kCallerRows),
+                         [](const ::testing::TestParamInfo<CallerRow>& info) {
+                           return "Caller" + std::to_string(info.param.callerCode);
+                         });
+
+TEST(InstallerFamilies, TheTableListsExactly27CallerCodes) {
   int listed = 0;
   for (int code = -5; code < 1000; ++code) listed += InstallerFamiliesOf(code).empty() ? 0 : 1;
   EXPECT_EQ(listed, 27);

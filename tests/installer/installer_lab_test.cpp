@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -113,11 +115,13 @@ TEST_F(InstallerLab, Caller127ReportsItsFamiliesOnIPv4ThenIPv6) {
   test::ScopedHome home;
   InstallerRunResult result = RunInstallerSearch(127);
   auto reported = Reported(result);
-  const std::vector<int> expected = {
-      kHazel, kCedar, kOak, kMaple, kBirch, kHugeName, kBinaryName, kNoNameNoLocation, kLongName};
+  const std::vector<int> expected = {kHazel,      kCedar,           kOak,
+                                     kMaple,      kBirch,           kHugeName,
+                                     kBinaryName, kTextSysObjectId, kNoNameNoLocation,
+                                     kLongName};
   EXPECT_EQ(OfPass(reported, InstallerPass::IPv4), expected);
   EXPECT_EQ(OfPass(reported, InstallerPass::IPv6), expected);
-  ASSERT_EQ(result.reportCount, 18);
+  ASSERT_EQ(result.reportCount, 20);
   // Numbers run on from the IPv4 pass into the IPv6 pass, in report order.
   int n = 0;
   for (const InstallerReportEntry& e : result.entries) {
@@ -129,8 +133,8 @@ TEST_F(InstallerLab, Caller127ReportsItsFamiliesOnIPv4ThenIPv6) {
   EXPECT_EQ(result.entries.size(), 38u);
 
   auto texts = StoredTexts();
-  EXPECT_EQ(texts.size(), 18u * 5u);
-  for (int number = 1; number <= 18; ++number) {
+  EXPECT_EQ(texts.size(), 20u * 5u);
+  for (int number = 1; number <= 20; ++number) {
     std::string s = std::to_string(number);
     int index = PrinterOf(texts["Address" + s]);
     ASSERT_NE(index, 0) << texts["Address" + s];
@@ -153,7 +157,7 @@ TEST_F(InstallerLab, Caller127ReportsItsFamiliesOnIPv4ThenIPv6) {
       EXPECT_EQ(texts["Location" + s], info["ctlLocation"]) << index;
     }
     EXPECT_EQ(texts["Model" + s], info["hrDeviceDescr"]) << index;
-    if (number > 9) {
+    if (number > 10) {
       // The IPv6 address is the full form (a link-local one with its scope, so that the
       // installer can reach it).
       const std::string& address = texts["Address" + s];
@@ -173,7 +177,7 @@ TEST_F(InstallerLab, CallerCodesAndTheirEdgeCases) {
            Case{139, {kSpruce, kWillow}},
            Case{103,
                 {kHazel, kElm, kCedar, kAlderP142, kMaple, kBirch, kHugeName, kBinaryName,
-                 kNoNameNoLocation, kLongName}},  // P.14.2, not P.14.2.1
+                 kTextSysObjectId, kNoNameNoLocation, kLongName}},  // P.14.2, not P.14.2.1
            Case{47, {kLarch}},
        }) {
     test::ScopedHome home;
@@ -187,16 +191,16 @@ TEST_F(InstallerLab, CallerCodesAndTheirEdgeCases) {
 
 TEST_F(InstallerLab, SecondRunStartsAgainAtOne) {
   test::ScopedHome home;
-  ASSERT_EQ(RunInstallerSearch(127).reportCount, 18);
+  ASSERT_EQ(RunInstallerSearch(127).reportCount, 20);
   auto before = StoredTexts();
   ASSERT_EQ(RunInstallerSearch(137).reportCount, 2);
   auto after = StoredTexts();
   EXPECT_EQ(PrinterOf(after["Address1"]), kSpruce);
   EXPECT_EQ(PrinterOf(after["Address2"]), kSpruce);
   EXPECT_EQ(after["Name1"], LabPrinterInfo(CurrentLabPrefix(), kSpruce)["ctlName"]);
-  // Numbers 3 to 18 of the first run are neither read nor deleted.
+  // Numbers 3 to 20 of the first run are neither read nor deleted.
   EXPECT_EQ(after.size(), before.size());
-  for (int n = 3; n <= 18; ++n) {
+  for (int n = 3; n <= 20; ++n) {
     EXPECT_EQ(after["Address" + std::to_string(n)], before["Address" + std::to_string(n)]);
   }
 }
@@ -220,8 +224,8 @@ TEST_F(InstallerLab, ConcurrentRunLeavesExactlyWhatTheSequentialRunLeaves) {
     concurrent = RunInstallerSearch(127);
     concurrentTexts = StoredTexts();
   }
-  EXPECT_EQ(sequential.reportCount, 27);
-  EXPECT_EQ(sequentialTexts.size(), 27u * 5u);
+  EXPECT_EQ(sequential.reportCount, 30);
+  EXPECT_EQ(sequentialTexts.size(), 30u * 5u);
   EXPECT_EQ(concurrentTexts, sequentialTexts);
   ASSERT_EQ(concurrent.entries.size(), sequential.entries.size());
   for (std::size_t i = 0; i < sequential.entries.size(); ++i) {
@@ -234,8 +238,10 @@ TEST_F(InstallerLab, ConcurrentRunLeavesExactlyWhatTheSequentialRunLeaves) {
 TEST_F(InstallerLab, IpxPassRunsFirstOnlyWithAnAdequateNetwareClient) {
   test::ScopedIpxOverUdp ipx;
   test::ScopedEnv modules("PRINTSCOUT_MODULE_PATH", test::ModulePathWithNetware("netware"));
-  const std::vector<int> expected = {
-      kHazel, kCedar, kOak, kMaple, kBirch, kHugeName, kBinaryName, kNoNameNoLocation, kLongName};
+  const std::vector<int> expected = {kHazel,      kCedar,           kOak,
+                                     kMaple,      kBirch,           kHugeName,
+                                     kBinaryName, kTextSysObjectId, kNoNameNoLocation,
+                                     kLongName};
   struct Case {
     const char* version;
     bool ipx;
@@ -249,7 +255,7 @@ TEST_F(InstallerLab, IpxPassRunsFirstOnlyWithAnAdequateNetwareClient) {
     EXPECT_EQ(OfPass(reported, InstallerPass::Ipx), c.ipx ? expected : std::vector<int>{})
         << c.version;
     EXPECT_EQ(OfPass(reported, InstallerPass::IPv4), expected) << c.version;
-    EXPECT_EQ(result.reportCount, c.ipx ? 27 : 18) << c.version;
+    EXPECT_EQ(result.reportCount, c.ipx ? 30 : 20) << c.version;
     if (!c.ipx) continue;
     // IPX first, then IPv4, then IPv6; an IPX address as network:node.
     ASSERT_FALSE(reported.empty());
@@ -258,9 +264,9 @@ TEST_F(InstallerLab, IpxPassRunsFirstOnlyWithAnAdequateNetwareClient) {
     const LabPrinter& hazel = printers_->at(kHazel - 1);
     EXPECT_EQ(texts["Address1"], test::IpxTextOf(hazel.ipv4));
     EXPECT_EQ(texts["Name1"], LabPrinterInfo(CurrentLabPrefix(), kHazel)["ctlName"]);
-    EXPECT_EQ(texts["Address10"], hazel.ipv4);
-    EXPECT_EQ(PrinterOf(texts["Address19"]), kHazel);
-    EXPECT_EQ(texts["Address19"].size() >= 39, true) << texts["Address19"];
+    EXPECT_EQ(texts["Address11"], hazel.ipv4);
+    EXPECT_EQ(PrinterOf(texts["Address21"]), kHazel);
+    EXPECT_EQ(texts["Address21"].size() >= 39, true) << texts["Address21"];
   }
 }
 
@@ -268,12 +274,12 @@ TEST_F(InstallerLab, OldSystemSearchesNoIPv6) {
   test::ScopedHome home;
   test::ScopedEnv oldSystem("PRINTSCOUT_OS_MAJOR", "5");
   InstallerRunResult result = RunInstallerSearch(127);
-  EXPECT_EQ(result.reportCount, 9);
+  EXPECT_EQ(result.reportCount, 10);
   for (const InstallerReportEntry& e : result.entries) {
     EXPECT_EQ(e.pass, InstallerPass::IPv4) << e.address;
   }
   test::ScopedEnv newSystem("PRINTSCOUT_OS_MAJOR", "6");
-  EXPECT_EQ(RunInstallerSearch(127).reportCount, 18);
+  EXPECT_EQ(RunInstallerSearch(127).reportCount, 20);
 }
 
 TEST_F(InstallerLab, NetwareClientAddsAnIpxPassThatFindsNothingWithoutIpx) {
@@ -283,7 +289,7 @@ TEST_F(InstallerLab, NetwareClientAddsAnIpxPassThatFindsNothingWithoutIpx) {
   test::ScopedEnv modules("PRINTSCOUT_MODULE_PATH", test::ModulePathWithNetware("netware"));
   test::ScopedEnv version("PRINTSCOUT_TEST_NETWARE_VERSION", "5.0");
   InstallerRunResult result = RunInstallerSearch(127);
-  EXPECT_EQ(result.reportCount, 18);
+  EXPECT_EQ(result.reportCount, 20);
   EXPECT_EQ(result.entries.front().pass, InstallerPass::IPv4);
 }
 
@@ -291,7 +297,7 @@ TEST_F(InstallerLab, StoreThatCannotBeWrittenLosesTheValuesAndStillReturns) {
   test::ScopedHome home;
   { std::ofstream(home.path() / "registry.sqlite3") << "not a store\n"; }
   InstallerRunResult result = RunInstallerSearch(127);
-  EXPECT_EQ(result.reportCount, 18);  // numbers are used all the same
+  EXPECT_EQ(result.reportCount, 20);  // numbers are used all the same
   EXPECT_TRUE(test::ValuesOf(test::InstallerKeyPath()).empty());
   std::ifstream file(home.path() / "registry.sqlite3");
   std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -317,7 +323,7 @@ TEST_F(InstallerLab, ExportedInstallerSearchReportsWhatTheSearchReports) {
   dlclose(handle);
 
   test::ScopedHome second;
-  ASSERT_EQ(RunInstallerSearch(127).reportCount, 18);
+  ASSERT_EQ(RunInstallerSearch(127).reportCount, 20);
   EXPECT_EQ(exported, StoredTexts());
   EXPECT_FALSE(exported.empty());
 }
@@ -343,6 +349,26 @@ TEST_F(InstallerLab, DiscoverCommandPrintsTheReportedDevicesFromTheStore) {
   EXPECT_EQ(PrinterOf(json["devices"][1]["address"]), kWillow);
   EXPECT_EQ(PrinterOf(json["devices"][2]["address"]), kSpruce);
   EXPECT_EQ(json["devices"][3]["number"], 4);
+
+  // A caller code without families: one line says why nothing is reported, and the search
+  // runs as the export's does. An empty code is a usage error (it is no caller 0).
+  const std::string err = (home.path() / "err.txt").string();
+  ASSERT_EQ(std::system((tool + " discover --caller 21 > " + out + " 2> " + err).c_str()), 0);
+  std::ifstream errFile(err);
+  std::string errText((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(errText, "printscout: caller 21 has no printer families: nothing is reported\n");
+  const int empty = std::system((tool + " discover --caller '' > " + out + " 2> " + err).c_str());
+  EXPECT_TRUE(WIFEXITED(empty) && WEXITSTATUS(empty) == 2) << empty;
+
+  // A printer that serves its sysObjectID as a text is reported like the others.
+  ASSERT_EQ(std::system((tool + " discover --caller 127 --json > " + out).c_str()), 0);
+  std::ifstream file127(out);
+  const nlohmann::json json127 = nlohmann::json::parse(file127);
+  std::vector<int> reported127;
+  for (const nlohmann::json& device : json127["devices"]) {
+    reported127.push_back(PrinterOf(device["address"]));
+  }
+  EXPECT_EQ(std::count(reported127.begin(), reported127.end(), int{kTextSysObjectId}), 2);
 
   // The table: a header and one aligned row per device.
   std::string table = (home.path() / "out.txt").string();

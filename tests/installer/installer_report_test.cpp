@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "dialogs/discovery_dlg.h"
@@ -92,16 +93,29 @@ TEST(InstallerValues, FieldTextEndsAtNulAndAt259Characters) {
   EXPECT_EQ(InstallerFieldText(std::string(65536, 'x')).size(), 259u);
 }
 
-TEST(InstallerValues, SysObjectIdOnlyFromAnObjectIdentifier) {
+TEST(InstallerValues, SysObjectIdIsTheValuesTextWhateverItsType) {
+  struct Case {
+    int type;
+    std::optional<std::string> value;
+    std::optional<std::string> expected;
+  };
+  for (const Case& c : {
+           Case{0x06, P + ".19", P + ".19"},              // OBJECT IDENTIFIER
+           Case{0x04, P + ".18.1", P + ".18.1"},          // OCTET STRING holding the text
+           Case{0x04, std::string("1.3\0.6", 6), "1.3"},  // a text ends at its first NUL
+           Case{0x04, std::string(300, '1'), std::string(259, '1')},
+           Case{0x02, "19", "19"},        // INTEGER: the classification decides
+           Case{0x04, "", std::nullopt},  // no printable value
+           Case{0x04, std::string("\0abc", 4), std::nullopt},
+           Case{0x06, std::nullopt, std::nullopt},  // noSuchObject and the like
+       }) {
+    snmp::Response response;
+    response.status = snmp::Status::kOk;
+    response.varbinds.push_back({"1.3.6.1.2.1.1.2.0", c.type, c.value});
+    EXPECT_EQ(SysObjectIdOf(response), c.expected) << c.type << " " << c.value.value_or("-");
+  }
   snmp::Response response;
-  response.status = snmp::Status::kOk;
   response.varbinds.push_back({"1.3.6.1.2.1.1.2.0", 0x06, P + ".19"});
-  EXPECT_EQ(SysObjectIdOf(response), P + ".19");
-  response.varbinds[0].type = 0x04;
-  EXPECT_FALSE(SysObjectIdOf(response));
-  response.varbinds[0] = {"1.3.6.1.2.1.1.2.0", 0x06, std::nullopt};
-  EXPECT_FALSE(SysObjectIdOf(response));
-  response.varbinds[0] = {"1.3.6.1.2.1.1.2.0", 0x06, P + ".19"};
   response.status = snmp::Status::kErrorStatus;
   EXPECT_FALSE(SysObjectIdOf(response));
   response.status = snmp::Status::kTimeout;

@@ -214,11 +214,11 @@ TEST_F(InstallerRun, BadAnswersAreSkippedOrReportedWithEmptyValues) {
   ScriptedDevice error = Printer(P + ".19", "error", 10);
   error.errorStatus = 5;
   add(12, error);  // genErr: skipped
-  ScriptedDevice notOid = Printer(P + ".19", "string", 10);
-  notOid.objects[kSysObjectId] = ScriptedObject{0x04, P + ".19"};  // a text, not an OID
-  add(13, notOid);
+  ScriptedDevice text = Printer(P + ".19", "string", 10);
+  text.objects[kSysObjectId] = ScriptedObject{0x04, P + ".19"};  // a text: classified all the same
+  add(13, text);
   ScriptedDevice integer = Printer(P + ".19", "integer", 10);
-  integer.objects[kSysObjectId] = ScriptedObject{0x02, "19"};
+  integer.objects[kSysObjectId] = ScriptedObject{0x02, "19"};  // "19" is no family of 127's
   add(14, integer);
   ScriptedDevice bare = Printer(P + ".19", "bare", 10);  // answers sysObjectID only
   bare.objects = {{kSysObjectId, ScriptedObject{0x06, P + ".19"}}};
@@ -239,19 +239,21 @@ TEST_F(InstallerRun, BadAnswersAreSkippedOrReportedWithEmptyValues) {
     options.sequential = sequential;
     InstallerRunResult result;
     auto values = RunInFreshStore(net, 127, options, &result);
-    ASSERT_EQ(result.reportCount, 3) << sequential;
-    EXPECT_EQ(Text(values["Address1"]), "198.51.100.15");
-    EXPECT_EQ(Text(values["Name1"]), "");
-    EXPECT_EQ(Text(values["Location1"]), "");
-    EXPECT_EQ(Text(values["Model1"]), "");
-    EXPECT_EQ(Text(values["Address2"]), "198.51.100.16");
-    EXPECT_EQ(Text(values["Name2"]), std::string(259, 'N'));
-    EXPECT_EQ(Text(values["Location2"]), std::string("\x01\xff\xfe\x7f", 4) + "rest");
-    EXPECT_EQ(Text(values["Model2"]), "ab");  // a text ends at its first NUL
-    EXPECT_EQ(Text(values["Name3"]), "");
-    EXPECT_EQ(Text(values["Model3"]), "");
-    EXPECT_EQ(Text(values["Location3"]), "Location types");
-    EXPECT_EQ(values.size(), 15u);
+    ASSERT_EQ(result.reportCount, 4) << sequential;
+    EXPECT_EQ(Text(values["Address1"]), "198.51.100.13");
+    EXPECT_EQ(Text(values["Location1"]), "Location string");
+    EXPECT_EQ(Text(values["Address2"]), "198.51.100.15");
+    EXPECT_EQ(Text(values["Name2"]), "");
+    EXPECT_EQ(Text(values["Location2"]), "");
+    EXPECT_EQ(Text(values["Model2"]), "");
+    EXPECT_EQ(Text(values["Address3"]), "198.51.100.16");
+    EXPECT_EQ(Text(values["Name3"]), std::string(259, 'N'));
+    EXPECT_EQ(Text(values["Location3"]), std::string("\x01\xff\xfe\x7f", 4) + "rest");
+    EXPECT_EQ(Text(values["Model3"]), "ab");  // a text ends at its first NUL
+    EXPECT_EQ(Text(values["Name4"]), "");
+    EXPECT_EQ(Text(values["Model4"]), "");
+    EXPECT_EQ(Text(values["Location4"]), "Location types");
+    EXPECT_EQ(values.size(), 20u);
   }
 }
 

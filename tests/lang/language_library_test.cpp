@@ -91,7 +91,8 @@ TEST(LanguageTable, FolderTextsAreOneBackslashAndOneName) {
   ASSERT_TRUE(language.IsLoaded());
   for (platform::UINT id :
        {ids::kFolderContactBrowser, ids::kFolderCaller134, ids::kFolderXrWatcher, ids::kFolderPnl,
-        ids::kFolderZj, ids::kFolderCaller141, ids::kProfileFolder, ids::kProfileFileName}) {
+        ids::kFolderZj, ids::kFolderCaller141, ids::kFolderOtherCallers, ids::kProfileFolder,
+        ids::kProfileFileName}) {
     const std::string folder = language.Load(id);
     ASSERT_GE(folder.size(), 2u) << "string " << id;
     EXPECT_EQ(folder[0], '\\') << "string " << id;

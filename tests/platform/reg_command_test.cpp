@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -211,6 +212,41 @@ TEST_F(RegCommandTest, AStoreFileThatIsNotAStoreIsReportedAndKept) {
   EXPECT_EQ(testing::ReadFile(Home() / "registry.sqlite3"), "not a database at all");
 }
 
+// Every usage error of the tool exits with status 2 and one line on standard error. None of
+// these command lines gets as far as the network.
+TEST_F(RegCommandTest, UsageErrorsExitWithStatus2AndTheMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;  // a word the message names
+  };
+  const std::vector<Case> cases = {
+      {{}, "a command is required"},
+      {{"frobnicate"}, "frobnicate"},
+      {{"discover", "--caller", "abc"}, "--caller"},
+      {{"discover", "--bogus"}, "--bogus"},
+      {{"snmp-settings", "--caller", ""}, "--caller"},
+      {{"snmp-settings", "--caller", "1x"}, "--caller"},
+      {{"broadcast", "--ipv4", "--wait", "soon"}, "--wait"},
+      {{"broadcast", "--ipv4", "--snmp", "2"}, "--snmp"},
+      {{"broadcast"}, "--ipv4"},
+      {{"get"}, "ADDRESS"},
+      {{"reg"}, "subcommand"},
+      {{"reg", "set", "Software\\X", "N"}, "--dword"},
+      {{"reg", "set", "Software\\X", "N", "--dword", "12abc"}, "12abc"},
+      {{"reg", "set", "Software\\X", "N", "--sz", "a", "--dword", "1"}, "--"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += " '" + arg + "'";
+    ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.status, 2) << line << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << line << ": " << run.err;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << line << ": " << run.err;
+    EXPECT_TRUE(run.err.starts_with("printscout: ")) << line << ": " << run.err;
+    EXPECT_EQ(run.out, "") << line;
+  }
+}
+
 TEST_F(RegCommandTest, HelpAndVersion) {
   ToolRun version = Tool({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -223,6 +259,14 @@ TEST_F(RegCommandTest, HelpAndVersion) {
     EXPECT_EQ(help.status, 0) << args.back();
     EXPECT_NE(help.out.find("Usage"), std::string::npos) << help.out;
   }
+  // Every command's help says how the tool ends.
+  for (const char* command : {"reg", "broadcast", "get", "discover", "snmp-settings"}) {
+    ToolRun help = Tool({command, "--help"});
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_NE(help.out.find("Exit status"), std::string::npos) << command << ": " << help.out;
+    EXPECT_NE(help.out.find("2  usage error"), std::string::npos) << command << ": " << help.out;
+  }
+  EXPECT_NE(Tool({"--help"}).out.find("2  usage error"), std::string::npos);
 }
 
 }  // namespace

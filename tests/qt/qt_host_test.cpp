@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <filesystem>
 
@@ -195,6 +196,53 @@ TEST(QtMirroring, ControlChangesReachTheWidgets) {
     EXPECT_TRUE(password->hasFocus());
     dlg.SetWindowText("SNMP Setting (test)");
     EXPECT_EQ(window->windowTitle(), "SNMP Setting (test)");
+    dlg.EndDialog(IDCANCEL);
+  });
+}
+
+TEST(QtMirroring, TheCloseBoxFollowsTheDialogsCloseCommand) {
+  PlainDialog dlg(3002);
+  RunShown(dlg, [&](QWidget* window) {
+    auto closeBox = [window] {
+      const bool widget = window->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+      const bool platform = window->windowHandle() &&
+                            window->windowHandle()->flags().testFlag(Qt::WindowCloseButtonHint);
+      EXPECT_EQ(widget, platform) << "the window system sees what the widget holds";
+      return widget;
+    };
+    EXPECT_TRUE(closeBox());
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+    dlg.EnableCloseCommand(FALSE);
+    ProcessEvents();
+    EXPECT_FALSE(closeBox()) << "no close box while Close is grey";
+    EXPECT_TRUE(window->isVisible()) << "the window stays shown";
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowTitleHint));
+    dlg.EnableCloseCommand(TRUE);
+    ProcessEvents();
+    EXPECT_TRUE(closeBox());
+    EXPECT_TRUE(window->isVisible());
+    dlg.EndDialog(IDCANCEL);
+  });
+}
+
+TEST(QtMirroring, AReadOnlyEditShowsItsWholeTextAsATooltip) {
+  PlainDialog dlg(3002);
+  RunShown(dlg, [&](QWidget* window) {
+    QLineEdit* idFile = FindControlWidget<QLineEdit>(window, 3023);  // read-only
+    QLineEdit* user = FindControlWidget<QLineEdit>(window, 3026);
+    QLineEdit* password = FindControlWidget<QLineEdit>(window, 3030);
+    ASSERT_TRUE(idFile && user && password);
+    const std::string path =
+        "/home/operator/media/usb-stick/printer-credentials/second-floor/printer.id";
+    dlg.SetDlgItemText(3023, path);
+    EXPECT_EQ(idFile->toolTip().toStdString(), path);
+    dlg.SetDlgItemText(3023, "");
+    EXPECT_TRUE(idFile->toolTip().isEmpty());
+    dlg.SetDlgItemText(3026, "alice");
+    EXPECT_TRUE(user->toolTip().isEmpty()) << "an edit the user types in needs none";
+    dlg.GetEdit(3030)->SetReadOnly(TRUE);
+    dlg.SetDlgItemText(3030, "secret-password");
+    EXPECT_TRUE(password->toolTip().isEmpty()) << "a password is never shown";
     dlg.EndDialog(IDCANCEL);
   });
 }

@@ -3,7 +3,10 @@
 // Browse with its decryption check, and OK writing the record and the working ID file.
 #include "snmpsettings/snmp_settings_dlg.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -544,6 +547,35 @@ TEST_F(SnmpSettingsDialog, FailedGenerationKeepsTheDialogOpen) {
     host_.Click(kCancel);
   });
   EXPECT_EQ(result, 0);
+  // No record names a file that is not there.
+  EXPECT_FALSE(QueryValue(store129_.KeyPath(), "SNMPVersion").present);
+  EXPECT_FALSE(QueryValue(store129_.KeyPath(), "IDFilePath").present);
+}
+
+TEST_F(SnmpSettingsDialog, FailedCopyKeepsTheDialogOpenAndTheRecordAsItWas) {
+  const std::string chosen = (home_.Root() / "stick" / "printer.id").string();
+  ASSERT_TRUE(MakeIdFile(chosen, "u", "a", "", 1, 1));
+  // The record of an earlier OK (version 1/2c), and a folder where the working file should be:
+  // the copy cannot be put in place.
+  SetValue(store129_.KeyPath(), "SNMPVersion", pf::REG_DWORD, DwordBytes(1));
+  std::filesystem::create_directories(store129_.WorkingIdFile());
+  const int result = Run(129, 0, [&] {
+    host_.Click(kV3);
+    host_.ExpectOpenFile(chosen);
+    host_.Click(kBrowse);
+    ASSERT_TRUE(host_.IsEnabled(kOk));
+    host_.ExpectMessageBox(LanguageText(ids::kIdFileCopyFailed), pf::IDOK,
+                           LanguageText(ids::kErrorCaption), pf::MB_OK | pf::MB_ICONSTOP);
+    host_.Click(kOk);
+    ASSERT_NE(host_.ActiveDialog(), nullptr);
+    EXPECT_FALSE(host_.ActiveDialog()->HasEnded());
+    host_.Click(kCancel);
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(QueryValue(store129_.KeyPath(), "SNMPVersion").bytes, DwordBytes(1));
+  EXPECT_FALSE(QueryValue(store129_.KeyPath(), "IDFilePath").present);
+  EXPECT_FALSE(QueryValue(store129_.KeyPath(), "LastSelectedIDFilePath").present);
+  EXPECT_FALSE(std::filesystem::exists(store129_.LastSelectedIdFile()));
 }
 
 TEST_F(SnmpSettingsDialog, OkRefusesAChosenFileThatDoesNotDecryptAndKeepsTheWorkingOne) {
@@ -608,6 +640,92 @@ TEST_F(SnmpSettingsDialog, CancelAndCloseBoxChangeNothing) {
             0);
   EXPECT_FALSE(QueryValue(store129_.KeyPath(), "SNMPVersion").present);
   EXPECT_TRUE(std::filesystem::is_empty(home_.Home()));
+}
+
+// --- An ordinary user ---------------------------------------------------------------------------
+
+// What the SNMP settings dialog leaves for a caller without a folder of its own (an interactive
+// discovery caller), run by an ordinary user whose home folder sits in a folder that user
+// cannot write, as /home/NAME does. "" when everything is as it should be, else what is not.
+std::string GenerateIdFileAsThisUser(ui::GTestScriptedHost& host, const std::string& home,
+                                     int callerCode) {
+  SetCurrentCallerCodeForTest(callerCode);
+  host.ExpectDialog(CSNMPSettingsDlg::kTemplateId, [&] {
+    host.Click(kV3);
+    host.Click(kUseUserPassword);
+    host.Type(kUserName, "operator");
+    host.Type(kAuthPassword, "auth-Pa55word");
+    host.Click(kOk);
+    if (host.ActiveDialog() && !host.ActiveDialog()->HasEnded()) host.Click(kCancel);
+  });
+  if (ShowSnmpSettingsDialog(callerCode, 0) != 1) return "the dialog did not end with OK";
+  if (!host.MessageBoxes().empty()) return "message box: " + host.MessageBoxes().front().text;
+  const CSnmpSettingsStore store(callerCode);
+  const std::string working = store.WorkingIdFile();
+  if (working.rfind(home + "/", 0) != 0) return "working file outside the home folder: " + working;
+  if (!ReadIdFile(working).ok) return "no working ID file " + working;
+  if (!std::filesystem::exists(store.LastSelectedIdFile())) return "no last-selected copy";
+  const std::string folder = std::filesystem::path(working).parent_path().string();
+  if (test::FileMode(folder) != 0700) {
+    return "folder " + folder + " has mode " + std::to_string(test::FileMode(folder));
+  }
+  if (QueryValue(store.KeyPath(), "SNMPVersion").bytes != DwordBytes(3)) return "no version 3";
+  if (QueryValue(store.KeyPath(), "IDFilePath").bytes != working) return "IDFilePath not set";
+  return "";
+}
+
+TEST_F(SnmpSettingsDialog, AnOrdinaryUserGetsTheIdFilesOfACallerWithoutAFolderInsideTheHome) {
+  // root/ belongs to root (mode 0755), root/home/ to the user: the folder beside the home
+  // folder is not the user's to write.
+  const std::filesystem::path root = home_.Root() / "users";
+  const std::filesystem::path home = root / "home";
+  std::filesystem::create_directories(home);
+  std::filesystem::permissions(home_.Root(), std::filesystem::perms::owner_all |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_exec);
+  std::filesystem::permissions(
+      root, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                std::filesystem::perms::others_exec);
+  const uid_t uid = geteuid() == 0 ? 65534 : geteuid();  // nobody when run as root
+  const gid_t gid = geteuid() == 0 ? 65534 : getegid();
+  ASSERT_EQ(::chown(home.c_str(), uid, gid), 0);
+  ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(fds[0]);
+    std::string error;
+    if (geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) {
+      error = "cannot become an ordinary user";
+    } else {
+      setenv("HOME", home.c_str(), 1);
+      setenv("PRINTSCOUT_HOME", (home / ".config" / "printscout").c_str(), 1);
+      for (int callerCode : {5, 127, 0}) {
+        error = GenerateIdFileAsThisUser(host_, home.string(), callerCode);
+        if (!error.empty()) {
+          error = "caller " + std::to_string(callerCode) + ": " + error;
+          break;
+        }
+      }
+    }
+    const ssize_t written = ::write(fds[1], error.data(), error.size());
+    ::_exit(written == static_cast<ssize_t>(error.size()) ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string error;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) error.append(buffer, n);
+  ::close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(error, "");
+  EXPECT_FALSE(std::filesystem::exists(root / "home.id"));
 }
 
 // --- Closing ------------------------------------------------------------------------------------

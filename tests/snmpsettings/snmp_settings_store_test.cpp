@@ -30,8 +30,9 @@ std::string LanguageText(pf::UINT id) { return LanguageLibrary().Load(id); }
 
 struct CallerPathCase {
   int callerCode;
-  pf::UINT folderId;      // 0: the caller has no folder of its own
+  pf::UINT folderId;      // the folder of the caller's ID files
   const char* fixedName;  // "ZJ" and friends: KeyPath is s139 + "\" + this
+  bool ownKey = true;     // false: the caller's record is under the base key itself
 };
 
 class CallerPaths : public ::testing::TestWithParam<CallerPathCase> {
@@ -43,26 +44,21 @@ TEST_P(CallerPaths, KeyAndIdFilesFollowTheCallerTable) {
   const CallerPathCase& c = GetParam();
   const std::string base = LanguageText(ids::kSnmpSettingsBaseKey);
   ASSERT_FALSE(base.empty());
+  const std::string folder = LanguageText(c.folderId);
+  ASSERT_EQ(folder.front(), '\\');
   std::string expectedKey = base;
-  std::string expectedBase = home_.Home().string();
-  if (c.folderId != 0) {
-    const std::string folder = LanguageText(c.folderId);
-    ASSERT_EQ(folder.front(), '\\');
-    expectedKey = c.fixedName ? base + "\\" + c.fixedName : base + folder;
-    expectedBase = Native(expectedBase + folder + folder);
-  }
+  if (c.ownKey) expectedKey = c.fixedName ? base + "\\" + c.fixedName : base + folder;
+  const std::string expectedBase = Native(home_.Home().string() + folder + folder);
 
   const CSnmpSettingsStore store(c.callerCode);
   EXPECT_EQ(store.KeyPath(), expectedKey);
   EXPECT_EQ(store.BasePath(), expectedBase);
   EXPECT_EQ(store.WorkingIdFile(), expectedBase + ".id");
   EXPECT_EQ(store.LastSelectedIdFile(), expectedBase + "LastselectedIDfile.id");
-  if (c.folderId != 0) {
-    // BasePath names a file in the caller's folder of the home folder, named as the folder.
-    const std::filesystem::path basePath(store.BasePath());
-    EXPECT_EQ(basePath.parent_path().parent_path(), home_.Home());
-    EXPECT_EQ(basePath.filename(), basePath.parent_path().filename());
-  }
+  // BasePath names a file in the caller's folder of the home folder, named as the folder.
+  const std::filesystem::path basePath(store.BasePath());
+  EXPECT_EQ(basePath.parent_path().parent_path(), home_.Home());
+  EXPECT_EQ(basePath.filename(), basePath.parent_path().filename());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,9 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CallerPathCase{133, ids::kFolderPnl, "PNL"},
                       CallerPathCase{134, ids::kFolderCaller134, nullptr},
                       CallerPathCase{141, ids::kFolderCaller141, nullptr},
-                      // Every other code: the base key and the home folder itself.
-                      CallerPathCase{131, 0, nullptr}, CallerPathCase{137, 0, nullptr},
-                      CallerPathCase{0, 0, nullptr}, CallerPathCase{5, 0, nullptr}),
+                      // Every other code (the interactive discovery's, the command line's
+                      // default 0): the base key, and the shared folder inside the home folder.
+                      CallerPathCase{131, ids::kFolderOtherCallers, nullptr, false},
+                      CallerPathCase{137, ids::kFolderOtherCallers, nullptr, false},
+                      CallerPathCase{0, ids::kFolderOtherCallers, nullptr, false},
+                      CallerPathCase{5, ids::kFolderOtherCallers, nullptr, false},
+                      CallerPathCase{127, ids::kFolderOtherCallers, nullptr, false}),
     [](const auto& info) { return "Caller" + std::to_string(info.param.callerCode); });
 
 TEST(VersionCode, FromRadioIndex) {
@@ -322,6 +322,23 @@ INSTANTIATE_TEST_SUITE_P(Texts, ProfileVersionText,
                                            VersionTextCase{"3abc", 3}, VersionTextCase{"abc", 0},
                                            VersionTextCase{"", 0},
                                            VersionTextCase{"99999999999", 0}));
+
+TEST(IdFileFolder, IsMadeForItsOwnerOnlyAndAnExistingOneIsLeftAsItIs) {
+  ScratchHome home;
+  const mode_t previous = ::umask(0);  // whatever the umask, the folder is the owner's only
+  const std::filesystem::path made = home.Home() / ".printscout-snmp";
+  EXPECT_TRUE(CreateIdFileFolder((made / ".printscout-snmp.id").string()));
+  EXPECT_EQ(test::FileMode(made), 0700u);
+  const std::filesystem::path existing = home.Home() / "shared";
+  std::filesystem::create_directory(existing);
+  std::filesystem::permissions(existing, std::filesystem::perms(0750));
+  EXPECT_TRUE(CreateIdFileFolder((existing / "x.id").string()));
+  EXPECT_EQ(test::FileMode(existing), 0750u);
+  ::umask(previous);
+  // Only the last level is made.
+  EXPECT_FALSE(CreateIdFileFolder((home.Home() / "a" / "b" / "x.id").string()));
+  EXPECT_FALSE(std::filesystem::exists(home.Home() / "a"));
+}
 
 // --- Without the language library -------------------------------------------------------------
 

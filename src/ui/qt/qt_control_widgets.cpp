@@ -281,6 +281,9 @@ class EditWidget final : public ControlWidget {
     }
     if (what == Change::Style || what == Change::Text) {
       line_->setReadOnly(edit_.IsReadOnly());
+      // A read-only edit (a chosen file's path) scrolls to its end: the tooltip shows it whole.
+      const bool showWhole = edit_.IsReadOnly() && !edit_.IsPassword();
+      line_->setToolTip(showWhole ? text : QString());
       // EM_LIMITTEXT limits typing only: a longer text set by code stays whole.
       const int limit = static_cast<int>(std::min<UINT>(edit_.GetLimitText(), 32767));
       line_->setMaxLength(std::max(limit, static_cast<int>(text.size())));

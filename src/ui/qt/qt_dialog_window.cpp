@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include "ui/qt/qt_conversions.h"
 #include "ui/qt/qt_host.h"
@@ -33,7 +34,7 @@ DialogWindow::DialogWindow(QtHost& host, Dialog& dialog, QWidget* parent)
   const DialogTemplate& t = *dialog.Template();
   setFont(DialogFont(t.fontFace, t.fontPoints));
   setWindowTitle(FromUtf8(dialog.GetWindowText()));
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setWindowFlags(FrameFlags(dialog.IsCloseCommandEnabled()));
   setModal(true);
   const Rect client = dialog.MapDialogRect({0, 0, t.size.cx, t.size.cy});
   setFixedSize(client.Width(), client.Height());
@@ -113,7 +114,25 @@ void DialogWindow::ControlChanged(Control& control, Change what) {
 
 void DialogWindow::DialogChanged() {
   setWindowTitle(FromUtf8(dialog_.GetWindowText()));
+  SyncCloseButton();
   if (dialog_.HasEnded() && loop_) loop_->quit();
+}
+
+Qt::WindowFlags DialogWindow::FrameFlags(bool closeEnabled) {
+  // A title and the window menu, no context help; the close box only while the dialog's
+  // Close command is not grey (a close box that does nothing would be a silent refusal).
+  Qt::WindowFlags flags =
+      Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+  if (closeEnabled) flags |= Qt::WindowCloseButtonHint;
+  return flags;
+}
+
+void DialogWindow::SyncCloseButton() {
+  const Qt::WindowFlags flags = FrameFlags(dialog_.IsCloseCommandEnabled());
+  if (windowFlags() == flags) return;
+  // setWindowFlags would hide the shown window; the window system is told directly instead.
+  overrideWindowFlags(flags);
+  if (QWindow* handle = windowHandle()) handle->setFlags(flags);
 }
 
 void DialogWindow::FocusChanged(Control* control) {

@@ -48,6 +48,10 @@ class DialogWindow final : public QDialog, public DialogView {
  private:
   ControlWidget* ControlOf(QWidget* widget) const;
   bool HandleKey(QKeyEvent& event);
+  // The window's frame: title, window menu and, while the dialog's Close command is not
+  // grey, the close box.
+  static Qt::WindowFlags FrameFlags(bool closeEnabled);
+  void SyncCloseButton();
 
   QtHost& host_;
   Dialog& dialog_;
