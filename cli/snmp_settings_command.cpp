@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "command_registry.h"
-#include "platform/ui/dialog_host.h"
 #include "snmpsettings/snmp_settings_dlg.h"
+#include "ui/dialog_host.h"
 
 namespace ps::cli {
 namespace {

@@ -10,11 +10,11 @@
 #include <system_error>
 
 #include "outside/string_ids.h"
-#include "platform/ui/data_exchange.h"
-#include "platform/ui/dialog_host.h"
 #include "snmpsettings/id_file_sync.h"
 #include "snmpsettings/id_file_texts.h"
 #include "snmpsettings/snmp_settings_store.h"
+#include "ui/data_exchange.h"
+#include "ui/dialog_host.h"
 
 namespace ps {
 

@@ -13,8 +13,8 @@
 
 #include "outside/cipher_library.h"
 #include "outside/language_library.h"
-#include "platform/ui/dialog.h"
 #include "snmpsettings/snmp_settings_store.h"
+#include "ui/dialog.h"
 
 namespace ps {
 

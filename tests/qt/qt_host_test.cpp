@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/ui/data_exchange.h"
 #include "qt_test_support.h"
+#include "ui/data_exchange.h"
 
 namespace ps::ui {
 namespace {

@@ -16,9 +16,9 @@
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "platform/profile_file.h"
-#include "platform/ui/scripted_host_gtest.h"
 #include "snmp_settings_test_support.h"
 #include "snmpsettings/snmp_settings_store.h"
+#include "ui/scripted_host_gtest.h"
 
 namespace ps {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/dialog_template.h"
+#include "ui/dialog_template.h"
 
 namespace ps::ui {
 namespace {

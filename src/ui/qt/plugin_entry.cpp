@@ -5,7 +5,7 @@
 #include <QThread>
 #include <cstdlib>
 
-#include "platform/ui/host_plugin.h"
+#include "ui/host_plugin.h"
 #include "ui/qt/display_check.h"
 #include "ui/qt/qt_host.h"
 

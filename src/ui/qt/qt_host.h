@@ -2,7 +2,7 @@
 // PSQTHOST.so, which the dialog layer loads on first use of a real dialog, so that nothing of
 // Qt is needed by a program that never shows one. It creates a QApplication when the program
 // has none (a plain C program calling the exports), and runs the scripts of
-// $PRINTSCOUT_QT_SCRIPT (platform/ui/ui_script.h) against its dialogs.
+// $PRINTSCOUT_QT_SCRIPT (ui/ui_script.h) against its dialogs.
 #pragma once
 
 #include <QTimer>
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/dialog.h"
-#include "platform/ui/dialog_host.h"
-#include "platform/ui/ui_script.h"
+#include "ui/dialog.h"
+#include "ui/dialog_host.h"
+#include "ui/ui_script.h"
 
 class QWidget;
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/ui/dialog.h"
+#include "ui/dialog.h"
 
 namespace ps::ui {
 

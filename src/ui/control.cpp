@@ -1,9 +1,9 @@
 // The state every control shares, and the path of its changes to the host view and of its
 // notifications to the dialog.
-#include "platform/ui/control.h"
+#include "ui/control.h"
 
-#include "platform/ui/dialog.h"
-#include "platform/ui/dialog_host.h"
+#include "ui/dialog.h"
+#include "ui/dialog_host.h"
 
 namespace ps::ui {
 

@@ -3,7 +3,7 @@
 // static's type (SS_LEFT ... SS_ETCHEDFRAME), as on Windows.
 #pragma once
 
-#include "platform/ui/control.h"
+#include "ui/control.h"
 
 namespace ps::ui {
 

@@ -3,7 +3,7 @@
 // into view (EM_SCROLLCARET) and deleting the selection (WM_CLEAR).
 #pragma once
 
-#include "platform/ui/control.h"
+#include "ui/control.h"
 
 namespace ps::ui {
 

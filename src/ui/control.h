@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/dialog_template.h"
-#include "platform/ui/ui_types.h"
+#include "ui/dialog_template.h"
+#include "ui/ui_types.h"
 
 namespace ps::ui {
 

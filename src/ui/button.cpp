@@ -1,7 +1,7 @@
 // Buttons: check state, bitmap, and the click with the auto check box and auto radio rules.
-#include "platform/ui/button.h"
+#include "ui/button.h"
 
-#include "platform/ui/dialog.h"
+#include "ui/dialog.h"
 
 namespace ps::ui {
 

@@ -1,8 +1,8 @@
 // Drop-down list combo boxes.
-#include "platform/ui/combo_box.h"
+#include "ui/combo_box.h"
 
-#include "platform/ui/dialog.h"
-#include "platform/ui/list_selection.h"
+#include "ui/dialog.h"
+#include "ui/list_selection.h"
 
 namespace ps::ui {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/control.h"
+#include "ui/control.h"
 
 namespace ps::ui {
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/ui/ui_types.h"
+#include "ui/ui_types.h"
 
 namespace ps::ui {
 

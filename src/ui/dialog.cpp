@@ -1,11 +1,11 @@
 // Dialog: window creation from the template, the modal run, the message map, the dialog keys
 // and the Win32-style helpers.
-#include "platform/ui/dialog.h"
+#include "ui/dialog.h"
 
 #include <algorithm>
 
-#include "platform/ui/data_exchange.h"
-#include "platform/ui/dialog_host.h"
+#include "ui/data_exchange.h"
+#include "ui/dialog_host.h"
 
 namespace ps::ui {
 namespace {

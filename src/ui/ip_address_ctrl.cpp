@@ -1,7 +1,7 @@
 // IP address controls: four fields, the packed address and the fields' typing rules.
-#include "platform/ui/ip_address_ctrl.h"
+#include "ui/ip_address_ctrl.h"
 
-#include "platform/ui/dialog.h"
+#include "ui/dialog.h"
 
 namespace ps::ui {
 

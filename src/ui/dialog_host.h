@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/ui_types.h"
+#include "ui/ui_types.h"
 
 namespace ps::ui {
 

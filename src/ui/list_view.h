@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/bitmap.h"
-#include "platform/ui/control.h"
+#include "ui/bitmap.h"
+#include "ui/control.h"
 
 namespace ps::ui {
 

@@ -14,7 +14,7 @@ foreach(rel IN LISTS FILES)
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE "${OUTPUT}.tmp" "// Generated from resources/ by embed_resources.cmake; do not edit.
-#include \"platform/ui/embedded_resources.h\"
+#include \"ui/embedded_resources.h\"
 
 #include <cstddef>
 

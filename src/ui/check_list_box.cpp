@@ -1,8 +1,8 @@
 // Check-list boxes: items with check states, the current selection and the scroll bar.
-#include "platform/ui/check_list_box.h"
+#include "ui/check_list_box.h"
 
-#include "platform/ui/dialog.h"
-#include "platform/ui/list_selection.h"
+#include "ui/dialog.h"
+#include "ui/list_selection.h"
 
 namespace ps::ui {
 

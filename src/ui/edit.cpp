@@ -1,9 +1,9 @@
 // Edits: text with EN_CHANGE, the typing limit, the selection and WM_CLEAR.
-#include "platform/ui/edit.h"
+#include "ui/edit.h"
 
 #include <algorithm>
 
-#include "platform/ui/dialog.h"
+#include "ui/dialog.h"
 
 namespace ps::ui {
 namespace {

@@ -1,5 +1,5 @@
 // The reader of Qt host scripts.
-#include "platform/ui/ui_script.h"
+#include "ui/ui_script.h"
 
 #include <charconv>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/control.h"
+#include "ui/control.h"
 
 namespace ps::ui {
 

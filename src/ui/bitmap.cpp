@@ -1,11 +1,11 @@
 // BMP decoding for the bitmap resources, and image lists cut from strip bitmaps.
-#include "platform/ui/bitmap.h"
+#include "ui/bitmap.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "platform/ui/embedded_resources.h"
+#include "ui/embedded_resources.h"
 
 namespace ps::ui {
 namespace {

@@ -1,8 +1,8 @@
 // Report-mode list views: columns, rows with sub-item texts and images, item states with
 // LVN_ITEMCHANGED.
-#include "platform/ui/list_view.h"
+#include "ui/list_view.h"
 
-#include "platform/ui/dialog.h"
+#include "ui/dialog.h"
 
 namespace ps::ui {
 namespace {

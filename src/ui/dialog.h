@@ -19,17 +19,17 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/ui/bitmap.h"
-#include "platform/ui/button.h"
-#include "platform/ui/check_list_box.h"
-#include "platform/ui/combo_box.h"
-#include "platform/ui/control.h"
-#include "platform/ui/dialog_template.h"
-#include "platform/ui/edit.h"
-#include "platform/ui/ip_address_ctrl.h"
-#include "platform/ui/list_view.h"
-#include "platform/ui/static_control.h"
-#include "platform/ui/ui_types.h"
+#include "ui/bitmap.h"
+#include "ui/button.h"
+#include "ui/check_list_box.h"
+#include "ui/combo_box.h"
+#include "ui/control.h"
+#include "ui/dialog_template.h"
+#include "ui/edit.h"
+#include "ui/ip_address_ctrl.h"
+#include "ui/list_view.h"
+#include "ui/static_control.h"
+#include "ui/ui_types.h"
 
 namespace ps::ui {
 

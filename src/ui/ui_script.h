@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/ui_types.h"
+#include "ui/ui_types.h"
 
 namespace ps::ui {
 

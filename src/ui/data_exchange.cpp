@@ -1,5 +1,5 @@
 // The DDX_/DDV_ functions and CDataExchange, with MFC's semantics.
-#include "platform/ui/data_exchange.h"
+#include "ui/data_exchange.h"
 
 #include <algorithm>
 #include <string>

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "platform/ui/bitmap.h"
-#include "platform/ui/control.h"
+#include "ui/bitmap.h"
+#include "ui/control.h"
 
 namespace ps::ui {
 

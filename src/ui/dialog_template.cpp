@@ -1,12 +1,12 @@
 // Parsing of the dialog template files and the process-wide table of parsed templates.
-#include "platform/ui/dialog_template.h"
+#include "ui/dialog_template.h"
 
 #include <charconv>
 #include <map>
 #include <mutex>
 #include <utility>
 
-#include "platform/ui/embedded_resources.h"
+#include "ui/embedded_resources.h"
 
 namespace ps::ui {
 namespace {

@@ -1,6 +1,6 @@
 // The choice of the current host: an installed one, else the Qt front end loaded from its
 // plugin on first use, else the headless host.
-#include "platform/ui/dialog_host.h"
+#include "ui/dialog_host.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 #include "platform/message_box.h"
 #include "platform/module_loader.h"
-#include "platform/ui/host_plugin.h"
+#include "ui/host_plugin.h"
 
 namespace ps::ui {
 namespace {

@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "platform/message_box.h"
-#include "platform/ui/dialog.h"
-#include "platform/ui/dialog_host.h"
+#include "ui/dialog.h"
+#include "ui/dialog_host.h"
 
 namespace ps::ui {
 
