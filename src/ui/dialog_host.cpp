@@ -61,7 +61,7 @@ DialogHost* LoadQtHost() {
   if (!module) return nullptr;
   auto create =
       reinterpret_cast<CreateHostFunction>(ps::platform::GetProcAddress(module, kQtHostEntry));
-  DialogHost* host = create ? create(kDialogHostInterfaceVersion) : nullptr;
+  DialogHost* host = create ? create() : nullptr;
   if (!host) ps::platform::FreeLibrary(module);
   return host;
 }

@@ -112,9 +112,16 @@ int QtKeyOf(int vk) {
 QtHost::QtHost() {
   stepTimer_.setSingleShot(true);
   QObject::connect(&stepTimer_, &QTimer::timeout, [this] { RunStep(); });
+  // The platform layer is the program's one copy, so its message boxes (those that have no
+  // dialog to own them) reach the screen while Qt is up.
+  previousBoxHandler_ =
+      ps::platform::SetMessageBoxHandler([this](const ps::platform::MessageBoxRequest& request) {
+        return MessageBox(nullptr, request.text, request.caption, request.type);
+      });
 }
 
 QtHost::~QtHost() {
+  ps::platform::SetMessageBoxHandler(std::move(previousBoxHandler_));
   for (auto& [key, timer] : timers_) delete timer;
 }
 

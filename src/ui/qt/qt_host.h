@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_box.h"
 #include "ui/dialog.h"
 #include "ui/dialog_host.h"
 #include "ui/ui_script.h"
@@ -25,6 +26,8 @@ class DialogWindow;
 
 class QtHost final : public DialogHost {
  public:
+  // Routes platform::MessageBoxA to this host's message boxes; the destructor restores the
+  // handler that was there before.
   QtHost();
   ~QtHost() override;
 
@@ -60,6 +63,7 @@ class QtHost final : public DialogHost {
   void FailScript(const std::string& why);
   bool PerformStep(const UiScriptStep& step, std::string* why);
 
+  ps::platform::MessageBoxHandler previousBoxHandler_;
   std::map<std::pair<Dialog*, UINT_PTR>, QTimer*> timers_;
   std::vector<DialogWindow*> windows_;
   int waitCursor_ = 0;
