@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "dialog_ids/dlg3002.h"
 #include "outside/cipher_library.h"
 #include "outside/language_library.h"
 #include "snmpsettings/snmp_settings_store.h"
@@ -20,7 +21,7 @@ namespace ps {
 
 class CSNMPSettingsDlg : public ui::Dialog {
  public:
-  static constexpr int kTemplateId = 3002;
+  static constexpr int kTemplateId = ids::dlg3002::kTemplateId;
 
   // pParent: all callers pass none. Loads the language library.
   explicit CSNMPSettingsDlg(ui::Dialog* pParent = nullptr);

@@ -84,6 +84,13 @@ class LineReader {
     return std::string(line_.substr(start, pos_ - start));
   }
 
+  // A word that is not quoted.
+  std::optional<std::string> Bare() {
+    SkipSpaces();
+    if (pos_ < line_.size() && line_[pos_] == '"') return std::nullopt;
+    return Word();
+  }
+
   std::optional<int> Number() {
     auto word = Word();
     if (!word) return std::nullopt;
@@ -151,6 +158,16 @@ std::optional<ControlKind> ParseKind(std::string_view name) {
   return std::nullopt;
 }
 
+// A control's name: a C identifier in capitals, digits and '_' ("IDC_USER_NAME"); the build
+// turns it into a constant of the template's id header.
+bool IsControlName(std::string_view name) {
+  if (name.empty() || !(name.front() >= 'A' && name.front() <= 'Z')) return false;
+  for (char c : name) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  }
+  return true;
+}
+
 std::optional<ControlTemplate> ParseControl(LineReader& reader, int id) {
   ControlTemplate control;
   control.id = (id == 65535) ? IDC_STATIC : id;
@@ -164,7 +181,12 @@ std::optional<ControlTemplate> ParseControl(LineReader& reader, int id) {
   auto cx = reader.Number();
   auto cy = reader.Number();
   auto text = reader.Text();
-  if (!kind || !style || !x || !y || !cx || !cy || !text || !reader.AtEnd()) return std::nullopt;
+  if (!kind || !style || !x || !y || !cx || !cy || !text) return std::nullopt;
+  if (!reader.AtEnd()) {
+    auto name = reader.Bare();
+    if (!name || !IsControlName(*name) || !reader.AtEnd()) return std::nullopt;
+    control.name = std::move(*name);
+  }
   if (*cx < 0 || *cy < 0) return std::nullopt;
   control.kind = *kind;
   control.style = *style;

@@ -20,6 +20,7 @@ struct ControlTemplate {
   DWORD style = 0;   // WS_/BS_/SS_/ES_/... bits; WS_VISIBLE unless the file says "hidden"
   Rect rect;         // dialog units: left, top, left + cx, top + cy
   std::string text;  // the template text, as written (mnemonic '&' kept)
+  std::string name;  // "IDC_USER_NAME", the constant the build generates; empty: unnamed
 };
 
 struct DialogTemplate {
