@@ -5,7 +5,7 @@
 //
 // Two hosts exist: QtHost (src/ui/qt, Qt 6 widgets), which lives in the plugin module
 // PSQTHOST.so that the layer loads on first use of a real dialog, so that the library itself
-// never needs a display or Qt; and ScriptedHost (scripted_host.h), the window-less host of the
+// never needs a display or Qt; and ScriptedHost (tests/ui_support), the window-less host of the
 // tests. When neither can be had, a headless host refuses to show dialogs (DoModal returns -1)
 // and writes message boxes to the debug log.
 #pragma once

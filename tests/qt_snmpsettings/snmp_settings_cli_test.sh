@@ -1,10 +1,11 @@
 #!/bin/sh
-# `printscout snmp-settings` on the Qt front end (offscreen), worked by the front end's script
-# hook: OK ends with status 0 and writes the caller's record, Cancel and Escape with 1. Runs
-# in a scratch home that it removes.
-# Usage: snmp_settings_cli_test.sh PRINTSCOUT
+# `printscout snmp-settings` on the Qt front end (offscreen), worked by the Qt test driver
+# (preloaded) with the scripts below: OK ends with status 0 and writes the caller's record,
+# Cancel and Escape with 1. Runs in a scratch home that it removes.
+# Usage: snmp_settings_cli_test.sh PRINTSCOUT QT_SCRIPT_DRIVER
 set -u
 printscout=$1
+driver=$2
 root=$(mktemp -d /tmp/printscout-cli-snmpsettings-XXXXXX) || exit 1
 trap 'rm -rf "$root"' EXIT INT TERM
 mkdir -m 700 "$root/home" "$root/runtime"
@@ -17,7 +18,7 @@ expect() {  # expected-status description script args...
   PRINTSCOUT_QT_SCRIPT=$3
   export PRINTSCOUT_QT_SCRIPT
   shift 3
-  "$printscout" snmp-settings "$@" >"$root/out" 2>&1
+  LD_PRELOAD=$driver "$printscout" snmp-settings "$@" >"$root/out" 2>&1
   got=$?
   if [ "$got" -eq "$want" ]; then
     echo "ok: $what"

@@ -18,7 +18,7 @@
 #include "platform/profile_file.h"
 #include "snmp_settings_test_support.h"
 #include "snmpsettings/snmp_settings_store.h"
-#include "ui/scripted_host_gtest.h"
+#include "ui_support/scripted_host_gtest.h"
 
 namespace ps {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "test_dialog.h"
-#include "ui/scripted_host_gtest.h"
+#include "ui_support/scripted_host_gtest.h"
 
 namespace ps::ui {
 namespace {

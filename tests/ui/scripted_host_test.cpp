@@ -8,7 +8,7 @@
 
 #include "platform/message_box.h"
 #include "test_dialog.h"
-#include "ui/scripted_host_gtest.h"
+#include "ui_support/scripted_host_gtest.h"
 
 namespace ps::ui {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "dialogs/static_link.h"
 #include "test_dialog.h"
-#include "ui/scripted_host_gtest.h"
+#include "ui_support/scripted_host_gtest.h"
 
 namespace ps {
 namespace {

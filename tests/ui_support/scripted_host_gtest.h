@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/scripted_host.h"
+#include "ui_support/scripted_host.h"
 
 namespace ps::ui {
 

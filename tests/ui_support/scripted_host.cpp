@@ -1,5 +1,5 @@
 // ScriptedHost: dialogs without windows, driven by a test's scripts, on a virtual clock.
-#include "ui/scripted_host.h"
+#include "ui_support/scripted_host.h"
 
 #include <algorithm>
 #include <cstdio>

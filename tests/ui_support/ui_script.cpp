@@ -1,5 +1,5 @@
-// The reader of Qt host scripts.
-#include "ui/ui_script.h"
+// The reader of UI scripts.
+#include "ui_support/ui_script.h"
 
 #include <charconv>
 
@@ -72,6 +72,14 @@ std::optional<UiScriptStep> ParseStep(std::string_view line) {
   };
   if (verb == "dialog") return idAndNothing(Kind::Dialog);
   if (verb == "click") return idAndNothing(Kind::Click);
+  if (verb == "enabled") return idAndNothing(Kind::ExpectEnabled);
+  if (verb == "disabled") return idAndNothing(Kind::ExpectDisabled);
+  if (verb == "masked") return idAndNothing(Kind::ExpectMasked);
+  if (verb == "closebox") {
+    if (!Trim(line).empty()) return std::nullopt;
+    step.kind = Kind::CloseBox;
+    return step;
+  }
   if (verb == "wait") {
     auto ms = Number(TakeWord(line));
     if (!ms || *ms < 0 || !Trim(line).empty()) return std::nullopt;
