@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "dialog_ids/dlg102.h"
+#include "dialog_ids/dlg15010.h"
+#include "dialog_ids/dlg15011.h"
 #include "dialog_ids/dlg3002.h"
 #include "ui/dialog_template.h"
 
@@ -285,6 +288,29 @@ TEST(TemplateIds, TheGeneratedConstantsNameTheTemplatesControls) {
   int namedControls = 0;
   for (const ControlTemplate& control : dialog->controls) namedControls += !control.name.empty();
   EXPECT_EQ(namedControls, 20);
+}
+
+TEST(TemplateIds, EveryTemplateHasItsHeader) {
+  struct Named {
+    int templateId;
+    int controlId;
+    const char* name;
+  };
+  const Named named[] = {
+      {ps::ids::dlg15010::kTemplateId, ps::ids::dlg15010::IDC_DEVICE_LIST, "IDC_DEVICE_LIST"},
+      {ps::ids::dlg15010::kTemplateId, ps::ids::dlg15010::IDC_ANIMATION, "IDC_ANIMATION"},
+      {ps::ids::dlg15011::kTemplateId, ps::ids::dlg15011::IDC_FAMILY_LIST, "IDC_FAMILY_LIST"},
+      {ps::ids::dlg15011::kTemplateId, ps::ids::dlg15011::IDC_IPV6_TO, "IDC_IPV6_TO"},
+      {ps::ids::dlg102::kTemplateId, ps::ids::dlg102::IDC_IPX_NODE, "IDC_IPX_NODE"},
+      {ps::ids::dlg102::kTemplateId, ps::ids::dlg102::IDC_SNMP_SETTINGS, "IDC_SNMP_SETTINGS"},
+  };
+  for (const Named& entry : named) {
+    const DialogTemplate* dialog = LoadDialogTemplate(entry.templateId);
+    ASSERT_NE(dialog, nullptr) << entry.templateId;
+    const ControlTemplate* control = dialog->Find(entry.controlId);
+    ASSERT_NE(control, nullptr) << entry.name;
+    EXPECT_EQ(control->name, entry.name);
+  }
 }
 
 }  // namespace
