@@ -2,8 +2,8 @@
 // for a caller code, as CallSNMPSettingsDlg does, and ends with status 0 after OK and 1 after
 // Cancel (or the close box). Without a display the dialog cannot be shown: status 2, with what
 // works instead. A Qt platform that shows no window (offscreen, minimal) counts as no display
-// unless the front end's script ($PRINTSCOUT_QT_SCRIPT) works the dialog: nobody could answer
-// it, and the command would wait for ever.
+// unless a test driver preloaded into the program works the dialog by the steps in
+// $PRINTSCOUT_QT_SCRIPT: nobody else could answer it, and the command would wait for ever.
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "command_registry.h"
-#include "platform/ui/dialog_host.h"
 #include "snmpsettings/snmp_settings_dlg.h"
+#include "ui/dialog_host.h"
 
 namespace ps::cli {
 namespace {
@@ -38,9 +38,7 @@ bool ScriptWorksTheDialog() { return !Environment("PRINTSCOUT_QT_SCRIPT").empty(
 
 [[noreturn]] void FailWithoutDisplay(std::string_view why) {
   std::cerr << "printscout: snmp-settings: " << why
-            << ": run it in a graphical session (DISPLAY or WAYLAND_DISPLAY set, or ssh -X), or "
-               "give the dialog's steps in PRINTSCOUT_QT_SCRIPT together with "
-               "QT_QPA_PLATFORM=offscreen\n";
+            << ": run it in a graphical session (DISPLAY or WAYLAND_DISPLAY set, or ssh -X)\n";
   throw ExitStatus{2};
 }
 

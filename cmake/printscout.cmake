@@ -82,3 +82,34 @@ function(ps_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# ps_layer_choice(name): the platform layer and the dialog layer must exist once in a process
+# that shows dialogs: libprintscout.so, the tool, the Qt plugin and the cipher module (and the
+# Qt tests, which load the plugin) share one shared copy of each, and so one current host, one
+# module table and one message-box handler. Such a target sets PS_SHARED_LAYERS to ON. Every
+# other program (the unit and dialog tests) holds the layers itself, linked statically: the
+# folder LoadLibraryA searches first is then the program's own, as those tests expect.
+# `name` is what subsystems link; it resolves to name_shared or name_static for the program or
+# module being linked.
+function(ps_layer_choice name)
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE
+    "$<IF:$<BOOL:$<TARGET_PROPERTY:PS_SHARED_LAYERS>>,${name}_shared,${name}_static>")
+endfunction()
+
+# ps_shared_layer(target output-name): a layer that must exist once per process, built as a
+# shared library of the library folder with a SONAME of the release (a module of another
+# release then does not load beside it), found through $ORIGIN once installed.
+function(ps_shared_layer target output)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${output}
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION}
+    INSTALL_RPATH "$ORIGIN")
+  # Every symbol resolves at link time, except in sanitizer builds, whose runtime the program
+  # brings.
+  if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  endif()
+  install(TARGETS ${target} LIBRARY DESTINATION lib NAMELINK_SKIP)
+endfunction()

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/ui/bitmap.h"
+#include "ui/bitmap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto bitmap = ps::ui::Bitmap::FromBmp(std::span(data, size));

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "discovery/discovery_state.h"
-#include "platform/ui/dialog.h"
+#include "ui/dialog.h"
 
 namespace ps {
 

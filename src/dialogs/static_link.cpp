@@ -2,7 +2,7 @@
 #include "dialogs/static_link.h"
 
 #include "outside/language_library.h"
-#include "platform/ui/dialog_host.h"
+#include "ui/dialog_host.h"
 
 namespace ps {
 namespace {

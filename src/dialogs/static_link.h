@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/control.h"
-#include "platform/ui/dialog.h"
-#include "platform/ui/ui_types.h"
+#include "ui/control.h"
+#include "ui/dialog.h"
+#include "ui/ui_types.h"
 
 namespace ps {
 

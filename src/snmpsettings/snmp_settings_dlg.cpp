@@ -9,11 +9,11 @@
 
 #include "core/module_state.h"
 #include "outside/string_ids.h"
-#include "platform/ui/data_exchange.h"
-#include "platform/ui/dialog_host.h"
 #include "snmpsettings/id_file_sync.h"
 #include "snmpsettings/id_file_texts.h"
 #include "snmpsettings/snmp_settings_store.h"
+#include "ui/data_exchange.h"
+#include "ui/dialog_host.h"
 
 namespace ps {
 
@@ -23,29 +23,8 @@ using ps::platform::MB_OK;
 
 namespace {
 
-// Controls of template 3002.
-enum : int {
-  IDC_VERSION_GROUP = 3041,
-  IDC_VERSION_V1V2 = 3020,
-  IDC_VERSION_V3 = 3021,
-  IDC_VERSION_BOTH = 3022,
-  IDC_V3_GROUP = 3025,
-  IDC_USE_ID_FILE = 3024,
-  IDC_ID_FILE_PATH = 3023,
-  IDC_BROWSE = 3028,
-  IDC_USE_USER_PASSWORD = 3029,
-  IDC_USER_NAME_LABEL = 3027,
-  IDC_USER_NAME = 3026,
-  IDC_AUTH_PROTOCOL_LABEL = 3032,
-  IDC_AUTH_PROTOCOL = 3033,
-  IDC_AUTH_PASSWORD_LABEL = 3036,
-  IDC_AUTH_PASSWORD = 3030,
-  IDC_PRIV_PROTOCOL_LABEL = 3038,
-  IDC_PRIV_PROTOCOL = 3034,
-  IDC_PRIV_PASSWORD_LABEL = 3040,
-  IDC_PRIV_PASSWORD = 3031,
-  IDC_RESTORE_DEFAULT = 3035,
-};
+// The controls of template 3002, named in resources/dialogs/3002.dlg.
+using namespace ps::ids::dlg3002;
 
 constexpr int kMaxCredentialChars = 32;
 constexpr const char* kIdFileFirstText = "PGN";

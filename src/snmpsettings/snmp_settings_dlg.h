@@ -12,16 +12,17 @@
 #include <memory>
 #include <string>
 
+#include "ui/dialog_ids/dlg3002.h"
 #include "outside/cipher_library.h"
 #include "outside/language_library.h"
-#include "platform/ui/dialog.h"
 #include "snmpsettings/snmp_settings_store.h"
+#include "ui/dialog.h"
 
 namespace ps {
 
 class CSNMPSettingsDlg : public ui::Dialog {
  public:
-  static constexpr int kTemplateId = 3002;
+  static constexpr int kTemplateId = ids::dlg3002::kTemplateId;
 
   // pParent: all callers pass none. Loads the language library.
   explicit CSNMPSettingsDlg(ui::Dialog* pParent = nullptr);

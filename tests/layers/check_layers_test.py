@@ -33,8 +33,8 @@ class CheckLayers(unittest.TestCase):
     def test_allowed_arrows_pass(self):
         status, output = run({
             "src/platform/registry.h": "#include <string>\n",
-            "src/platform/ui/dialog.h": '#include "platform/registry.h"\n',
-            "src/ui/qt/host.cpp": '#include <QWidget>\n#include "platform/ui/dialog.h"\n',
+            "src/ui/dialog.h": '#include "platform/registry.h"\n',
+            "src/ui/qt/host.cpp": '#include <QWidget>\n#include "ui/dialog.h"\n',
             "src/core/caller_codes.cpp": '#include "core/caller_codes.h"\n#include "platform/x.h"\n',
             "src/discovery/state.cpp": '#include "identify/report.h"\n#include "core/module_state.h"\n',
             "src/dialogs/dlg.cpp": '#include "discovery/state.h"\n#include "ui/dialog.h"\n',
@@ -53,7 +53,7 @@ class CheckLayers(unittest.TestCase):
              "src/snmpsettings/sync.cpp:1: snmpsettings may not include interface"),
             ("src/core/state.cpp", '#include "snmpsettings/store.h"\n',
              "src/core/state.cpp:1: core may not include snmpsettings"),
-            ("src/platform/box.cpp", '#include "platform/ui/dialog_host.h"\n',
+            ("src/platform/box.cpp", '#include "ui/dialog_host.h"\n',
              "src/platform/box.cpp:1: platform may not include ui"),
             ("src/ui/dialog.cpp", '  #  include "ui/qt/host.h"\n',
              "src/ui/dialog.cpp:1: ui may not include ui/qt"),
@@ -82,8 +82,8 @@ class CheckLayers(unittest.TestCase):
         self.assertEqual(status, 1, output)
         self.assertIn("search/pass.h is in no known folder", output)
 
-    def test_once_the_move_is_done_the_old_place_is_platform(self):
-        # The table without its section of moving folders, as it is after the move.
+    def test_a_file_left_in_the_old_dialog_layer_folder_is_platform(self):
+        # The table without any section of moving folders: src/platform/ui is platform.
         table = TABLE.read_text().split("## Folders on their way")[0]
         with tempfile.TemporaryDirectory() as folder:
             path = Path(folder) / "table.md"

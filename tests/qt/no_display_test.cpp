@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "platform/message_box.h"
-#include "platform/ui/dialog.h"
-#include "platform/ui/dialog_host.h"
+#include "ui/dialog.h"
+#include "ui/dialog_host.h"
 
 namespace ps::ui {
 namespace {

@@ -20,8 +20,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/ui/data_exchange.h"
+#include "platform/message_box.h"
 #include "qt_test_support.h"
+#include "ui/data_exchange.h"
 
 namespace ps::ui {
 namespace {
@@ -435,6 +436,26 @@ TEST(QtServices, TimersFireAndMessageBoxesShowTheirIcon) {
     dlg.EndDialog(IDCANCEL);
   });
   EXPECT_EQ(answer, IDOK);
+}
+
+// A message box with no dialog to own it (the platform layer's MessageBoxA) shows on the Qt
+// host while it is up, not on stderr: the program, the library and the plugin share one
+// platform layer and so one message-box handler.
+TEST(QtServices, PlatformMessageBoxesShowOnTheQtHost) {
+  testing::QtHostForTests();
+  bool shown = false;
+  QTimer::singleShot(50, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+        shown = box->text() == "Could not load language library";
+        box->button(QMessageBox::Ok)->click();
+      }
+    }
+  });
+  EXPECT_EQ(ps::platform::MessageBoxA(nullptr, "Could not load language library", "",
+                                      ps::platform::MB_OK),
+            IDOK);
+  EXPECT_TRUE(shown);
 }
 
 TEST(QtScript, StepsFromTheEnvironmentDriveTheDialogs) {

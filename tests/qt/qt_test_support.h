@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/dialog.h"
-#include "platform/ui/dialog_host.h"
+#include "ui/dialog.h"
+#include "ui/dialog_host.h"
 
 namespace ps::ui::testing {
 

@@ -1,11 +1,13 @@
 #!/bin/sh
-# `printscout snmp-settings` on the Qt front end (offscreen), worked by the front end's script
-# hook: OK ends with status 0 and writes the caller's record, Cancel and Escape with 1. Without
-# a display, or on a platform that shows no window and without a script, it ends at once with
-# status 2 and one line saying what works instead. Runs in a scratch home that it removes.
-# Usage: snmp_settings_cli_test.sh PRINTSCOUT
+# `printscout snmp-settings` on the Qt front end (offscreen), worked by the Qt test driver
+# (preloaded) with the scripts below: OK ends with status 0 and writes the caller's record,
+# Cancel and Escape with 1. Without a display, or on a platform that shows no window and
+# without a driver's script, it ends at once with status 2 and one line saying what works
+# instead. Runs in a scratch home that it removes.
+# Usage: snmp_settings_cli_test.sh PRINTSCOUT QT_SCRIPT_DRIVER
 set -u
 printscout=$1
+driver=$2
 root=$(mktemp -d /tmp/printscout-cli-snmpsettings-XXXXXX) || exit 1
 trap 'rm -rf "$root"' EXIT INT TERM
 mkdir -m 700 "$root/home" "$root/runtime"
@@ -18,7 +20,7 @@ expect() {  # expected-status description script args...
   PRINTSCOUT_QT_SCRIPT=$3
   export PRINTSCOUT_QT_SCRIPT
   shift 3
-  "$printscout" snmp-settings "$@" >"$root/out" 2>&1
+  LD_PRELOAD=$driver "$printscout" snmp-settings "$@" >"$root/out" 2>&1
   got=$?
   if [ "$got" -eq "$want" ]; then
     echo "ok: $what"
@@ -40,8 +42,7 @@ no_display() {  # description [VARIABLE=value...]
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u PRINTSCOUT_QT_SCRIPT "$@" \
     timeout 30 "$printscout" snmp-settings --caller 5 >"$root/out" 2>&1
   got=$?
-  if [ "$got" -eq 2 ] && [ "$(wc -l <"$root/out")" -eq 1 ] && grep -q "DISPLAY" "$root/out" &&
-    grep -q "PRINTSCOUT_QT_SCRIPT" "$root/out"; then
+  if [ "$got" -eq 2 ] && [ "$(wc -l <"$root/out")" -eq 1 ] && grep -q "DISPLAY" "$root/out"; then
     echo "ok: $what"
   else
     echo "FAILED: $what (status $got, wanted 2 and one line naming what works)"; cat "$root/out"

@@ -1,8 +1,9 @@
 /* The SNMP settings dialog from a plain C program, as a calling application sees it:
  * libprintscout.so is loaded with dlopen and CallSNMPSettingsDlg runs the dialog on the Qt
- * front end (offscreen platform). The test's driver module, loaded first, works the dialog:
- * SNMPv3 with a user name and passwords, then OK (result 1, one working ID file written);
- * Cancel (result 0); the close box (result 0). Exit status 0 when everything held.
+ * front end (offscreen platform). The Qt test driver, loaded first, works the dialog by the
+ * script in $PRINTSCOUT_QT_SCRIPT: SNMPv3 with a user name and passwords, then OK (result 1,
+ * one working ID file written); Cancel (result 0); the close box (result 0). Exit status 0
+ * when everything held.
  *
  * Built with PRINTSCOUT_LIBRARY_FILE, PRINTSCOUT_DRIVER_FILE and PRINTSCOUT_SCREENSHOT_DIR. */
 #define _XOPEN_SOURCE 700
@@ -15,7 +16,6 @@
 #include <unistd.h>
 
 typedef int (*CallSnmpSettingsDlgFunction)(int, unsigned char);
-typedef int (*DriverScenarioFunction)(const char*, const char*);
 typedef int (*DriverCountFunction)(void);
 
 static int g_failures = 0;
@@ -45,6 +45,9 @@ static int RemoveEntry(const char* path, const struct stat* st, int type, struct
   return remove(path);
 }
 
+/* The driver reads the script when the next dialog opens. */
+static void UseScript(const char* script) { setenv("PRINTSCOUT_QT_SCRIPT", script, 1); }
+
 static int IdFilesUnder(const char* folder) {
   g_idFiles = 0;
   nftw(folder, CountIdFile, 16, FTW_PHYS);
@@ -57,10 +60,10 @@ int main(void) {
   char config[sizeof root + 16];
   char runtime[sizeof root + 16];
   char screenshot[4096];
+  char okScript[8192];
   void* driver;
   void* library;
   CallSnmpSettingsDlgFunction callSnmpSettingsDlg;
-  DriverScenarioFunction scenario;
   DriverCountFunction failures;
   DriverCountFunction finished;
 
@@ -90,22 +93,31 @@ int main(void) {
     return 1;
   }
   callSnmpSettingsDlg = (CallSnmpSettingsDlgFunction)dlsym(library, "CallSNMPSettingsDlg");
-  scenario = (DriverScenarioFunction)dlsym(driver, "PsQtDriverScenario");
   failures = (DriverCountFunction)dlsym(driver, "PsQtDriverFailures");
   finished = (DriverCountFunction)dlsym(driver, "PsQtDriverFinished");
-  Check(callSnmpSettingsDlg && scenario && failures && finished, "the entry points are found");
+  Check(callSnmpSettingsDlg && failures && finished, "the entry points are found");
 
-  if (callSnmpSettingsDlg && scenario && failures && finished) {
-    scenario("ok-userpassword", screenshot);
+  /* Both versions, a user name and passwords: OK waits for each required text, the privacy
+   * password for a privacy protocol; the passwords stay masked. The screenshot is taken just
+   * before OK. */
+  snprintf(okScript, sizeof okScript,
+           "dialog 3002; enabled 1; disabled 3026; click 3022; click 3029; disabled 1;"
+           " type 3026 operator; type 3030 auth-secret; enabled 1; select 3034 1; enabled 3031;"
+           " disabled 1; type 3031 priv-secret; masked 3030; masked 3031; enabled 1;"
+           " screenshot %s; click 1",
+           screenshot);
+
+  if (callSnmpSettingsDlg && failures && finished) {
+    UseScript(okScript);
     Check(callSnmpSettingsDlg(129, 1) == 1, "OK after SNMPv3 with user name and passwords gives 1");
     Check(finished(), "every step of the OK scenario ran");
     Check(IdFilesUnder(home) == 1, "OK wrote the caller's working ID file");
 
-    scenario("cancel", NULL);
+    UseScript("dialog 3002; disabled 3022; click 3021; click 2");
     Check(callSnmpSettingsDlg(129, 0) == 0, "Cancel gives 0");
     Check(finished(), "every step of the Cancel scenario ran");
 
-    scenario("closebox", NULL);
+    UseScript("dialog 3002; click 3021; closebox");
     Check(callSnmpSettingsDlg(141, 0) == 0, "the close box gives 0");
     Check(finished(), "every step of the close-box scenario ran");
     Check(IdFilesUnder(home) == 1, "Cancel and the close box wrote no ID file");

@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "core/module_state.h"
+#include "ui/dialog_ids/dlg3002.h"
 #include "outside/cipher_library.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "platform/profile_file.h"
-#include "platform/ui/scripted_host_gtest.h"
 #include "snmp_settings_test_support.h"
 #include "snmpsettings/snmp_settings_store.h"
+#include "ui_support/scripted_host_gtest.h"
 
 namespace ps {
 namespace {
@@ -33,26 +34,27 @@ using test::ReadFile;
 using test::ScratchHome;
 using test::SetValue;
 
-// Controls of template 3002.
+// Controls of template 3002 (resources/dialogs/3002.dlg).
+namespace controls = ps::ids::dlg3002;
 enum : int {
-  kV1V2 = 3020,
-  kV3 = 3021,
-  kBoth = 3022,
-  kUseIdFile = 3024,
-  kIdFilePath = 3023,
-  kBrowse = 3028,
-  kUseUserPassword = 3029,
-  kUserNameLabel = 3027,
-  kUserName = 3026,
-  kAuthProtocolLabel = 3032,
-  kAuthProtocol = 3033,
-  kAuthPasswordLabel = 3036,
-  kAuthPassword = 3030,
-  kPrivProtocolLabel = 3038,
-  kPrivProtocol = 3034,
-  kPrivPasswordLabel = 3040,
-  kPrivPassword = 3031,
-  kRestoreDefault = 3035,
+  kV1V2 = controls::IDC_VERSION_V1V2,
+  kV3 = controls::IDC_VERSION_V3,
+  kBoth = controls::IDC_VERSION_BOTH,
+  kUseIdFile = controls::IDC_USE_ID_FILE,
+  kIdFilePath = controls::IDC_ID_FILE_PATH,
+  kBrowse = controls::IDC_BROWSE,
+  kUseUserPassword = controls::IDC_USE_USER_PASSWORD,
+  kUserNameLabel = controls::IDC_USER_NAME_LABEL,
+  kUserName = controls::IDC_USER_NAME,
+  kAuthProtocolLabel = controls::IDC_AUTH_PROTOCOL_LABEL,
+  kAuthProtocol = controls::IDC_AUTH_PROTOCOL,
+  kAuthPasswordLabel = controls::IDC_AUTH_PASSWORD_LABEL,
+  kAuthPassword = controls::IDC_AUTH_PASSWORD,
+  kPrivProtocolLabel = controls::IDC_PRIV_PROTOCOL_LABEL,
+  kPrivProtocol = controls::IDC_PRIV_PROTOCOL,
+  kPrivPasswordLabel = controls::IDC_PRIV_PASSWORD_LABEL,
+  kPrivPassword = controls::IDC_PRIV_PASSWORD,
+  kRestoreDefault = controls::IDC_RESTORE_DEFAULT,
   kOk = 1,
   kCancel = 2,
 };
@@ -134,11 +136,11 @@ TEST_F(SnmpSettingsDialog, OpensWithTheLanguageTextsOnVersion1) {
     ui::Dialog* dlg = host_.ActiveDialog();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->GetWindowText(), LanguageText(ids::kSnmpSettingsCaption));
-    const std::pair<int, pf::UINT> texts[] = {{3041, ids::kVersionGroup},
+    const std::pair<int, pf::UINT> texts[] = {{controls::IDC_VERSION_GROUP, ids::kVersionGroup},
                                               {kV1V2, ids::kVersionV1V2},
                                               {kV3, ids::kVersionV3},
                                               {kBoth, ids::kVersionBoth},
-                                              {3025, ids::kSnmpV3Group},
+                                              {controls::IDC_V3_GROUP, ids::kSnmpV3Group},
                                               {kUseIdFile, ids::kUseIdFile},
                                               {kBrowse, ids::kBrowseButton},
                                               {kUseUserPassword, ids::kUseUserNamePassword},
@@ -247,8 +249,8 @@ struct StoredRecordCase {
   int callerCode;
   int version;
   const char* idFilePath;
-  int checkedVersion;     // 3020, 3021 or 3022
-  int checkedCredential;  // 3024 or 3029
+  int checkedVersion;     // kV1V2, kV3 or kBoth
+  int checkedCredential;  // kUseIdFile or kUseUserPassword
 };
 
 class StoredRecord : public SnmpSettingsDialog,

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/ui/bitmap.h"
+#include "ui/bitmap.h"
 
 namespace ps::ui {
 namespace {

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/dialog_template.h"
+#include "ui/dialog_ids/dlg102.h"
+#include "ui/dialog_ids/dlg15010.h"
+#include "ui/dialog_ids/dlg15011.h"
+#include "ui/dialog_ids/dlg3002.h"
+#include "ui/dialog_template.h"
 
 namespace ps::ui {
 namespace {
@@ -247,6 +251,66 @@ TEST(TemplateReader, RejectsMalformedLinesNamingTheLine) {
   std::string error;
   ParseDialogTemplate("dialog 1\nsize 10 10\n5 edit WS_BOGUS 0 0 1 1 \"\"\n", &error);
   EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+}
+
+TEST(TemplateReader, ReadsAControlsNameAfterItsText) {
+  auto dialog = ParseDialogTemplate(
+      "dialog 1\nsize 10 10\n5 edit - 0 0 1 1 \"a b\"  IDC_USER_NAME2\n6 edit - 0 0 1 1 \"\"\n");
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->controls[0].name, "IDC_USER_NAME2");
+  EXPECT_EQ(dialog->controls[1].name, "");
+  const std::string bad[] = {
+      "dialog 1\nsize 10 10\n5 edit - 0 0 1 1 \"\" \"IDC_X\"\n",    // a quoted name
+      "dialog 1\nsize 10 10\n5 edit - 0 0 1 1 \"\" IDC_X IDC_Y\n",  // two names
+      "dialog 1\nsize 10 10\n5 edit - 0 0 1 1 \"\" 1DC_X\n",        // not an identifier
+      "dialog 1\nsize 10 10\n5 edit - 0 0 1 1 \"\" IDC-X\n",        // not an identifier
+  };
+  for (const std::string& text : bad) EXPECT_FALSE(ParseDialogTemplate(text)) << text;
+}
+
+// The constants the build generates from a template are the names and ids the template holds.
+TEST(TemplateIds, TheGeneratedConstantsNameTheTemplatesControls) {
+  namespace ids = ps::ids::dlg3002;
+  const DialogTemplate* dialog = LoadDialogTemplate(ids::kTemplateId);
+  ASSERT_NE(dialog, nullptr);
+  const std::pair<int, const char*> named[] = {
+      {ids::IDC_VERSION_GROUP, "IDC_VERSION_GROUP"},
+      {ids::IDC_VERSION_V1V2, "IDC_VERSION_V1V2"},
+      {ids::IDC_USER_NAME, "IDC_USER_NAME"},
+      {ids::IDC_PRIV_PASSWORD, "IDC_PRIV_PASSWORD"},
+      {ids::IDC_RESTORE_DEFAULT, "IDC_RESTORE_DEFAULT"},
+  };
+  for (const auto& [id, name] : named) {
+    const ControlTemplate* control = dialog->Find(id);
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_EQ(control->name, name);
+  }
+  int namedControls = 0;
+  for (const ControlTemplate& control : dialog->controls) namedControls += !control.name.empty();
+  EXPECT_EQ(namedControls, 20);
+}
+
+TEST(TemplateIds, EveryTemplateHasItsHeader) {
+  struct Named {
+    int templateId;
+    int controlId;
+    const char* name;
+  };
+  const Named named[] = {
+      {ps::ids::dlg15010::kTemplateId, ps::ids::dlg15010::IDC_DEVICE_LIST, "IDC_DEVICE_LIST"},
+      {ps::ids::dlg15010::kTemplateId, ps::ids::dlg15010::IDC_ANIMATION, "IDC_ANIMATION"},
+      {ps::ids::dlg15011::kTemplateId, ps::ids::dlg15011::IDC_FAMILY_LIST, "IDC_FAMILY_LIST"},
+      {ps::ids::dlg15011::kTemplateId, ps::ids::dlg15011::IDC_IPV6_TO, "IDC_IPV6_TO"},
+      {ps::ids::dlg102::kTemplateId, ps::ids::dlg102::IDC_IPX_NODE, "IDC_IPX_NODE"},
+      {ps::ids::dlg102::kTemplateId, ps::ids::dlg102::IDC_SNMP_SETTINGS, "IDC_SNMP_SETTINGS"},
+  };
+  for (const Named& entry : named) {
+    const DialogTemplate* dialog = LoadDialogTemplate(entry.templateId);
+    ASSERT_NE(dialog, nullptr) << entry.templateId;
+    const ControlTemplate* control = dialog->Find(entry.controlId);
+    ASSERT_NE(control, nullptr) << entry.name;
+    EXPECT_EQ(control->name, entry.name);
+  }
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/scripted_host_gtest.h"
 #include "test_dialog.h"
+#include "ui_support/scripted_host_gtest.h"
 
 namespace ps::ui {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "dialogs/static_link.h"
-#include "platform/ui/scripted_host_gtest.h"
 #include "test_dialog.h"
+#include "ui_support/scripted_host_gtest.h"
 
 namespace ps {
 namespace {

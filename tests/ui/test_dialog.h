@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "platform/ui/data_exchange.h"
-#include "platform/ui/dialog.h"
+#include "ui/data_exchange.h"
+#include "ui/dialog.h"
 
 namespace ps::ui::testing {
 

@@ -5,13 +5,11 @@
 #include <QThread>
 #include <cstdlib>
 
-#include "platform/ui/host_plugin.h"
+#include "ui/host_plugin.h"
 #include "ui/qt/display_check.h"
 #include "ui/qt/qt_host.h"
 
-extern "C" __attribute__((visibility("default"))) ps::ui::DialogHost* PsQtHostCreate(
-    int interfaceVersion) {
-  if (interfaceVersion != ps::ui::kDialogHostInterfaceVersion) return nullptr;
+extern "C" __attribute__((visibility("default"))) ps::ui::DialogHost* PsQtHostCreate() {
   if (QCoreApplication* existing = QCoreApplication::instance()) {
     // A program with a QCoreApplication or QGuiApplication only cannot show widgets, and Qt
     // allows one application object per process.

@@ -20,7 +20,7 @@
 #include <QTreeWidget>
 #include <array>
 
-#include "platform/ui/dialog.h"
+#include "ui/dialog.h"
 #include "ui/qt/qt_conversions.h"
 
 namespace ps::ui::qt {

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "platform/ui/control.h"
+#include "ui/control.h"
 
 namespace ps::ui::qt {
 

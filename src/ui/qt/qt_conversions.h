@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/bitmap.h"
-#include "platform/ui/ui_types.h"
+#include "ui/bitmap.h"
+#include "ui/ui_types.h"
 
 namespace ps::ui::qt {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/dialog.h"
-#include "platform/ui/dialog_host.h"
+#include "ui/dialog.h"
+#include "ui/dialog_host.h"
 #include "ui/qt/qt_control_widgets.h"
 
 namespace ps::ui::qt {

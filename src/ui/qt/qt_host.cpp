@@ -1,25 +1,15 @@
-// QtHost: dialogs, message boxes, timers, the file dialog, the desktop's opener and the
-// script runner on Qt.
+// QtHost: dialogs, message boxes, timers, the file dialog and the desktop's opener on Qt.
 #include "ui/qt/qt_host.h"
 
-#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QComboBox>
 #include <QCursor>
 #include <QDesktopServices>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
-#include <QTreeWidget>
 #include <QUrl>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 
 #include "ui/qt/qt_conversions.h"
 #include "ui/qt/qt_dialog_window.h"
@@ -31,10 +21,6 @@ using ps::platform::IDCANCEL;
 using ps::platform::IDNO;
 using ps::platform::IDOK;
 using ps::platform::IDYES;
-
-constexpr int kStepDelayMs = 30;
-constexpr int kDialogWaitLimitMs = 10000;
-constexpr int kDialogPollMs = 50;
 
 QMessageBox::Icon IconOf(UINT type) {
   switch (type & 0xF0) {
@@ -77,44 +63,19 @@ int ResultOf(int button) {
   }
 }
 
-void SendKey(QWidget* target, int key, const QString& text = QString()) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QApplication::sendEvent(target, &press);
-  QApplication::sendEvent(target, &release);
-}
-
-int QtKeyOf(int vk) {
-  switch (vk) {
-    case VK_TAB:
-      return Qt::Key_Tab;
-    case VK_RETURN:
-      return Qt::Key_Return;
-    case VK_ESCAPE:
-      return Qt::Key_Escape;
-    case VK_SPACE:
-      return Qt::Key_Space;
-    case VK_F1:
-      return Qt::Key_F1;
-    case VK_UP:
-      return Qt::Key_Up;
-    case VK_DOWN:
-      return Qt::Key_Down;
-    case VK_LEFT:
-      return Qt::Key_Left;
-    default:
-      return Qt::Key_Right;
-  }
-}
-
 }  // namespace
 
 QtHost::QtHost() {
-  stepTimer_.setSingleShot(true);
-  QObject::connect(&stepTimer_, &QTimer::timeout, [this] { RunStep(); });
+  // The platform layer is the program's one copy, so its message boxes (those that have no
+  // dialog to own them) reach the screen while Qt is up.
+  previousBoxHandler_ =
+      ps::platform::SetMessageBoxHandler([this](const ps::platform::MessageBoxRequest& request) {
+        return MessageBox(nullptr, request.text, request.caption, request.type);
+      });
 }
 
 QtHost::~QtHost() {
+  ps::platform::SetMessageBoxHandler(std::move(previousBoxHandler_));
   for (auto& [key, timer] : timers_) delete timer;
 }
 
@@ -128,7 +89,6 @@ QWidget* QtHost::TopWindow() const {
 }
 
 std::unique_ptr<DialogView> QtHost::CreateView(Dialog& dialog) {
-  if (windows_.empty()) LoadScript();
   auto window = std::make_unique<DialogWindow>(*this, dialog, TopWindow());
   windows_.push_back(window.get());
   return window;
@@ -137,7 +97,6 @@ std::unique_ptr<DialogView> QtHost::CreateView(Dialog& dialog) {
 void QtHost::RunModalLoop(Dialog& dialog) {
   auto* window = static_cast<DialogWindow*>(dialog.View());
   if (!window) return;
-  if (!steps_.empty() && !stepTimer_.isActive()) ScheduleStep(kStepDelayMs);
   window->RunLoop();
 }
 
@@ -156,13 +115,6 @@ void QtHost::WindowGone(DialogWindow* window) {
 
 int QtHost::MessageBox(Dialog* /*owner*/, std::string_view text, std::string_view caption,
                        UINT type) {
-  if (!answers_.empty()) {
-    const int answer = answers_.front();
-    answers_.pop_front();
-    std::fprintf(stderr, "printscout Qt script: message box \"%.*s\" answered %d\n",
-                 static_cast<int>(text.size()), text.data(), answer);
-    return answer;
-  }
   QMessageBox box(IconOf(type), FromUtf8(caption), FromUtf8(text), ButtonsOf(type), TopWindow());
   return ResultOf(box.exec());
 }
@@ -199,12 +151,6 @@ DWORD QtHost::GetTickCount() {
 
 std::optional<std::string> QtHost::GetOpenFileName(Dialog* /*owner*/,
                                                    const OpenFileOptions& options) {
-  if (!files_.empty()) {
-    std::string path = files_.front();
-    files_.pop_front();
-    if (path.empty()) return std::nullopt;
-    return path;
-  }
   QFileDialog dialog(TopWindow(), FromUtf8(options.title));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setFileMode(options.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -253,172 +199,6 @@ bool QtHost::PeekAndDispatch() {
   QCoreApplication::sendPostedEvents();
   QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
   return dispatcher && dispatcher->processEvents(QEventLoop::AllEvents);
-}
-
-// --- The script ----------------------------------------------------------------------------------
-
-void QtHost::LoadScript() {
-  steps_.clear();
-  answers_.clear();
-  files_.clear();
-  stepNumber_ = 0;
-  const char* value = std::getenv("PRINTSCOUT_QT_SCRIPT");
-  if (!value || !*value) return;
-  std::string text = value;
-  if (text.front() == '@') {
-    QFile file(QString::fromLocal8Bit(text.substr(1)));
-    if (!file.open(QIODevice::ReadOnly)) {
-      std::fprintf(stderr, "printscout Qt script: cannot read %s\n", text.c_str() + 1);
-      return;
-    }
-    text = file.readAll().toStdString();
-  }
-  std::string error;
-  auto steps = ParseUiScript(text, &error);
-  if (!steps) {
-    std::fprintf(stderr, "printscout Qt script: %s\n", error.c_str());
-    return;
-  }
-  steps_.assign(steps->begin(), steps->end());
-}
-
-void QtHost::ScheduleStep(int delayMs) { stepTimer_.start(delayMs); }
-
-void QtHost::FailScript(const std::string& why) {
-  std::fprintf(stderr, "printscout Qt script: step %d: %s\n", stepNumber_, why.c_str());
-  steps_.clear();
-  if (DialogWindow* top = TopDialogWindow()) top->dialog().EndDialog(IDCANCEL);
-}
-
-void QtHost::RunStep() {
-  if (steps_.empty()) return;
-  const UiScriptStep step = steps_.front();
-  if (step.kind == UiScriptStep::Kind::Dialog) {
-    DialogWindow* top = TopDialogWindow();
-    if (!top || top->dialog().TemplateId() != step.id || !top->isVisible()) {
-      dialogWaitMs_ += kDialogPollMs;
-      if (dialogWaitMs_ > kDialogWaitLimitMs) {
-        FailScript("dialog " + std::to_string(step.id) + " did not open");
-      } else {
-        ScheduleStep(kDialogPollMs);
-      }
-      return;
-    }
-  }
-  dialogWaitMs_ = 0;
-  steps_.pop_front();
-  ++stepNumber_;
-  // The next step is due before this one runs: a click may open a dialog whose own loop then
-  // runs the rest of the script.
-  ScheduleStep(step.kind == UiScriptStep::Kind::Wait ? step.number : kStepDelayMs);
-  std::string why;
-  if (!PerformStep(step, &why)) FailScript(why);
-}
-
-bool QtHost::PerformStep(const UiScriptStep& step, std::string* why) {
-  using Kind = UiScriptStep::Kind;
-  switch (step.kind) {
-    case Kind::Dialog:
-    case Kind::Wait:
-      return true;
-    case Kind::Answer:
-      answers_.push_back(step.number);
-      return true;
-    case Kind::File:
-      files_.push_back(step.text);
-      return true;
-    default:
-      break;
-  }
-  DialogWindow* top = TopDialogWindow();
-  if (!top) {
-    *why = "no dialog is open";
-    return false;
-  }
-  if (step.kind == Kind::Screenshot) {
-    if (!top->grab().save(QString::fromStdString(step.text), "PNG")) {
-      *why = "cannot write " + step.text;
-      return false;
-    }
-    return true;
-  }
-  if (step.kind == Kind::Key) {
-    QWidget* target = QApplication::focusWidget();
-    if (!target || target->window() != top) target = top;
-    SendKey(target, QtKeyOf(step.number),
-            step.number == VK_SPACE ? QStringLiteral(" ") : QString());
-    return true;
-  }
-  ControlWidget* control = top->FindControl(step.id);
-  if (!control) {
-    *why = "dialog " + std::to_string(top->dialog().TemplateId()) + " has no control " +
-           std::to_string(step.id);
-    return false;
-  }
-  QWidget* widget = control->widget();
-  if (!widget->isEnabled() || !widget->isVisible()) {
-    *why = "control " + std::to_string(step.id) + " is disabled or hidden";
-    return false;
-  }
-  switch (step.kind) {
-    case Kind::Click:
-      if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        button->click();
-        return true;
-      }
-      break;
-    case Kind::Type:
-      if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        line->setFocus(Qt::OtherFocusReason);
-        line->selectAll();
-        if (step.text.empty()) SendKey(line, Qt::Key_Delete);
-        for (QChar c : FromUtf8(step.text)) SendKey(line, 0, QString(c));
-        return true;
-      }
-      break;
-    case Kind::Select:
-      if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        if (step.number >= combo->count()) break;
-        combo->setCurrentIndex(step.number);
-        emit combo->activated(step.number);
-        return true;
-      }
-      if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
-        if (QTreeWidgetItem* item = tree->topLevelItem(step.number)) {
-          tree->setCurrentItem(item);
-          return true;
-        }
-      }
-      if (auto* list = qobject_cast<QListWidget*>(widget)) {
-        if (step.number < list->count()) {
-          list->setCurrentRow(step.number);
-          return true;
-        }
-      }
-      break;
-    case Kind::Check:
-      if (auto* list = qobject_cast<QListWidget*>(widget)) {
-        if (QListWidgetItem* item = list->item(step.number)) {
-          item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-          return true;
-        }
-      }
-      break;
-    case Kind::IpAddress: {
-      QList<QLineEdit*> fields = widget->findChildren<QLineEdit*>();
-      QStringList parts = FromUtf8(step.text).split('.');
-      if (fields.size() != 4 || parts.size() != 4) break;
-      for (int i = 0; i < 4; ++i) {
-        fields[i]->setText(parts[i]);
-        emit fields[i]->textEdited(parts[i]);
-      }
-      return true;
-    }
-    default:
-      break;
-  }
-  *why = "cannot do that to control " + std::to_string(step.id);
-  return false;
 }
 
 }  // namespace ps::ui::qt

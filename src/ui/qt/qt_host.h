@@ -1,21 +1,20 @@
 // QtHost: the DialogHost that shows dialogs as Qt 6 widgets. It lives in the plugin module
 // PSQTHOST.so, which the dialog layer loads on first use of a real dialog, so that nothing of
 // Qt is needed by a program that never shows one. It creates a QApplication when the program
-// has none (a plain C program calling the exports), and runs the scripts of
-// $PRINTSCOUT_QT_SCRIPT (platform/ui/ui_script.h) against its dialogs.
+// has none (a plain C program calling the exports). Tests work its dialogs through the
+// widgets (tests/qt_support).
 #pragma once
 
 #include <QTimer>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/ui/dialog.h"
-#include "platform/ui/dialog_host.h"
-#include "platform/ui/ui_script.h"
+#include "platform/message_box.h"
+#include "ui/dialog.h"
+#include "ui/dialog_host.h"
 
 class QWidget;
 
@@ -25,6 +24,8 @@ class DialogWindow;
 
 class QtHost final : public DialogHost {
  public:
+  // Routes platform::MessageBoxA to this host's message boxes; the destructor restores the
+  // handler that was there before.
   QtHost();
   ~QtHost() override;
 
@@ -53,25 +54,12 @@ class QtHost final : public DialogHost {
 
  private:
   QWidget* TopWindow() const;
-  DialogWindow* TopDialogWindow() const { return windows_.empty() ? nullptr : windows_.back(); }
-  void LoadScript();
-  void ScheduleStep(int delayMs);
-  void RunStep();
-  void FailScript(const std::string& why);
-  bool PerformStep(const UiScriptStep& step, std::string* why);
 
+  ps::platform::MessageBoxHandler previousBoxHandler_;
   std::map<std::pair<Dialog*, UINT_PTR>, QTimer*> timers_;
   std::vector<DialogWindow*> windows_;
   int waitCursor_ = 0;
   UINT_PTR helpPages_ = 0;
-
-  // The script: steps still to do, answers waiting for their message box or file dialog.
-  std::deque<UiScriptStep> steps_;
-  std::deque<int> answers_;
-  std::deque<std::string> files_;
-  QTimer stepTimer_;
-  int stepNumber_ = 0;
-  int dialogWaitMs_ = 0;
 };
 
 }  // namespace ps::ui::qt
