@@ -84,7 +84,7 @@ int Gets(int argc, char** argv) {
   for (int i = 0; i < count; ++i) {
     ps::snmp::Request request;
     request.target.address = *ps::snmp::PeerAddress::Parse(LabPrinterAddress(1 + i % agents));
-    request.target.timeout = std::chrono::seconds(3);
+    request.target.timeout = ps::snmp::kDefaultTimeout;
     request.oids = {"1.3.6.1.2.1.1.5.0"};
     loop.Submit(std::move(request), [&answered](const ps::snmp::Response& response) {
       if (response.ValueText() != nullptr) ++answered;
