@@ -17,9 +17,6 @@ class BoundedRequests final : public InstallerRequests {
   void StartRequest(const snmp::Request& request, ResponseHandler onResponse) override;
   void RunUntilIdle() override;
 
-  // Started on `inner` and not yet answered.
-  int InFlight() const { return inFlight_; }
-
  private:
   struct Waiting {
     snmp::Request request;

@@ -23,8 +23,8 @@ class OrderedSearch {
  public:
   using Release = typename OrderedMerger<Item>::Release;
   using ItemDone = std::function<void()>;
-  // One responder of a pass, in order of arrival: fill `item` (it stays in place until it is
-  // released) and start the reads it needs through `requests`; call `done` once when the item
+  // One responder of a pass, in order of arrival: fill `item` (it stays in place for the
+  // search's life) and start the reads it needs through `requests`; call `done` once when the item
   // is final, at once when nothing is to be read.
   using ReadResponder = std::function<void(const DiscoveredAddress& responder, Item& item,
                                            InstallerRequests& requests, ItemDone done)>;
@@ -37,8 +37,8 @@ class OrderedSearch {
   OrderedSearch& operator=(const OrderedSearch&) = delete;
 
   // Sends the pass now; its items are released after those of every pass added before it.
-  // onPassDone, when given, runs when the pass's wait has ended, before anything that makes
-  // final is released.
+  // onPassDone, when given, runs when the pass's wait has ended, before the items that this
+  // makes final are released.
   void AddPass(const SearchPass& pass, ReadResponder readResponder, PassDone onPassDone = {}) {
     const std::size_t stream = merger_.AddStream();
     snmp_.StartPass(
