@@ -1,16 +1,18 @@
 // `printscout broadcast (--ipv4 | --ipv6 | --ipx) [--snmp 1|3] [--wait S] [--community C]`:
-// runs one discovery broadcast (BroadcastDiscoverIPv4, ...IPv6 or ...IPX) and prints each
-// responder's printable text, one a line, in order of arrival ("198.51.100.11/161",
-// "[2001:0db8:0051:0000:0000:0000:0000:0011]/161"). --snmp 1 (the default) sends an SNMP
-// version 1 GET with the community, --snmp 3 an SNMPv3 engine-ID discovery.
+// sends one discovery pass over that transport (the search's own targets and ports) and
+// prints each responder's printable text, one a line, in order of arrival
+// ("198.51.100.11/161", "[2001:0db8:0051:0000:0000:0000:0000:0011]/161"). --snmp 1 (the
+// default) sends an SNMP version 1 GET with the community, --snmp 3 an SNMPv3 engine-ID
+// discovery.
 //
 // A broadcast reaches every SNMP agent of the networks this computer is on: run it where that
 // is meant (the lab runs it inside its client namespace, `lab/lab exec PREFIX ...`).
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "command_registry.h"
-#include "discovery/broadcast_discovery.h"
+#include "discovery/search_snmp.h"
 
 namespace ps::cli {
 namespace {
@@ -20,20 +22,27 @@ struct BroadcastArguments {
   bool ipv6 = false;
   bool ipx = false;
   int version = 1;
-  int waitSeconds = 3;
-  std::string community = "public";
+  int waitSeconds = kSearchWaitSeconds;
+  std::string community = kSearchCommunity;
 };
 
+SearchPass PassOf(const BroadcastArguments& args) {
+  SearchPass pass;
+  pass.transport = args.ipv4   ? SearchTransport::IPv4
+                   : args.ipv6 ? SearchTransport::IPv6
+                               : SearchTransport::Ipx;
+  pass.versionSelector = args.version;
+  pass.waitSeconds = args.waitSeconds;
+  pass.community = args.community;
+  return pass;
+}
+
 void RunBroadcast(const BroadcastArguments& args) {
-  SnmpCollection responders;
-  if (args.ipv4) {
-    BroadcastDiscoverIPv4(args.waitSeconds, responders, args.version, args.community.c_str());
-  } else if (args.ipv6) {
-    BroadcastDiscoverIPv6(args.waitSeconds, responders, args.version, args.community.c_str());
-  } else {
-    BroadcastDiscoverIPX(args.waitSeconds, responders, args.version, args.community.c_str());
-  }
-  for (int i = 0; i < responders.size(); ++i) std::cout << responders[i].get_printable() << "\n";
+  std::unique_ptr<SearchSnmp> snmp = MakeSearchSnmp();
+  snmp->StartPass(
+      PassOf(args),
+      [](const DiscoveredAddress& found) { std::cout << found.get_printable() << "\n"; }, {});
+  snmp->RunUntilIdle();
   std::cout.flush();
 }
 
@@ -52,9 +61,9 @@ void AddBroadcastCommand(CLI::App& app) {
       ->default_val(1);
   command->add_option("--wait", args->waitSeconds, "Seconds to collect answers")
       ->check(CLI::Range(0, 3600))
-      ->default_val(3);
+      ->default_val(kSearchWaitSeconds);
   command->add_option("--community", args->community, "Community of the version 1 request")
-      ->default_val("public");
+      ->default_val(kSearchCommunity);
   command->callback([args] {
     if (!args->ipv4 && !args->ipv6 && !args->ipx) {
       std::cerr << "printscout: broadcast needs one of --ipv4, --ipv6, --ipx\n";

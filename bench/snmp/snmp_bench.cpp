@@ -11,11 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "discovery/broadcast_discovery.h"
+#include "discovery/search_snmp.h"
 #include "snmp/request_loop.h"
 
 namespace {
@@ -43,22 +44,29 @@ std::string LabPrinterAddress(int index) {
 
 int Broadcast(int argc, char** argv) {
   const int expected = std::atoi(Option(argc, argv, "--expect", "0"));
-  const int waitSeconds = std::atoi(Option(argc, argv, "--wait", "3"));
+  const char* wait = Option(argc, argv, "--wait", nullptr);
+  const int waitSeconds = wait != nullptr ? std::atoi(wait) : ps::kSearchWaitSeconds;
   const std::string kind = Option(argc, argv, "--kind", "v1");
-  ps::SnmpCollection responders;
-  const auto started = Clock::now();
-  if (kind == "ipv6") {
-    ps::BroadcastDiscoverIPv6(waitSeconds, responders, 1, "public");
-  } else {
-    ps::BroadcastDiscoverIPv4(waitSeconds, responders, kind == "v3" ? 3 : 1, "public");
-  }
-  const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+  ps::SearchPass pass;
+  pass.transport = kind == "ipv6" ? ps::SearchTransport::IPv6 : ps::SearchTransport::IPv4;
+  pass.versionSelector = kind == "v3" ? 3 : 1;
+  pass.waitSeconds = waitSeconds;
+  int responders = 0;
   std::set<std::string> distinct;
-  for (int i = 0; i < responders.size(); ++i) distinct.insert(responders[i].get_printable());
+  std::unique_ptr<ps::SearchSnmp> snmp = ps::MakeSearchSnmp();
+  const auto started = Clock::now();
+  snmp->StartPass(pass,
+                  [&](const ps::DiscoveredAddress& found) {
+                    ++responders;
+                    distinct.insert(found.get_printable());
+                  },
+                  {});
+  snmp->RunUntilIdle();
+  const double wall = std::chrono::duration<double>(Clock::now() - started).count();
   std::printf(
       "broadcast %s: %d responders (%zu distinct) of %d agents, wall %.3f s (wait %d s), "
       "peak RSS %.1f MiB\n",
-      kind.c_str(), responders.size(), distinct.size(), expected, wall, waitSeconds,
+      kind.c_str(), responders, distinct.size(), expected, wall, waitSeconds,
       PeakRssKiB() / 1024.0);
   return static_cast<int>(distinct.size()) == expected ? 0 : 1;
 }
@@ -76,7 +84,7 @@ int Gets(int argc, char** argv) {
   for (int i = 0; i < count; ++i) {
     ps::snmp::Request request;
     request.target.address = *ps::snmp::PeerAddress::Parse(LabPrinterAddress(1 + i % agents));
-    request.target.timeout = std::chrono::seconds(3);
+    request.target.timeout = ps::snmp::kDefaultTimeout;
     request.oids = {"1.3.6.1.2.1.1.5.0"};
     loop.Submit(std::move(request), [&answered](const ps::snmp::Response& response) {
       if (response.ValueText() != nullptr) ++answered;

@@ -6,11 +6,11 @@
 // every step runs alone.
 #include "discovery/installer_discovery.h"
 
-#include <deque>
 #include <memory>
 
 #include "discovery/discovery_state.h"
-#include "discovery/installer_snmp.h"
+#include "discovery/ordered_search.h"
+#include "discovery/search_snmp.h"
 #include "identify/installer_device_reads.h"
 #include "identify/installer_report.h"
 #include "platform/os_version.h"
@@ -44,62 +44,23 @@ std::string InstallerAddressText(InstallerPass pass, const std::string& printabl
 
 namespace {
 
-// Holds requests back while `limit` are in flight and starts them as answers come in.
-class BoundedRequests final : public InstallerRequests {
- public:
-  BoundedRequests(InstallerRequests& inner, int limit) : inner_(inner), limit_(limit) {}
-
-  void StartRequest(const snmp::Request& request, ResponseHandler onResponse) override {
-    waiting_.push_back({request, std::move(onResponse)});
-    StartWaiting();
-  }
-
-  void RunUntilIdle() override { inner_.RunUntilIdle(); }
-
- private:
-  struct Waiting {
-    snmp::Request request;
-    ResponseHandler onResponse;
-  };
-
-  void StartWaiting() {
-    while (inFlight_ < limit_ && !waiting_.empty()) {
-      Waiting next = std::move(waiting_.front());
-      waiting_.pop_front();
-      ++inFlight_;
-      inner_.StartRequest(next.request,
-                          [this, onResponse = std::move(next.onResponse)](const snmp::Response& r) {
-                            --inFlight_;
-                            onResponse(r);
-                            StartWaiting();
-                          });
-    }
-  }
-
-  InstallerRequests& inner_;
-  int limit_;
-  int inFlight_ = 0;
-  std::deque<Waiting> waiting_;
-};
-
-struct PassEntry {
-  InstallerPass pass;
+// One answer of a pass as the report gets it, with the reads made for it.
+struct InstallerAnswer {
+  InstallerPass pass = InstallerPass::IPv4;
   std::string address;
   InstallerDeviceReads reads;
-  bool readDone = false;
 };
 
-// The answers of one pass, in the order of its result collection.
-struct PassAnswers {
-  InstallerPass pass;
-  // Entries keep their place (and address) while later answers arrive.
-  std::deque<PassEntry> entries;
-  bool broadcastDone = false;
-};
+// The installer's passes: SNMP version 1, community "public", the search's wait.
+SearchPass InstallerPassOf(InstallerPass pass) {
+  SearchPass searchPass;
+  searchPass.transport = pass;
+  return searchPass;
+}
 
 class InstallerSearch {
  public:
-  InstallerSearch(InstallerSnmp& snmp, int callerCode, const InstallerRunOptions& options)
+  InstallerSearch(SearchSnmp& snmp, int callerCode, const InstallerRunOptions& options)
       : snmp_(snmp), callerCode_(callerCode), options_(options), dlg_(callerCode) {}
 
   InstallerRunResult Run(bool searchIPv6) {
@@ -134,10 +95,10 @@ class InstallerSearch {
       std::vector<std::string> addresses;
       progress_.passRunning[Index(pass)] = true;
       Report();
-      snmp_.StartBroadcast(
-          pass,
-          [&](const std::string& printable) {
-            addresses.push_back(InstallerAddressText(pass, printable));
+      snmp_.StartPass(
+          InstallerPassOf(pass),
+          [&](const DiscoveredAddress& found) {
+            addresses.push_back(InstallerAddressText(pass, found.get_printable()));
             ++progress_.answers[Index(pass)];
             Report();
           },
@@ -158,75 +119,55 @@ class InstallerSearch {
     }
   }
 
+  // Every pass at once, each device read as soon as it answers; the search releases each
+  // answer to the report as soon as its place in the sequential order is final. A pass's
+  // answers come after those of the passes before it, once their broadcasts have ended; so
+  // the IPv4 answers are written while the broadcasts still wait, and each number is the one
+  // of the sequential run.
   void RunConcurrent(const std::vector<InstallerPass>& passes) {
-    BoundedRequests requests(snmp_, std::max(1, options_.maxInFlight));
-    std::deque<PassAnswers> answers;
-    for (InstallerPass pass : passes) answers.push_back(PassAnswers{pass, {}, false});
-    for (PassAnswers& passAnswers : answers) {
-      InstallerPass pass = passAnswers.pass;
+    OrderedSearch<InstallerAnswer> search(
+        snmp_, options_.maxInFlight,
+        [this](InstallerAnswer& answer) { Apply(answer.pass, answer.address, answer.reads); });
+    for (InstallerPass pass : passes) {
       progress_.passRunning[Index(pass)] = true;
-      snmp_.StartBroadcast(
-          pass,
-          [&, pass](const std::string& printable) {
-            passAnswers.entries.push_back(
-                PassEntry{pass, InstallerAddressText(pass, printable), {}, false});
-            PassEntry& entry = passAnswers.entries.back();
+      search.AddPass(
+          InstallerPassOf(pass),
+          [this, pass](const DiscoveredAddress& found, InstallerAnswer& answer,
+                       InstallerRequests& requests, std::function<void()> done) {
+            answer.pass = pass;
+            answer.address = InstallerAddressText(pass, found.get_printable());
             ++progress_.answers[Index(pass)];
             Report();
             // Without the language library the report reads nothing (it only complains).
             if (dlg_.LanguageLibrary == nullptr) {
-              entry.readDone = true;
-              ApplyReady(answers);
+              done();
               return;
             }
-            StartInstallerDeviceRead(requests, entry.address, callerCode_,
-                                     [this, &entry, &answers](InstallerDeviceReads reads) {
-                                       entry.reads = std::move(reads);
-                                       entry.readDone = true;
+            StartInstallerDeviceRead(requests, answer.address, callerCode_,
+                                     [this, &answer, done](InstallerDeviceReads reads) {
+                                       answer.reads = std::move(reads);
                                        ++progress_.devicesRead;
                                        Report();
-                                       ApplyReady(answers);
+                                       done();
                                      });
           },
-          [&, pass] {
-            passAnswers.broadcastDone = true;
+          [this, pass] {
             progress_.passRunning[Index(pass)] = false;
             Report();
-            ApplyReady(answers);
           });
     }
     Report();
-    snmp_.RunUntilIdle();
+    search.Run();
     progress_.applying = true;
     Report();
-    ApplyReady(answers);
   }
 
-  // Applies, in report order, every answer whose place in the order is final: all answers
-  // before it are applied and its own reads are done. A pass's answers come after those of
-  // the passes before it, once their broadcasts have ended; so the IPv4 answers are written
-  // while the broadcasts still wait, and each number is the one of the sequential run.
-  void ApplyReady(std::deque<PassAnswers>& answers) {
-    while (applyPass_ < answers.size()) {
-      PassAnswers& current = answers[applyPass_];
-      while (applyEntry_ < current.entries.size() && current.entries[applyEntry_].readDone) {
-        const PassEntry& entry = current.entries[applyEntry_++];
-        Apply(entry.pass, entry.address, entry.reads);
-      }
-      if (applyEntry_ < current.entries.size() || !current.broadcastDone) return;
-      ++applyPass_;
-      applyEntry_ = 0;
-    }
-  }
-
-  InstallerSnmp& snmp_;
+  SearchSnmp& snmp_;
   int callerCode_;
   const InstallerRunOptions& options_;
   DiscoveryState dlg_;
   InstallerProgress progress_;
   InstallerRunResult result_;
-  std::size_t applyPass_ = 0;   // the pass whose answers are being applied
-  std::size_t applyEntry_ = 0;  // its next answer to apply
 };
 
 // IPv6 is searched on systems of major version 6 and later; a failed query reads as 0.
@@ -239,7 +180,7 @@ bool SystemSearchesIPv6() {
 
 }  // namespace
 
-InstallerRunResult RunInstallerSearchWith(InstallerSnmp& snmp, int callerCode,
+InstallerRunResult RunInstallerSearchWith(SearchSnmp& snmp, int callerCode,
                                           const InstallerRunOptions& options) {
   bool searchIPv6 = SystemSearchesIPv6();
   InstallerSearch search(snmp, callerCode, options);
@@ -247,7 +188,7 @@ InstallerRunResult RunInstallerSearchWith(InstallerSnmp& snmp, int callerCode,
 }
 
 InstallerRunResult RunInstallerSearch(int callerCode, const InstallerRunOptions& options) {
-  std::unique_ptr<InstallerSnmp> snmp = MakeInstallerSnmp();
+  std::unique_ptr<SearchSnmp> snmp = MakeSearchSnmp();
   return RunInstallerSearchWith(*snmp, callerCode, options);
 }
 

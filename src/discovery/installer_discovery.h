@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "discovery/search_pass.h"
+
 namespace ps {
 
-class InstallerSnmp;
+class SearchSnmp;
 
-// The passes in report order.
-enum class InstallerPass { Ipx = 0, IPv4 = 1, IPv6 = 2 };
+// The passes in report order: one per transport.
+using InstallerPass = SearchTransport;
 
 // What the search has done so far, for a progress display.
 struct InstallerProgress {
@@ -56,7 +58,7 @@ struct InstallerRunResult {
 InstallerRunResult RunInstallerSearch(int callerCode, const InstallerRunOptions& options = {});
 
 // The same over the given SNMP work (tests script it).
-InstallerRunResult RunInstallerSearchWith(InstallerSnmp& snmp, int callerCode,
+InstallerRunResult RunInstallerSearchWith(SearchSnmp& snmp, int callerCode,
                                           const InstallerRunOptions& options = {});
 
 // The body of DoNetworkDiscoveryInstaller: RunInstallerSearch with the default options;

@@ -42,8 +42,8 @@ std::optional<snmp::Target> InstallerTargetOf(std::string_view szAddress) {
   if (!address || !FamilyMatchesKind(address->family(), kind)) return std::nullopt;
   snmp::Target target{*address};
   target.version = snmp::Version::kV1;
-  target.community = "public";
-  target.timeout = std::chrono::milliseconds(3000);
+  target.community = snmp::kDefaultCommunity;
+  target.timeout = snmp::kDefaultTimeout;
   return target;
 }
 

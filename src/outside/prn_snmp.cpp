@@ -10,7 +10,6 @@ namespace ps {
 
 namespace {
 
-constexpr int kDefaultTimeoutSeconds = 3;
 // One resend within the timeout: a lost datagram does not cost the answer.
 constexpr int kRetries = 1;
 

@@ -102,13 +102,17 @@ class CPrnSnmp {
                                std::size_t nSize = kValueBufferSize);
 
  private:
+  // The engine's default timeout, in the whole seconds this component counts in.
+  static constexpr int kDefaultTimeoutSeconds = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::seconds>(snmp::kDefaultTimeout).count());
+
   std::optional<snmp::Response> Read();
 
   std::string oid_;
   std::string address_;
   int version_ = 1;
-  int timeoutSeconds_ = 3;
-  std::string community_ = "public";
+  int timeoutSeconds_ = kDefaultTimeoutSeconds;
+  std::string community_ = snmp::kDefaultCommunity;
   bool v3Populated_ = false;
   bool v3Usable_ = false;
   snmp::UsmCredentials usm_;

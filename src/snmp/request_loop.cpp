@@ -25,13 +25,24 @@ struct LoopState {
   std::vector<std::unique_ptr<LoopJob>> active;
   bool running = false;
 
+  Clock::time_point Now() const { return options.clock ? options.clock() : Clock::now(); }
+
+  bool Idle() const { return queued.empty() && active.empty(); }
+
+  bool CanStartQueued() const { return !queued.empty() && active.size() < options.maxInFlight; }
+
   void StartQueued() {
-    while (!queued.empty() && active.size() < options.maxInFlight) {
+    while (CanStartQueued()) {
       auto job = std::move(queued.front());
       queued.pop_front();
-      job->Start(Clock::now());
+      job->Start(Now());
       active.push_back(std::move(job));
     }
+  }
+
+  bool AnyFinished() const {
+    return std::any_of(active.begin(), active.end(),
+                       [](const std::unique_ptr<LoopJob>& job) { return job->Finished(); });
   }
 
   // Takes the finished jobs out first, then completes them in order, so that a completion
@@ -45,18 +56,40 @@ struct LoopState {
     for (auto& job : finished) job->Complete();
   }
 
-  void WaitAndDispatch() {
-    auto now = Clock::now();
-    std::vector<pollfd> descriptors;
-    std::vector<LoopJob*> owners;
+  // Starts and completes until neither changes anything: afterwards every job that may run
+  // is active and none of them has finished.
+  void Settle() {
+    for (;;) {
+      StartQueued();
+      if (!AnyFinished()) return;
+      CompleteFinished();
+    }
+  }
+
+  Clock::time_point Wakeup(Clock::time_point now) const {
     auto wakeup = Clock::time_point::max();
-    for (auto& job : active) {
-      wakeup = std::min(wakeup, job->NextWakeup(now));
+    for (const auto& job : active) wakeup = std::min(wakeup, job->NextWakeup(now));
+    return wakeup;
+  }
+
+  std::vector<pollfd> Sockets(std::vector<LoopJob*>* owners) const {
+    std::vector<pollfd> descriptors;
+    for (const auto& job : active) {
       if (const int descriptor = job->Descriptor(); descriptor >= 0) {
         descriptors.push_back(pollfd{descriptor, POLLIN, 0});
-        owners.push_back(job.get());
+        if (owners != nullptr) owners->push_back(job.get());
       }
     }
+    return descriptors;
+  }
+
+  // Waits for a socket or the earliest timer, but not past `deadline`, then hands what is
+  // readable and what is due to its job.
+  void WaitAndDispatch(Clock::time_point deadline) {
+    auto now = Now();
+    std::vector<LoopJob*> owners;
+    std::vector<pollfd> descriptors = Sockets(&owners);
+    const auto wakeup = std::min(Wakeup(now), deadline);
     int timeoutMs = 0;
     if (wakeup > now) {
       // Rounded up, so the loop does not wake a moment early and spin.
@@ -64,7 +97,7 @@ struct LoopState {
       timeoutMs = static_cast<int>(std::min<std::int64_t>(wait.count(), 60'000));
     }
     const int ready = poll(descriptors.data(), descriptors.size(), timeoutMs);
-    now = Clock::now();
+    now = Now();
     if (ready > 0) {
       for (std::size_t i = 0; i < descriptors.size(); ++i) {
         if ((descriptors[i].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
@@ -125,14 +158,43 @@ void RequestLoop::Run() {
     ~ResetRunning() { running = false; }
   } reset{state.running};
 
-  while (!state.queued.empty() || !state.active.empty()) {
+  while (!state.Idle()) {
     state.StartQueued();
     state.CompleteFinished();
     if (state.active.empty()) continue;
-    state.WaitAndDispatch();
+    state.WaitAndDispatch(detail::Clock::time_point::max());
     state.CompleteFinished();
   }
 }
+
+void RequestLoop::Step(Clock::time_point deadline) {
+  detail::LoopState& state = *state_;
+  if (state.running) return;
+  state.running = true;
+  struct ResetRunning {
+    bool& running;
+    ~ResetRunning() { running = false; }
+  } reset{state.running};
+
+  state.Settle();
+  if (state.active.empty()) return;
+  state.WaitAndDispatch(deadline);
+  state.CompleteFinished();
+  state.Settle();
+}
+
+std::vector<pollfd> RequestLoop::Sockets() const { return state_->Sockets(nullptr); }
+
+std::optional<RequestLoop::Clock::time_point> RequestLoop::NextWakeup() const {
+  const detail::LoopState& state = *state_;
+  if (state.Idle()) return std::nullopt;
+  const auto now = state.Now();
+  // Work waiting to be started, or finished and not yet completed, wants a step at once.
+  if (state.CanStartQueued() || state.AnyFinished()) return now;
+  return state.Wakeup(now);
+}
+
+RequestLoop::Clock::time_point RequestLoop::Now() const { return state_->Now(); }
 
 std::size_t RequestLoop::Outstanding() const {
   return state_->queued.size() + state_->active.size();

@@ -3,10 +3,18 @@
 //
 // Use: Submit GETs/GETNEXTs and broadcasts (from anywhere, also from a completion), then
 // Run(), which returns when all of them, and everything their completions submitted, have
-// finished. Each completion runs exactly once, inside Run(), in the order the requests
-// finish. A synchronous read is the one-request case (RunRequest). To overlap independent
-// waits and still apply results in a fixed order, store each result by its index and apply
-// them after Run(): e.g. the installer's three broadcasts, then N device reads.
+// finished. Each completion runs exactly once, inside Run() (or Step()), in the order the
+// requests finish. A synchronous read is the one-request case (RunRequest). To overlap
+// independent waits and still apply results in a fixed order, store each result by its index
+// and apply them in that order (discovery/ordered_merger.h).
+//
+// Driven by a host instead of Run(): an event loop that must not block (a dialog's) watches
+// Sockets() for reading and arms a timer for NextWakeup(); whenever a socket is readable or
+// the timer fires it calls Step(Now()), which handles what is ready and returns at once, and
+// then reads Sockets() and NextWakeup() anew (both change with every step). Nothing is ever
+// ready before NextWakeup() unless a socket is readable, so the host neither blocks nor spins.
+// Options::clock replaces the steady clock (a host's virtual clock): every deadline and
+// timeout of the loop is measured on it, while net-snmp's resend timers stay on real time.
 //
 // Algorithm. One net-snmp session, with a UDP socket of its own, per request in flight (at
 // most Options::maxInFlight; the rest wait in submission order). The loop polls every socket
@@ -52,9 +60,14 @@
 // no persistent state, no output, the caller's LC_CTYPE kept.
 #pragma once
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "snmp/snmp_request.h"
 
@@ -66,9 +79,15 @@ struct LoopState;
 
 class RequestLoop {
  public:
+  using Clock = std::chrono::steady_clock;
+  using ClockFunction = std::function<Clock::time_point()>;
+
   struct Options {
     // Requests (sockets) open at once; at least 1, and at most the descriptor limit less 128.
     std::size_t maxInFlight = 256;
+    // The time the loop measures deadlines and timeouts on; empty: Clock::now. Run() waits
+    // on it, so a virtual clock belongs with Step() (Run() would spin while it stands still).
+    ClockFunction clock;
   };
   using Completion = std::function<void(const Response&)>;
   using BroadcastCompletion = std::function<void(const BroadcastResult&)>;
@@ -90,6 +109,23 @@ class RequestLoop {
   // Runs until nothing is left. A call from inside a completion returns at once: the outer
   // Run() carries on with whatever that completion submitted.
   void Run();
+
+  // One step for a host's event loop: starts what is queued, handles every socket that is
+  // readable and every timer that is due, runs the completions of what finished, and starts
+  // what they submitted. When nothing was ready it waits for a socket or a timer, but never
+  // past `deadline` (on the loop's clock): Step(Now()) does not wait at all. A call from
+  // inside a completion, or during Run(), returns at once.
+  void Step(Clock::time_point deadline);
+
+  // The sockets the loop waits on, each with the events it waits for (POLLIN); revents is 0.
+  // Valid until the next Step() or Run().
+  std::vector<pollfd> Sockets() const;
+  // When the loop must be stepped next although no socket became readable (a resend, a
+  // timeout, the end of a broadcast's wait; Now() when submitted work waits to be started);
+  // nullopt when nothing is outstanding.
+  std::optional<Clock::time_point> NextWakeup() const;
+  // The loop's clock.
+  Clock::time_point Now() const;
 
   // Submitted and not yet completed.
   std::size_t Outstanding() const;

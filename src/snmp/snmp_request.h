@@ -32,13 +32,17 @@ struct UsmCredentials {
   std::string contextName;
 };
 
+// The community of a version 1/2c request or broadcast that names no other.
+inline constexpr const char* kDefaultCommunity = "public";
+// How long a request waits for its answer, and a broadcast for its responders, unless told
+// otherwise.
 inline constexpr std::chrono::milliseconds kDefaultTimeout{3000};
 
 struct Target {
   PeerAddress address;
   Version version = Version::kV1;
-  std::string community = "public";  // version 1 and 2c
-  UsmCredentials usm;                // version 3
+  std::string community = kDefaultCommunity;  // version 1 and 2c
+  UsmCredentials usm;                         // version 3
   // The whole request ends within `timeout`: the first send and `retries` resends share it
   // equally. For SNMPv3 the engine discovery runs within it too.
   std::chrono::milliseconds timeout = kDefaultTimeout;
@@ -97,8 +101,8 @@ struct BroadcastRequest {
   // multicast), or an IPX broadcast.
   PeerAddress target;
   DiscoveryKind kind = DiscoveryKind::kV1Get;
-  std::string community = "public";
-  std::chrono::milliseconds wait{3000};
+  std::string community = kDefaultCommunity;
+  std::chrono::milliseconds wait = kDefaultTimeout;
   // The local UDP port to send from; 0 for any. When it cannot be bound (a privileged port, or
   // one a local agent holds) an ephemeral port is used instead.
   std::uint16_t localPort = 0;

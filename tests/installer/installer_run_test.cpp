@@ -187,6 +187,21 @@ TEST_F(InstallerRun, OldSystemRunsNoIPv6AndNetwareClientAddsIpxFirst) {
   }
 }
 
+TEST_F(InstallerRun, PassesAreVersion1WithCommunityPublicAndAThreeSecondWait) {
+  for (bool sequential : {true, false}) {
+    ScriptedSnmp snmp = MixedNetwork();
+    InstallerRunOptions options;
+    options.sequential = sequential;
+    RunInFreshStore(snmp, 127, options);
+    ASSERT_EQ(snmp.passesStarted.size(), 2u) << sequential;
+    for (const SearchPass& pass : snmp.passesStarted) {
+      EXPECT_EQ(pass.versionSelector, 1);
+      EXPECT_EQ(pass.community, "public");
+      EXPECT_EQ(pass.waitSeconds, 3);
+    }
+  }
+}
+
 TEST_F(InstallerRun, CallerCodesChooseTheFamilies) {
   struct Case {
     int callerCode;

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "discovery/installer_snmp.h"
+#include "discovery/installer_discovery.h"
+#include "discovery/search_snmp.h"
 
 namespace ps::test {
 
@@ -27,7 +28,7 @@ struct ScriptedDevice {
   std::optional<long> errorStatus;                // answers every request with this status
 };
 
-class ScriptedSnmp final : public InstallerSnmp {
+class ScriptedSnmp final : public SearchSnmp {
  public:
   struct Responder {
     std::string printable;
@@ -40,15 +41,19 @@ class ScriptedSnmp final : public InstallerSnmp {
 
   // What happened, for the assertions.
   std::vector<InstallerPass> broadcastsStarted;
+  std::vector<SearchPass> passesStarted;
   int requestsStarted = 0;
   int maxInFlight = 0;
   std::int64_t nowMs = 0;
 
-  void StartBroadcast(InstallerPass pass, ResponderHandler onResponder,
-                      DoneHandler onDone) override {
-    broadcastsStarted.push_back(pass);
-    for (const Responder& r : responders[pass]) {
-      Schedule(r.atMs, [onResponder, text = r.printable] { onResponder(text); });
+  // The responders' printable texts must read as addresses (they come back as written).
+  void StartPass(const SearchPass& pass, ResponderHandler onResponder,
+                 DoneHandler onDone) override {
+    broadcastsStarted.push_back(pass.transport);
+    passesStarted.push_back(pass);
+    for (const Responder& r : responders[pass.transport]) {
+      DiscoveredAddress found(snmp::Responder{snmp::PeerAddress::Parse(r.printable).value(), {}});
+      Schedule(r.atMs, [onResponder, found] { onResponder(found); });
     }
     Schedule(waitMs, std::move(onDone));
   }

@@ -1,0 +1,48 @@
+// The discovery passes' targets and how a pass becomes a broadcast of the SNMP engine (see
+// search_pass.h).
+#include "discovery/search_pass.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace ps {
+namespace {
+
+struct TransportTarget {
+  const char* targetText;
+  std::uint16_t localPort;
+};
+
+// By SearchTransport.
+constexpr TransportTarget kTransportTargets[] = {
+    {"00000000:ffffffffffff/36879", 0},  // Ipx
+    {"255.255.255.255:161", 0},          // IPv4
+    {"FF02::1/161", 161},                // IPv6
+};
+
+const TransportTarget& TargetOf(SearchTransport transport) {
+  return kTransportTargets[static_cast<std::size_t>(transport)];
+}
+
+}  // namespace
+
+int PassTargetResult(SearchTransport transport) {
+  return snmp::PeerAddress::Parse(TargetOf(transport).targetText) ? 1 : -1;
+}
+
+std::optional<snmp::BroadcastRequest> BroadcastRequestOf(const SearchPass& pass) {
+  if (pass.versionSelector != 1 && pass.versionSelector != 3) return std::nullopt;
+  const TransportTarget& transport = TargetOf(pass.transport);
+  const auto target = snmp::PeerAddress::Parse(transport.targetText);
+  if (!target) return std::nullopt;
+  snmp::BroadcastRequest request;
+  request.target = *target;
+  request.kind =
+      pass.versionSelector == 3 ? snmp::DiscoveryKind::kV3Report : snmp::DiscoveryKind::kV1Get;
+  request.community = pass.versionSelector == 1 ? pass.community : std::string();
+  request.wait = std::chrono::seconds(std::max(pass.waitSeconds, 0));
+  request.localPort = transport.localPort;
+  return request;
+}
+
+}  // namespace ps

@@ -1,0 +1,76 @@
+// SearchSnmp over a request loop of the SNMP engine: the passes' broadcasts and the reads'
+// requests share the loop, so they all wait together.
+#include <optional>
+
+#include "discovery/search_snmp.h"
+
+namespace ps {
+namespace {
+
+// Sockets open at once; the search bounds its own requests below this.
+constexpr std::size_t kLoopRequestsMax = 512;
+
+class LoopSearchSnmp final : public SearchSnmp {
+ public:
+  explicit LoopSearchSnmp(snmp::RequestLoop& loop) : loop_(loop) {}
+
+  void StartPass(const SearchPass& pass, ResponderHandler onResponder,
+                 DoneHandler onDone) override {
+    SubmitSearchPass(loop_, pass, std::move(onResponder), std::move(onDone));
+  }
+  void StartRequest(const snmp::Request& request, ResponseHandler onResponse) override {
+    loop_.Submit(request, std::move(onResponse));
+  }
+  void RunUntilIdle() override { loop_.Run(); }
+
+ private:
+  snmp::RequestLoop& loop_;
+};
+
+// The same with the loop as a member.
+class OwnLoopSearchSnmp final : public SearchSnmp {
+ public:
+  void StartPass(const SearchPass& pass, ResponderHandler onResponder,
+                 DoneHandler onDone) override {
+    snmp_.StartPass(pass, std::move(onResponder), std::move(onDone));
+  }
+  void StartRequest(const snmp::Request& request, ResponseHandler onResponse) override {
+    snmp_.StartRequest(request, std::move(onResponse));
+  }
+  void RunUntilIdle() override { snmp_.RunUntilIdle(); }
+
+ private:
+  snmp::RequestLoop loop_{snmp::RequestLoop::Options{kLoopRequestsMax}};
+  LoopSearchSnmp snmp_{loop_};
+};
+
+}  // namespace
+
+void SubmitSearchPass(snmp::RequestLoop& loop, const SearchPass& pass,
+                      SearchSnmp::ResponderHandler onResponder, SearchSnmp::DoneHandler onDone) {
+  std::optional<snmp::BroadcastRequest> request = BroadcastRequestOf(pass);
+  if (!request) {
+    if (onDone) onDone();
+    return;
+  }
+  snmp::RequestLoop::ResponderCallback eachResponder;
+  if (onResponder) {
+    eachResponder = [onResponder = std::move(onResponder)](const snmp::Responder& responder) {
+      onResponder(DiscoveredAddress(responder));
+    };
+  }
+  loop.SubmitBroadcast(
+      std::move(*request),
+      [onDone = std::move(onDone)](const snmp::BroadcastResult&) {
+        if (onDone) onDone();
+      },
+      std::move(eachResponder));
+}
+
+std::unique_ptr<SearchSnmp> MakeSearchSnmp() { return std::make_unique<OwnLoopSearchSnmp>(); }
+
+std::unique_ptr<SearchSnmp> MakeSearchSnmpOn(snmp::RequestLoop& loop) {
+  return std::make_unique<LoopSearchSnmp>(loop);
+}
+
+}  // namespace ps
