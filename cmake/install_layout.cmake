@@ -9,6 +9,12 @@
 # The library and the tool find the module and data folders from where they lie themselves, by
 # the relative paths below (compiled into src/platform/install_layout.cpp), so a relocated prefix
 # or a staging tree (DESTDIR, dpkg -x) works as a whole.
+# On Debian the libraries go to the multiarch folder (lib/x86_64-linux-gnu) for any prefix, as
+# Debian's own packages have them; GNUInstallDirs does so only for the prefix /usr.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CMAKE_INSTALL_LIBDIR AND EXISTS /etc/debian_version)
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH
+      "Object code libraries (lib/<multiarch tuple>)")
+endif()
 include(GNUInstallDirs)
 
 set(PRINTSCOUT_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/printscout)
