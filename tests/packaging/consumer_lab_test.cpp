@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct ConsumerCase {
   const char* prefix;       // of the installed layout in that tree ("" for the staging prefix)
   bool libraryPath;         // the consumer finds the library through LD_LIBRARY_PATH
 };
+
+void PrintTo(const ConsumerCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsumerLab : public ::testing::TestWithParam<ConsumerCase> {
  protected:
@@ -87,7 +90,7 @@ TEST_P(ConsumerLab, FindsThePrintersWithTheInstalledModules) {
   EXPECT_NE(run.out.find("DoNetworkDiscoveryInstaller(127) = 1"), std::string::npos) << run.out;
   // The dynamic loader names every file it opens: the library and its language module come
   // from the installed tree, and nothing from the build tree.
-  EXPECT_NE(run.err.find("file=" + libdir + "/libprintscout.so"), std::string::npos);
+  EXPECT_NE(run.err.find("calling init: " + libdir + "/libprintscout.so.0"), std::string::npos);
   EXPECT_NE(run.err.find("file=" + moduledir + "/QXDSCVLG.so"), std::string::npos);
   EXPECT_EQ(run.err.find(Setting("PRINTSCOUT_BINARY_DIR") + "/lib"), std::string::npos);
 
