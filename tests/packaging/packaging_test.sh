@@ -180,8 +180,7 @@ deb-check)
   fi
 
   if command -v lintian >/dev/null; then
-    lintian --fail-on error --suppress-tags-from-file "$PS_SOURCE/tests/packaging/lintian-suppressed" \
-      "$PS_WORK/deb/"*.deb || fail "lintian found errors"
+    lintian --fail-on error "$PS_WORK/deb/"*.deb || fail "lintian found errors"
     echo "lintian: no errors"
   else
     echo "lintian is not installed: skipped"
