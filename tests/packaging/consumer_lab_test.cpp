@@ -93,6 +93,9 @@ TEST_P(ConsumerLab, FindsThePrintersWithTheInstalledModules) {
   EXPECT_NE(run.err.find("calling init: " + libdir + "/libprintscout.so.0"), std::string::npos);
   EXPECT_NE(run.err.find("file=" + moduledir + "/QXDSCVLG.so"), std::string::npos);
   EXPECT_EQ(run.err.find(Setting("PRINTSCOUT_BINARY_DIR") + "/lib"), std::string::npos);
+  // The silent search needs neither the Qt plugin nor Qt.
+  EXPECT_EQ(run.err.find("PSQTHOST"), std::string::npos);
+  EXPECT_EQ(run.err.find("libQt6"), std::string::npos);
 
   // The report, read with the installed tool: Hazel and Cedar over IPv4, then over IPv6; the
   // Elm printer is of no family of caller 127.
