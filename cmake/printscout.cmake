@@ -111,5 +111,5 @@ function(ps_shared_layer target output)
   if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
     target_link_options(${target} PRIVATE "LINKER:--no-undefined")
   endif()
-  install(TARGETS ${target} LIBRARY DESTINATION lib NAMELINK_SKIP)
+  # Installed into the private module folder by packaging/CMakeLists.txt.
 endfunction()

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
+#include "platform/install_layout.h"
 
 namespace ps::platform {
 
@@ -76,10 +77,8 @@ std::vector<std::filesystem::path> SearchFolders() {
       rest.remove_prefix(cut + 1);
     }
   }
-  std::filesystem::path own = ThisModulePath().parent_path();
-  if (!own.empty()) {
-    folders.push_back(own);
-    folders.push_back((own / ".." / "lib").lexically_normal());  // bin/ finds lib/
+  for (auto& folder : ModuleFoldersBeside(ThisModulePath().parent_path())) {
+    folders.push_back(std::move(folder));
   }
   return folders;
 }

@@ -1,7 +1,8 @@
 // Module loading by the Windows-style names the system uses: "QXDSCVLG.dll" names the file
 // QXDSCVLG.so (a name without an extension gets ".so"), looked up in the folders of
-// $PRINTSCOUT_MODULE_PATH (colon-separated), then in the folder of libprintscout itself
-// (ThisModulePath) and then in that folder's ../lib sibling (so bin/printscout finds lib/).
+// $PRINTSCOUT_MODULE_PATH (colon-separated), then in the folders beside libprintscout itself
+// (ThisModulePath; install_layout.h): the installed private module folder, the library's own
+// folder, and for a program its ../lib sibling (the build tree) or the installed module folder.
 // The exact file name is preferred; failing that, one that differs only in case. A bare
 // name is never looked for in the system's library path; a name that contains "/" is
 // opened as the path it is. Modules are opened with RTLD_NOW | RTLD_LOCAL.
