@@ -11,6 +11,7 @@
 
 #include "command_registry.h"
 #include "discovery/broadcast_discovery.h"
+#include "terminal_text.h"
 
 namespace ps::cli {
 namespace {
@@ -33,7 +34,9 @@ void RunBroadcast(const BroadcastArguments& args) {
   } else {
     BroadcastDiscoverIPX(args.waitSeconds, responders, args.version, args.community.c_str());
   }
-  for (int i = 0; i < responders.size(); ++i) std::cout << responders[i].get_printable() << "\n";
+  for (int i = 0; i < responders.size(); ++i) {
+    std::cout << EscapeForTerminal(responders[i].get_printable()) << "\n";
+  }
   std::cout.flush();
 }
 

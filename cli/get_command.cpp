@@ -1,8 +1,9 @@
 // `printscout get ADDRESS OID... [--snmp 1|3] [--community C] [--timeout S]
 //                [--id-file F | --user U [--auth MD5|SHA] [--priv none|DES|AES] [--context N]]`:
 // reads each OID from the device with a GET, all at once, and prints each value's text, one a
-// line, in the order of the OIDs. An OID without an answer gets a "no answer" line on stderr
-// and the exit status is 1.
+// line, in the order of the OIDs, in their display form (terminal_text.h: a control
+// character or a newline in a value is shown escaped). An OID without an answer gets a
+// "no answer" line on stderr and the exit status is 1.
 //
 // ADDRESS is an address text as discovery prints it (IPv4, IPv6 with "%interface" when
 // link-local, in brackets or not, with or without port). SNMPv3 credentials come from an ID
@@ -24,6 +25,7 @@
 #include "outside/cipher_library.h"
 #include "outside/prn_snmp.h"
 #include "snmp/request_loop.h"
+#include "terminal_text.h"
 
 namespace ps::cli {
 namespace {
@@ -137,7 +139,7 @@ void RunGet(const GetArguments& args) {
   bool allAnswered = true;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (values[i]) {
-      std::cout << *values[i] << "\n";
+      std::cout << EscapeForTerminal(*values[i]) << "\n";
     } else {
       allAnswered = false;
       std::cout.flush();

@@ -19,6 +19,7 @@
 #include "command_registry.h"
 #include "platform/ascii_case.h"
 #include "platform/registry.h"
+#include "terminal_text.h"
 
 namespace ps::cli {
 namespace {
@@ -177,22 +178,9 @@ std::string TypeName(pf::DWORD type) {
   }
 }
 
-// Stored texts come from devices on the network; control characters are shown as \xNN so
-// that they cannot drive the terminal (the JSON export gives the exact text).
-std::string Printable(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string shown;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F) {
-      shown += "\\x";
-      shown += kDigits[c >> 4];
-      shown += kDigits[c & 0xF];
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  return shown;
-}
+// Stored texts come from devices on the network: shown in their display form, so that
+// they cannot drive the terminal (the JSON export gives the exact text).
+std::string Printable(std::string_view text) { return EscapeForTerminal(text); }
 
 std::string ShownData(const StoredValue& value) {
   if (IsText(value.type)) return Printable(TextOf(value));

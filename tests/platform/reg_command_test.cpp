@@ -108,6 +108,31 @@ TEST_F(RegCommandTest, SetThenQueryTextsAndNumbers) {
             "HKEY_CURRENT_USER\\Software\\printscout\\Test\n");
 }
 
+// Stored device texts reach the terminal in their display form (8-bit CSI, controls, bidi
+// overrides escaped), in a single value and in a key's listing; the export keeps them exact.
+TEST_F(RegCommandTest, QueryEscapesWhatCouldDriveTheTerminal) {
+  const std::string hostile =
+      "\xc2\x9b"
+      "2J\x1b]0;t\x07\r\n\xe2\x80\xae"
+      "x\xc0\x9b";
+  const std::string shown = "\\u{009b}2J\\x1b]0;t\\x07\\x0d\\x0a\\u{202e}x\\xc0\\x9b";
+  ASSERT_EQ(Tool({"reg", "set", "Software\\T", "Name", "--sz", hostile}).status, 0);
+  ASSERT_EQ(Tool({"reg", "set", "Software\\T", "\xe2\x80\x8bN", "--dword", "1"}).status, 0);
+  EXPECT_EQ(Tool({"reg", "query", "Software\\T", "Name"}).out, shown + "\n");
+  EXPECT_EQ(Tool({"reg", "query", "Software\\T"}).out,
+            "HKEY_CURRENT_USER\\Software\\T\n"
+            "    Name    REG_SZ    " +
+                shown +
+                "\n"
+                "    \\u{200b}N    REG_DWORD    1\n");
+  const ToolRun exported = Tool({"reg", "export", "Software\\T"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  // Not UTF-8 (the overlong CSI): the export gives the exact bytes as hex.
+  EXPECT_NE(exported.out.find("\"hex\": \"c29b324a1b5d303b74070d0ae280ae78c09b00\""),
+            std::string::npos)
+      << exported.out;
+}
+
 TEST_F(RegCommandTest, ErrorsAreOneLineWithAFailingStatus) {
   ASSERT_EQ(Tool({"reg", "set", "Software\\X", "Name", "--sz", "v"}).status, 0);
   struct Case {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fake_agent.h"
 #include "loopback_snmpd.h"
 #include "outside/cipher_library.h"
 #include "run_program.h"
@@ -98,6 +99,22 @@ TEST_F(Commands, GetReadsAnIdFile) {
   EXPECT_EQ(result.out, std::string(LoopbackSnmpdValues::kSysName) + "\n");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("cannot read the ID file"), std::string::npos) << missing.err;
+}
+
+// A device's value with terminal controls, a newline and 8-bit CSI stays on its own line,
+// escaped.
+TEST(GetCommand, ShowsADevicesValueInItsDisplayForm) {
+  if (access(PrintscoutTool().c_str(), X_OK) != 0) GTEST_SKIP() << "no printscout tool";
+  testing::FakeAgent agent([](const testing::ReceivedRequest& request, const auto& reply) {
+    reply(
+        testing::BuildResponse(request, std::string("\x1b[2J\x1b]0;owned\x07\r\nx\0\xc2\x9b", 20)),
+        false);
+  });
+  const auto result = RunProgram(
+      {PrintscoutTool(), "get", "127.0.0.1:" + std::to_string(agent.port()), kSysName, kSysName});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string shown = "\\x1b[2J\\x1b]0;owned\\x07\\x0d\\x0ax\\x00\\u{009b}\n";
+  EXPECT_EQ(result.out, shown + shown);
 }
 
 TEST(CommandErrors, AreOneLineAndNonZero) {
