@@ -6,6 +6,7 @@
 // KEY is a backslash path below HKEY_CURRENT_USER ("HKEY_CURRENT_USER\" or "HKCU\" in front
 // is accepted); VALUE "" names the unnamed default value. Texts are stored with their
 // terminating NUL, as the settings store writes them.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <iostream>
@@ -78,6 +79,40 @@ void FailOnStoreError(pf::LONG result, const std::string& key) {
       Fail("bad key path: " + key);
     default:
       Fail("cannot use the store file: " + file + " (error " + std::to_string(result) + ")");
+  }
+}
+
+// A long name as a message shows it: its start, in its display form.
+std::string Shortened(std::string_view text) {
+  constexpr std::size_t kShown = 60;
+  if (text.size() <= kShown) return EscapeForTerminal(text);
+  return EscapeForTerminal(text.substr(0, kShown)) + "... (" + std::to_string(text.size()) +
+         " characters)";
+}
+
+// The store's limits, checked before it is asked, so that each gets its own message (the
+// store refuses all three with ERROR_INVALID_PARAMETER).
+void CheckLimits(const RegArguments& args) {
+  const std::string relative = RelativeKey(args.key);
+  std::string_view key = relative;
+  if (key.ends_with('\\')) key.remove_suffix(1);
+  std::size_t levels = 0;
+  for (std::string_view rest = key; !rest.empty();) {
+    const std::size_t cut = std::min(rest.find('\\'), rest.size());
+    if (cut > pf::kMaxKeyNameLength) {
+      Fail("key name longer than " + std::to_string(pf::kMaxKeyNameLength) +
+           " characters: " + Shortened(rest.substr(0, cut)));
+    }
+    ++levels;
+    rest.remove_prefix(std::min(cut + 1, rest.size()));
+  }
+  if (levels > pf::kMaxKeyDepth) {
+    Fail("key path deeper than " + std::to_string(pf::kMaxKeyDepth) + " levels (" +
+         std::to_string(levels) + "): " + Shortened(key));
+  }
+  if (args.value.size() > pf::kMaxValueNameLength) {
+    Fail("value name longer than " + std::to_string(pf::kMaxValueNameLength) +
+         " characters: " + Shortened(args.value));
   }
 }
 
@@ -237,21 +272,44 @@ nlohmann::ordered_json ValueJson(const StoredValue& value) {
   return entry;
 }
 
-nlohmann::ordered_json KeyJson(pf::HKEY key, const std::string& path) {
-  nlohmann::ordered_json node;
-  node["path"] = path;
-  node["values"] = nlohmann::ordered_json::array();
-  for (const auto& value : Values(key)) node["values"].push_back(ValueJson(value));
-  node["keys"] = nlohmann::ordered_json::array();
-  for (const auto& name : SubKeys(key)) {
-    pf::HKEY child = nullptr;
-    pf::LONG result = pf::RegOpenKeyExA(key, name.c_str(), 0, pf::KEY_READ, &child);
-    if (result == pf::ERROR_FILE_NOT_FOUND) continue;  // deleted meanwhile by another process
-    FailOnStoreError(result, name);
-    pf::UniqueHKEY owned(child);
-    node["keys"].push_back(KeyJson(child, path.empty() ? name : path + "\\" + name));
+// The key and its tree, walked without recursion: every key of the tree is visited once, in
+// breadth-first order, and the nodes are put together from the deepest up, so neither a deep
+// tree nor a store of odd rows can exhaust the stack.
+nlohmann::ordered_json KeyJson(pf::UniqueHKEY top, const std::string& topPath) {
+  struct Node {
+    pf::UniqueHKEY key;
+    nlohmann::ordered_json json;
+    std::vector<std::size_t> children;  // indexes into the node list, in name order
+  };
+  std::vector<Node> nodes;
+  nodes.push_back(Node{std::move(top), nlohmann::ordered_json::object(), {}});
+  nodes[0].json["path"] = topPath;
+  for (std::size_t at = 0; at < nodes.size(); ++at) {
+    pf::UniqueHKEY key = std::move(nodes[at].key);  // closed when this key is done
+    const std::string path = nodes[at].json["path"];
+    nodes[at].json["values"] = nlohmann::ordered_json::array();
+    for (const auto& value : Values(key.get()))
+      nodes[at].json["values"].push_back(ValueJson(value));
+    for (const auto& name : SubKeys(key.get())) {
+      pf::HKEY child = nullptr;
+      pf::LONG result = pf::RegOpenKeyExA(key.get(), name.c_str(), 0, pf::KEY_READ, &child);
+      if (result == pf::ERROR_FILE_NOT_FOUND) continue;  // deleted meanwhile by another process
+      const std::string childPath = path.empty() ? name : path + "\\" + name;
+      FailOnStoreError(result, childPath);
+      Node node{pf::UniqueHKEY(child), nlohmann::ordered_json::object(), {}};
+      node.json["path"] = childPath;
+      nodes[at].children.push_back(nodes.size());
+      nodes.push_back(std::move(node));
+    }
   }
-  return node;
+  // A child comes after its parent in the list: building from the end finds it complete.
+  for (std::size_t at = nodes.size(); at-- > 0;) {
+    nodes[at].json["keys"] = nlohmann::ordered_json::array();
+    for (std::size_t child : nodes[at].children) {
+      nodes[at].json["keys"].push_back(std::move(nodes[child].json));
+    }
+  }
+  return std::move(nodes[0].json);
 }
 
 // N: decimal or 0x hexadecimal, 0 to 4294967295; -2147483648 to -1 are stored as their
@@ -276,6 +334,7 @@ std::optional<std::uint32_t> ParseDword(std::string_view text) {
 }
 
 void Query(const RegArguments& args) {
+  CheckLimits(args);
   pf::UniqueHKEY key = OpenKey(args.key, pf::KEY_READ);
   if (args.has_value) {
     auto value = ReadValue(key.get(), args.value.c_str());
@@ -296,6 +355,7 @@ void Query(const RegArguments& args) {
 }
 
 void Set(const RegArguments& args) {
+  CheckLimits(args);
   if (args.text.has_value() == args.number.has_value()) {
     Fail("reg set needs exactly one of --sz TEXT and --dword N");
   }
@@ -324,6 +384,7 @@ void Set(const RegArguments& args) {
 }
 
 void Delete(const RegArguments& args) {
+  CheckLimits(args);
   if (args.has_value) {
     pf::UniqueHKEY key = OpenKey(args.key, pf::KEY_ALL_ACCESS);
     pf::LONG result = pf::RegDeleteValueA(key.get(), args.value.c_str());
@@ -341,10 +402,11 @@ void Delete(const RegArguments& args) {
 }
 
 void Export(const RegArguments& args) {
+  CheckLimits(args);
   pf::UniqueHKEY key = OpenKey(args.key, pf::KEY_READ);
   // Data that is not UTF-8 is exported as hex already; only names could still hold such
   // bytes, and those are shown with replacement characters rather than refused.
-  std::cout << KeyJson(key.get(), RelativeKey(args.key))
+  std::cout << KeyJson(std::move(key), RelativeKey(args.key))
                    .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
             << "\n";
 }

@@ -2,6 +2,7 @@
 // JSON export and its one-line errors.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
@@ -224,6 +225,72 @@ TEST_F(RegCommandTest, ExportGivesKeysValuesAndTypesAsJson) {
   // Control characters reach the terminal escaped.
   ToolRun shown = Tool({"reg", "query", "Software\\printscout\\Snmp", "Control"});
   EXPECT_EQ(shown.out, "a\\x1b[2Jb\n");
+}
+
+// A store row whose parent link loops back (an empty name under its own parent, an ancestor
+// made a child of its descendant) and a key of the full 512 levels: the export ends, with
+// every real key in it.
+TEST_F(RegCommandTest, ExportEndsOnLoopingRowsAndDeepTrees) {
+  std::string deep = "Software\\Deep";
+  for (int level = 3; level <= 512; ++level) deep += "\\D";
+  ASSERT_EQ(Tool({"reg", "set", deep, "v", "--dword", "1"}).status, 0);
+  ASSERT_EQ(Tool({"reg", "set", "Software\\Loop\\Child", "v", "--dword", "2"}).status, 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((Home() / "registry.sqlite3").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, R"sql(
+      INSERT INTO keys (parent_id, name, path, folded_path) SELECT id, '', path || '\',
+          folded_path || '\' FROM keys WHERE folded_path = 'software\loop';
+      UPDATE keys SET parent_id = (SELECT id FROM keys WHERE folded_path = 'software\loop\child')
+          WHERE folded_path = 'software\loop';
+  )sql",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const ToolRun exported = Tool({"reg", "export", "Software"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const auto json = nlohmann::json::parse(exported.out);
+  ASSERT_EQ(json["keys"].size(), 1u) << "Loop hangs below its own child, so only Deep is listed";
+  const nlohmann::json* node = &json["keys"][0];
+  int levels = 2;
+  while (!(*node)["keys"].empty()) {
+    node = &(*node)["keys"][0];
+    ++levels;
+  }
+  EXPECT_EQ(levels, 512);
+  EXPECT_EQ((*node)["values"][0]["data"], 1);
+  EXPECT_EQ(Tool({"reg", "export", "Software\\Loop"}).status, 0);
+}
+
+// The store's limits each have their own message.
+TEST_F(RegCommandTest, LimitsAreReportedAsSuch) {
+  std::string deep = "A";
+  for (int level = 2; level <= 513; ++level) deep += "\\A";
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"reg", "set", deep, "v", "--dword", "1"},
+       "printscout: key path deeper than 512 levels (513): " + deep.substr(0, 60) +
+           "... (1025 characters)\n"},
+      {{"reg", "query", "Software\\" + std::string(256, 'k')},
+       "printscout: key name longer than 255 characters: " + std::string(60, 'k') +
+           "... (256 characters)\n"},
+      {{"reg", "set", "Software", std::string(16384, 'n'), "--dword", "1"},
+       "printscout: value name longer than 16383 characters: " + std::string(60, 'n') +
+           "... (16384 characters)\n"},
+      {{"reg", "query", "Software", std::string(16384, 'n')},
+       "printscout: value name longer than 16383 characters: " + std::string(60, 'n') +
+           "... (16384 characters)\n"},
+  };
+  for (const auto& c : cases) {
+    ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.status, 1) << c.args[1];
+    EXPECT_EQ(run.err, c.error);
+  }
+  std::string most = "A";
+  for (int level = 2; level <= 512; ++level) most += "\\A";
+  EXPECT_EQ(Tool({"reg", "set", most, "v", "--dword", "1"}).status, 0);
 }
 
 TEST_F(RegCommandTest, AStoreFileThatIsNotAStoreIsReportedAndKept) {
