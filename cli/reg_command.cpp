@@ -19,6 +19,8 @@
 
 #include "command_registry.h"
 #include "platform/ascii_case.h"
+#include "platform/config_folder.h"
+#include "platform/own_files.h"
 #include "platform/registry.h"
 #include "terminal_text.h"
 
@@ -72,6 +74,15 @@ void FailOnStoreError(pf::LONG result, const std::string& key) {
     case pf::ERROR_BADDB:
       Fail("the store file is not a printscout store: " + file);
     case pf::ERROR_ACCESS_DENIED:
+      // A folder or file that is not the user's own is refused, with the fix (as ssh does).
+      if (std::string problem = pf::PrivateFolderProblem(pf::ConfigFolderPath());
+          !problem.empty()) {
+        Fail("the configuration folder is refused: " + problem);
+      }
+      if (std::string problem = pf::OwnFileProblem(file); !problem.empty()) {
+        Fail("the store file is refused: " + problem);
+      }
+      Fail("cannot write the store file: " + file);
     case pf::ERROR_CANTWRITE:
       Fail("cannot write the store file: " + file);
     case pf::ERROR_BAD_PATHNAME:

@@ -151,9 +151,7 @@ LONG RegistryStore::Open(const std::filesystem::path& file, std::shared_ptr<Regi
       fd >= 0) {
     close(fd);
   }
-  // An existing one must be too: a symbolic link or another user's file planted in its place
-  // is not followed (its folder is the user's own, so nobody else can swap it after this).
-  if (!OwnFileProblem(file).empty()) return ERROR_ACCESS_DENIED;
+
   std::shared_ptr<RegistryStore> opened(new RegistryStore());
   opened->file_ = file;
   LONG result = opened->Connect();
@@ -172,6 +170,12 @@ bool RegistryStore::StillAtPath() const {
 }
 
 LONG RegistryStore::Connect() {
+  // The file and its folder must be the user's own: a symbolic link or another user's file
+  // planted in its place is not followed, and nobody else can swap it after this look. Also
+  // looked at again by a child after fork(), which may run as another user.
+  if (!PrivateFolderProblem(file_.parent_path()).empty() || !OwnFileProblem(file_).empty()) {
+    return ERROR_ACCESS_DENIED;
+  }
   SqliteDatabase db;
   int rc = db.Open(file_);
   if (rc != SQLITE_OK) return OpenError(rc);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
@@ -291,6 +292,18 @@ TEST_F(RegCommandTest, LimitsAreReportedAsSuch) {
   std::string most = "A";
   for (int level = 2; level <= 512; ++level) most += "\\A";
   EXPECT_EQ(Tool({"reg", "set", most, "v", "--dword", "1"}).status, 0);
+}
+
+// A configuration folder others may change is refused with the fix, as ssh does.
+TEST_F(RegCommandTest, AFolderOthersMayChangeIsReportedWithTheFix) {
+  ASSERT_EQ(Tool({"reg", "set", "Software\\X", "v", "--dword", "1"}).status, 0);
+  ASSERT_EQ(chmod(Home().c_str(), 0777), 0);
+  const ToolRun run = Tool({"reg", "query", "Software\\X", "v"});
+  chmod(Home().c_str(), 0700);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "printscout: the configuration folder is refused: the permissions 0777 of " +
+                         Home().string() + " let others change it: run chmod go-w " +
+                         Home().string() + "\n");
 }
 
 TEST_F(RegCommandTest, AStoreFileThatIsNotAStoreIsReportedAndKept) {

@@ -504,6 +504,74 @@ TEST_F(RegistryTest, AFileThatIsNotAStoreIsRefusedAndLeftIntact) {
   EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
 }
 
+// A symbolic link at the store's path (dangling or not) and another user's file are not
+// followed or used: nothing is created through them.
+TEST_F(RegistryTest, AStoreFileThatIsALinkOrAnotherUsersIsRefused) {
+  ASSERT_TRUE(std::filesystem::create_directories(Home()));
+  const auto file = Home() / "registry.sqlite3";
+  const auto target = Temp() / "elsewhere.sqlite3";
+  std::filesystem::create_symlink(target, file);
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software", KEY_ALL_ACCESS, &key, nullptr),
+            ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(std::filesystem::exists(target)) << "the link's target was created";
+  std::filesystem::remove(file);
+  if (geteuid() != 0) return;  // only root can give a file to another user
+  Create("Software\\Kept");
+  ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+  const std::string before = ReadFile(file);
+  pid_t child = StartChild([] {
+    HKEY opened = nullptr;
+    // A new process: the store is opened (and checked) anew.
+    return RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kept", 0, KEY_READ, &opened) ==
+                   ERROR_ACCESS_DENIED
+               ? 0
+               : 11;
+  });
+  EXPECT_EQ(WaitChild(child), 0);
+  EXPECT_EQ(ReadFile(file), before);
+}
+
+// A store of the user's own that the user may only read serves every read; writes fail with
+// ERROR_ACCESS_DENIED and change nothing. Run as an unprivileged user when the tests run as
+// root (root may write anything).
+TEST_F(RegistryTest, AStoreTheUserMayOnlyReadServesReads) {
+  {
+    UniqueHKEY key = Create("Software\\Kept");
+    ASSERT_EQ(SetDword(key.get(), "n", 5), ERROR_SUCCESS);
+  }
+  const auto file = RegistryStoreFile();
+  const uid_t user = geteuid() == 0 ? 65534 : geteuid();
+  for (const auto& entry : std::filesystem::directory_iterator(Home())) {
+    ASSERT_EQ(chown(entry.path().c_str(), user, user), 0);
+  }
+  ASSERT_EQ(chown(Home().c_str(), user, user), 0);
+  ASSERT_EQ(chmod(Temp().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  const std::string before = ReadFile(file);
+  pid_t child = StartChild([user] {
+    if (geteuid() == 0 && setuid(user) != 0) return 10;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kept", 0, KEY_ALL_ACCESS, &key) !=
+        ERROR_SUCCESS) {
+      return 11;
+    }
+    UniqueHKEY kept(key);
+    if (Get(key, "n") != Stored{REG_DWORD, Bytes("\x05\0\0\0", 4)}) return 12;
+    if (ValueNames(key) != std::vector<std::string>{"n"}) return 13;
+    if (SetDword(key, "n", 6) != ERROR_ACCESS_DENIED) return 14;
+    if (RegDeleteValueA(key, "n") != ERROR_ACCESS_DENIED) return 15;
+    HKEY created = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\New", KEY_ALL_ACCESS, &created, nullptr) !=
+        ERROR_ACCESS_DENIED) {
+      return 16;
+    }
+    return 0;
+  });
+  EXPECT_EQ(WaitChild(child), 0);
+  EXPECT_EQ(ReadFile(file), before);
+}
+
 // A store the user may read but not write: every call fails, nothing changes. Run as an
 // unprivileged user when the tests run as root (root may write anything).
 TEST_F(RegistryTest, AStoreThatCannotBeWrittenIsRefusedAndLeftIntact) {
