@@ -64,6 +64,14 @@ std::string ShownValueName(std::string_view name) {
   return name.empty() ? "(Default)" : std::string(name);
 }
 
+// A long name as a message shows it: its start, in its display form.
+std::string Shortened(std::string_view text) {
+  constexpr std::size_t kShown = 60;
+  if (text.size() <= kShown) return EscapeForTerminal(text);
+  return EscapeForTerminal(text.substr(0, kShown)) + "... (" + std::to_string(text.size()) +
+         " characters)";
+}
+
 // Fails with the message for a store error; ERROR_FILE_NOT_FOUND is left to the caller.
 void FailOnStoreError(pf::LONG result, const std::string& key) {
   const std::string file = pf::RegistryStoreFile().string();
@@ -87,18 +95,10 @@ void FailOnStoreError(pf::LONG result, const std::string& key) {
       Fail("cannot write the store file: " + file);
     case pf::ERROR_BAD_PATHNAME:
     case pf::ERROR_INVALID_PARAMETER:
-      Fail("bad key path: " + key);
+      Fail("bad key path: " + Shortened(key));
     default:
       Fail("cannot use the store file: " + file + " (error " + std::to_string(result) + ")");
   }
-}
-
-// A long name as a message shows it: its start, in its display form.
-std::string Shortened(std::string_view text) {
-  constexpr std::size_t kShown = 60;
-  if (text.size() <= kShown) return EscapeForTerminal(text);
-  return EscapeForTerminal(text.substr(0, kShown)) + "... (" + std::to_string(text.size()) +
-         " characters)";
 }
 
 // The store's limits, checked before it is asked, so that each gets its own message (the
