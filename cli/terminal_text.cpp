@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 
 namespace ps::cli {
@@ -72,10 +71,20 @@ std::optional<Decoded> DecodeOne(std::string_view text) {
   return Decoded{code, extra + 1};
 }
 
-void AppendHex(std::string& out, unsigned value, const char* format) {
-  char escaped[16];
-  std::snprintf(escaped, sizeof escaped, format, value);
-  out += escaped;
+// "\xNN" for a byte, "\u{NNNN}" (at least four digits) for a code point; lower-case hex.
+void AppendByte(std::string& out, unsigned byte) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  out += "\\x";
+  out += kDigits[byte >> 4 & 0xF];
+  out += kDigits[byte & 0xF];
+}
+
+void AppendCodePoint(std::string& out, char32_t code) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  out += "\\u{";
+  int shift = code > 0xFFFF ? (code > 0xFFFFF ? 20 : 16) : 12;
+  for (; shift >= 0; shift -= 4) out += kDigits[code >> shift & 0xF];
+  out += '}';
 }
 
 }  // namespace
@@ -86,14 +95,14 @@ std::string EscapeForTerminal(std::string_view text) {
   while (!text.empty()) {
     const std::optional<Decoded> decoded = DecodeOne(text);
     if (!decoded) {
-      AppendHex(shown, static_cast<unsigned char>(text[0]), "\\x%02x");
+      AppendByte(shown, static_cast<unsigned char>(text[0]));
       text.remove_prefix(1);
       continue;
     }
     if (decoded->length == 1 && IsEscapedCodePoint(decoded->code)) {
-      AppendHex(shown, static_cast<unsigned>(decoded->code), "\\x%02x");
+      AppendByte(shown, static_cast<unsigned>(decoded->code));
     } else if (IsEscapedCodePoint(decoded->code)) {
-      AppendHex(shown, static_cast<unsigned>(decoded->code), "\\u{%04x}");
+      AppendCodePoint(shown, decoded->code);
     } else {
       shown.append(text.substr(0, decoded->length));
     }
