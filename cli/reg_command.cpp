@@ -156,16 +156,26 @@ std::optional<StoredValue> ReadValue(pf::HKEY key, const char* name) {
   return std::nullopt;
 }
 
+// Every value with its data, in one enumeration step each (a step asked again with a larger
+// buffer costs the same as the first).
 std::vector<StoredValue> Values(pf::HKEY key) {
   std::vector<StoredValue> values;
-  std::vector<char> name(16384);
-  for (pf::DWORD index = 0;; ++index) {
+  std::vector<char> name(pf::kMaxValueNameLength + 1);
+  std::string data(4096, '\0');
+  for (pf::DWORD index = 0;;) {
     auto length = static_cast<pf::DWORD>(name.size());
-    pf::LONG result =
-        pf::RegEnumValueA(key, index, name.data(), &length, nullptr, nullptr, nullptr);
+    auto size = static_cast<pf::DWORD>(data.size());
+    pf::DWORD type = 0;
+    pf::LONG result = pf::RegEnumValueA(key, index, name.data(), &length, &type,
+                                        reinterpret_cast<pf::BYTE*>(data.data()), &size);
     if (result == pf::ERROR_NO_MORE_ITEMS) return values;
+    if (result == pf::ERROR_MORE_DATA && size > data.size()) {
+      data.resize(size);  // the same index again, with room for its data
+      continue;
+    }
     FailOnStoreError(result, "");
-    if (auto value = ReadValue(key, name.data())) values.push_back(std::move(*value));
+    values.push_back(StoredValue{std::string(name.data(), length), type, data.substr(0, size)});
+    ++index;
   }
 }
 

@@ -479,18 +479,20 @@ LONG RegistryStore::SetValue(const KeyRecord& key, std::string_view name, DWORD 
 LONG RegistryStore::QueryValue(const KeyRecord& key, std::string_view name, ValueRecord* value) {
   std::lock_guard lock(mutex_);
   if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
-  SqliteStatement query;
-  int rc = db_.Prepare(
-      "SELECT name, type, data FROM reg_values WHERE key_id = ?1 AND folded_name = ?2", &query);
-  if (rc != SQLITE_OK) return ReadError(rc);
-  query.BindInt64(1, key.id);
-  query.BindText(2, FoldAsciiCase(name));
-  rc = query.Step();
-  if (rc == SQLITE_ROW) {
-    value->name = query.ColumnText(0);
-    value->type = static_cast<DWORD>(query.ColumnInt64(1));
-    value->data = query.ColumnBlob(2);
-    return ERROR_SUCCESS;
+  int rc = SQLITE_OK;
+  {
+    CachedStatement query(Cached(
+        "SELECT name, type, data FROM reg_values WHERE key_id = ?1 AND folded_name = ?2", &rc));
+    if (rc != SQLITE_OK) return ReadError(rc);
+    query->BindInt64(1, key.id);
+    query->BindText(2, FoldAsciiCase(name));
+    rc = query->Step();
+    if (rc == SQLITE_ROW) {
+      value->name = query->ColumnText(0);
+      value->type = static_cast<DWORD>(query->ColumnInt64(1));
+      value->data = query->ColumnBlob(2);
+      return ERROR_SUCCESS;
+    }
   }
   if (rc != SQLITE_DONE) return ReadError(rc);
   LONG exists = KeyExists(key.id);
@@ -531,14 +533,23 @@ LONG RegistryStore::Enumerate(const KeyRecord& key, DWORD index, EnumKind kind,
   // By index, in the order of the folded names; the cursor turns step index + 1 into a seek
   // past the name where step index stopped. Sub-keys are only the rows whose path is this
   // key's path and their name, so no crafted parent link leads back up the tree.
+  // Next: the entry after the cursor's; Again: the cursor's own (a caller that asked again
+  // with a larger buffer); At: counted from the start.
   static constexpr const char* kValueNext =
       "SELECT name, type, data, folded_name FROM reg_values WHERE key_id = ?1 "
       "AND folded_name > ?2 ORDER BY folded_name LIMIT 1";
+  static constexpr const char* kValueAgain =
+      "SELECT name, type, data, folded_name FROM reg_values WHERE key_id = ?1 "
+      "AND folded_name >= ?2 ORDER BY folded_name LIMIT 1";
   static constexpr const char* kValueAt =
       "SELECT name, type, data, folded_name FROM reg_values WHERE key_id = ?1 "
       "ORDER BY folded_name LIMIT 1 OFFSET ?2";
   static constexpr const char* kKeyNext =
       "SELECT name, folded_path FROM keys WHERE parent_id = ?1 AND folded_path > ?2 "
+      "AND folded_path = ?3 || lower(name) AND name <> '' AND instr(name, '\\') = 0 "
+      "ORDER BY folded_path LIMIT 1";
+  static constexpr const char* kKeyAgain =
+      "SELECT name, folded_path FROM keys WHERE parent_id = ?1 AND folded_path >= ?2 "
       "AND folded_path = ?3 || lower(name) AND name <> '' AND instr(name, '\\') = 0 "
       "ORDER BY folded_path LIMIT 1";
   static constexpr const char* kKeyAt =
@@ -565,13 +576,16 @@ LONG RegistryStore::Enumerate(const KeyRecord& key, DWORD index, EnumKind kind,
   if (LONG exists = KeyExists(key.id); exists != ERROR_SUCCESS) return exists;
   StoreVersionMark version;
   if (LONG result = StoreVersion(&version); result != ERROR_SUCCESS) return result;
-  const bool follows = cursor.valid && cursor.key_id == key.id && cursor.version == version &&
-                       index == cursor.index + 1;
-  CachedStatement row(
-      Cached(follows ? (values ? kValueNext : kKeyNext) : (values ? kValueAt : kKeyAt), &rc));
+  const bool current = cursor.valid && cursor.key_id == key.id && cursor.version == version;
+  const bool follows = current && index == cursor.index + 1;
+  const bool again = current && index == cursor.index;
+  const char* sql = follows ? (values ? kValueNext : kKeyNext)
+                    : again ? (values ? kValueAgain : kKeyAgain)
+                            : (values ? kValueAt : kKeyAt);
+  CachedStatement row(Cached(sql, &rc));
   if (rc != SQLITE_OK) return ReadError(rc);
   row->BindInt64(1, key.id);
-  if (follows) {
+  if (follows || again) {
     row->BindText(2, cursor.after);
   } else {
     row->BindInt64(2, index);
