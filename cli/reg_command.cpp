@@ -244,45 +244,12 @@ std::string ShownData(const StoredValue& value) {
   return Hex(value.data);
 }
 
-bool IsValidUtf8(std::string_view text) {
-  static constexpr std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-  for (std::size_t i = 0; i < text.size();) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t extra = 0;
-    std::uint32_t code = lead;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1, code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2, code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3, code = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (text.size() - i <= extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-    if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
 nlohmann::ordered_json ValueJson(const StoredValue& value) {
   nlohmann::ordered_json entry;
   entry["name"] = value.name;
   entry["type"] = TypeName(value.type);
   std::string_view text = TextOf(value);
-  if (IsText(value.type) && IsValidUtf8(text) && text.find('\0') == std::string_view::npos) {
+  if (IsText(value.type) && IsStrictUtf8(text) && text.find('\0') == std::string_view::npos) {
     entry["data"] = std::string(text);
     entry["terminated"] = text.size() != value.data.size();
   } else if (auto number = DwordOf(value)) {

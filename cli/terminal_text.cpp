@@ -111,4 +111,13 @@ std::string EscapeForTerminal(std::string_view text) {
   return shown;
 }
 
+bool IsStrictUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const std::optional<Decoded> decoded = DecodeOne(text);
+    if (!decoded) return false;
+    text.remove_prefix(decoded->length);
+  }
+  return true;
+}
+
 }  // namespace ps::cli

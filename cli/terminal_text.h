@@ -16,4 +16,8 @@ namespace ps::cli {
 // characters as "\u{NNNN}" (lower-case hexadecimal). Everything else is copied unchanged.
 std::string EscapeForTerminal(std::string_view text);
 
+// Whether the text is strict UTF-8 throughout (as above: no overlong forms, surrogates, code
+// points past U+10FFFF or cut-off sequences).
+bool IsStrictUtf8(std::string_view text);
+
 }  // namespace ps::cli

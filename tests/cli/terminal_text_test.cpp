@@ -66,5 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
              "e\xe2\x80\xa8",
              "a\\u{200b}b\\u{200d}c\\u{2060}d\\u{feff}e\\u{2028}"}));
 
+TEST(IsStrictUtf8, AcceptsUtf8AndNothingElse) {
+  for (const char* text : {"", "plain", "Gr\xc3\xbc\xc3\x9f", "\xf4\x8f\xbf\xbf", "\x1b[2J"}) {
+    EXPECT_TRUE(IsStrictUtf8(text)) << text;
+  }
+  for (const char* text :
+       {"\xc0\x9b", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf5\x80", "a\xe6\x97", "\xbf"}) {
+    EXPECT_FALSE(IsStrictUtf8(text)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace ps::cli
