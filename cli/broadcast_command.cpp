@@ -13,6 +13,7 @@
 
 #include "command_registry.h"
 #include "discovery/search_snmp.h"
+#include "terminal_text.h"
 
 namespace ps::cli {
 namespace {
@@ -41,7 +42,10 @@ void RunBroadcast(const BroadcastArguments& args) {
   std::unique_ptr<SearchSnmp> snmp = MakeSearchSnmp();
   snmp->StartPass(
       PassOf(args),
-      [](const DiscoveredAddress& found) { std::cout << found.get_printable() << "\n"; }, {});
+      [](const DiscoveredAddress& found) {
+        std::cout << EscapeForTerminal(found.get_printable()) << "\n";
+      },
+      {});
   snmp->RunUntilIdle();
   std::cout.flush();
 }

@@ -20,6 +20,7 @@
 #include "identify/installer_report.h"
 #include "platform/module_loader.h"
 #include "platform/registry.h"
+#include "terminal_text.h"
 
 namespace ps::cli {
 namespace {
@@ -76,41 +77,8 @@ std::vector<ReportedDevice> ReadBack(const std::string& keyPath, int count) {
   return devices;
 }
 
-// Device texts are outside input: control characters (C0, DEL and C1) and bytes that are not
-// UTF-8 would drive or confuse the terminal, so the table shows them as "\xNN".
-std::string Printable(const std::string& text) {
-  std::string out;
-  auto escape = [&out](unsigned char c) {
-    char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-    out += escaped;
-  };
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t length = c < 0x80           ? 1
-                         : (c >> 5) == 0x6  ? 2
-                         : (c >> 4) == 0xE  ? 3
-                         : (c >> 3) == 0x1E ? 4
-                                            : 0;
-    bool valid = length > 0 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
-    // Overlong two-byte forms and the C1 controls U+0080..U+009F.
-    if (valid && length == 2 &&
-        (c < 0xC2 || (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0))) {
-      valid = false;
-    }
-    if (!valid || (length == 1 && (c < 0x20 || c == 0x7f))) {
-      escape(c);
-      ++i;
-      continue;
-    }
-    out.append(text, i, length);
-    i += length;
-  }
-  return out;
-}
+// Device texts are outside input: the table shows them in their display form.
+std::string Printable(const std::string& text) { return EscapeForTerminal(text); }
 
 // Display width in terminal columns, counting a UTF-8 sequence as one.
 std::size_t Columns(const std::string& text) {

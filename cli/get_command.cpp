@@ -1,8 +1,9 @@
 // `printscout get ADDRESS OID... [--snmp 1|3] [--community C] [--timeout S]
 //                [--id-file F | --user U [--auth MD5|SHA] [--priv none|DES|AES] [--context N]]`:
 // reads each OID from the device with a GET, all at once, and prints each value's text, one a
-// line, in the order of the OIDs. An OID without an answer gets a "no answer" line on stderr
-// and the exit status is 1.
+// line, in the order of the OIDs, in their display form (terminal_text.h: a control
+// character or a newline in a value is shown escaped). An OID without an answer gets a
+// "no answer" line on stderr and the exit status is 1.
 //
 // ADDRESS is an address text as discovery prints it (IPv4, IPv6 with "%interface" when
 // link-local, in brackets or not, with or without port). SNMPv3 credentials come from an ID
@@ -10,11 +11,15 @@
 // passwords are taken from $PRINTSCOUT_AUTH_PASSWORD and $PRINTSCOUT_PRIV_PASSWORD or, when
 // those are not set, read from standard input (authentication first, one a line), never from
 // the command line, and are never printed.
+#include <arpa/inet.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -23,7 +28,9 @@
 #include "command_registry.h"
 #include "outside/cipher_library.h"
 #include "outside/prn_snmp.h"
+#include "platform/network_info.h"
 #include "snmp/request_loop.h"
+#include "terminal_text.h"
 
 namespace ps::cli {
 namespace {
@@ -46,24 +53,57 @@ struct GetArguments {
   throw ExitStatus{status};
 }
 
+// Echo off on the terminal while a password is typed, and back on along every way out: the
+// end of the line, an error, and the signals that end the program there (Ctrl-C, Ctrl-\,
+// hang-up, termination), whose handlers put the saved settings back and then let the signal
+// end the program as it would have.
+class QuietTerminal {
+ public:
+  QuietTerminal() {
+    if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    struct sigaction restore {};
+    restore.sa_handler = &QuietTerminal::OnSignal;
+    restore.sa_flags = SA_RESETHAND;
+    sigemptyset(&restore.sa_mask);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &restore, &old_[i]);
+    termios quiet = saved_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    active_ = true;
+  }
+  ~QuietTerminal() {
+    if (!active_) return;
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+  }
+  QuietTerminal(const QuietTerminal&) = delete;
+  QuietTerminal& operator=(const QuietTerminal&) = delete;
+
+ private:
+  static constexpr std::array<int, 4> kSignals = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+  // Async-signal-safe only: tcsetattr and raise (SA_RESETHAND made the action the default).
+  static void OnSignal(int signal) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    raise(signal);
+  }
+  static inline termios saved_{};
+  std::array<struct sigaction, kSignals.size()> old_{};
+  bool active_ = false;
+};
+
 // A password from the environment, else a line of standard input (not echoed on a terminal).
 std::string Password(const char* variable, const char* prompt) {
   if (const char* value = std::getenv(variable); value != nullptr) return value;
-  const bool terminal = isatty(STDIN_FILENO) != 0;
-  termios saved{};
-  if (terminal) {
-    std::cerr << prompt << ": " << std::flush;
-    tcgetattr(STDIN_FILENO, &saved);
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-  }
   std::string line;
-  const bool read = static_cast<bool>(std::getline(std::cin, line));
-  if (terminal) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    std::cerr << "\n";
+  bool read = false;
+  if (isatty(STDIN_FILENO) != 0) {
+    std::cerr << prompt << ": " << std::flush;
+    QuietTerminal quiet;
+    read = static_cast<bool>(std::getline(std::cin, line));
+  } else {
+    read = static_cast<bool>(std::getline(std::cin, line));
   }
+  if (isatty(STDIN_FILENO) != 0) std::cerr << "\n";
   if (!read) Fail(std::string("no ") + prompt + " (set " + variable + " or give it on input)");
   return line;
 }
@@ -107,12 +147,66 @@ void PopulateFromIdFile(const GetArguments& args, CPrnSnmp& snmp) {
                             texts[0].data(), "", 3, privCode == 2 ? 3 : 2, 1, auth, privCode);
 }
 
+// Whether the address reaches more than one device: the IPv4 limited broadcast, the
+// broadcast address of a network of this computer, or an IPv4 or IPv6 multicast group.
+// `get` reads one device; the broadcast command is for the others.
+bool IsBroadcastOrMulticast(const snmp::PeerAddress& peer) {
+  if (peer.family() == snmp::AddressFamily::kIPv6) {
+    const auto* address = reinterpret_cast<const sockaddr_in6*>(peer.SocketAddress());
+    return IN6_IS_ADDR_MULTICAST(&address->sin6_addr);
+  }
+  if (peer.family() != snmp::AddressFamily::kIPv4) return false;
+  const auto* address = reinterpret_cast<const sockaddr_in*>(peer.SocketAddress());
+  const std::uint32_t host = ntohl(address->sin_addr.s_addr);
+  if (host == INADDR_BROADCAST || IN_MULTICAST(host)) return true;
+  platform::IPv4Bytes bytes;
+  std::memcpy(bytes.data(), &address->sin_addr.s_addr, bytes.size());
+  const auto interfaces = platform::SystemNetworkInfo().InterfaceList(1024);
+  if (!interfaces) return false;
+  return std::any_of(interfaces->begin(), interfaces->end(), [&bytes](const auto& record) {
+    return (record.flags & platform::IFF_BROADCAST) != 0 && record.broadcast == bytes;
+  });
+}
+
+// The stderr line for an OID without a value: what the agent said, when it said something.
+std::string NoValueMessage(const GetArguments& args, const std::string& oid,
+                           const snmp::Response& response) {
+  const std::string refused = args.address + " refused the request for " + oid + ": ";
+  if (response.status == snmp::Status::kReport) {
+    switch (response.report) {
+      case snmp::ReportKind::kUnknownUserName:
+        return refused + "it does not know the SNMPv3 user";
+      case snmp::ReportKind::kWrongDigest:
+        return refused + "wrong authentication password (or protocol) for the SNMPv3 user";
+      case snmp::ReportKind::kDecryptionError:
+        return refused + "wrong privacy password (or protocol) for the SNMPv3 user";
+      case snmp::ReportKind::kUnsupportedSecurityLevel:
+        return refused + "the SNMPv3 user has no such security level (check --auth and --priv)";
+      default:
+        return refused + "SNMPv3 report (" + std::to_string(response.errorStatus) + ")";
+    }
+  }
+  std::string silence = "no answer from " + args.address + " for " + oid;
+  // Some agents drop a request they cannot decrypt without a Report.
+  if (!args.user.empty() || !args.idFile.empty()) {
+    silence += " (with SNMPv3 a wrong privacy password can go unanswered too)";
+  }
+  return silence;
+}
+
 void RunGet(const GetArguments& args) {
   const bool credentials = !args.idFile.empty() || !args.user.empty();
   const int version = args.version.value_or(credentials ? 3 : 1);
   if (version == 3 && !credentials) Fail("--snmp 3 needs --id-file or --user", 2);
   if (version == 1 && credentials) Fail("--id-file and --user are for --snmp 3", 2);
-  if (!snmp::PeerAddress::Parse(args.address)) Fail("not an address: " + args.address, 2);
+  const auto peer = snmp::PeerAddress::Parse(args.address);
+  if (!peer) Fail("not an address: " + args.address, 2);
+  if (IsBroadcastOrMulticast(*peer)) {
+    Fail(args.address +
+             " is a broadcast or multicast address: get reads one device (use "
+             "printscout broadcast to find them)",
+         2);
+  }
 
   CPrnSnmp snmp;
   snmp.SetSnmpVersion(version);
@@ -122,26 +216,26 @@ void RunGet(const GetArguments& args) {
   if (version == 3 && !args.user.empty()) PopulateFromOptions(args, snmp);
 
   snmp::RequestLoop loop;
-  std::vector<std::optional<std::string>> values(args.oids.size());
+  std::vector<snmp::Response> responses(args.oids.size());
   for (std::size_t i = 0; i < args.oids.size(); ++i) {
     snmp.FormPduWithOid(args.oids[i].c_str());
     auto request = snmp.PrepareRequest();
     if (!request) Fail("cannot read " + args.oids[i] + " (bad OID or SNMPv3 settings)", 2);
     if (version == 1) request->target.community = args.community;
-    loop.Submit(std::move(*request), [&values, i](const snmp::Response& response) {
-      if (const std::string* text = response.ValueText()) values[i] = *text;
-    });
+    loop.Submit(std::move(*request),
+                [&responses, i](const snmp::Response& response) { responses[i] = response; });
   }
   loop.Run();
 
   bool allAnswered = true;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (values[i]) {
-      std::cout << *values[i] << "\n";
+  for (std::size_t i = 0; i < responses.size(); ++i) {
+    if (const std::string* text = responses[i].ValueText()) {
+      std::cout << EscapeForTerminal(*text) << "\n";
     } else {
       allAnswered = false;
       std::cout.flush();
-      std::cerr << "printscout: no answer from " << args.address << " for " << args.oids[i] << "\n";
+      std::cerr << "printscout: "
+                << EscapeForTerminal(NoValueMessage(args, args.oids[i], responses[i])) << "\n";
     }
   }
   std::cout.flush();

@@ -6,6 +6,7 @@
 // KEY is a backslash path below HKEY_CURRENT_USER ("HKEY_CURRENT_USER\" or "HKCU\" in front
 // is accepted); VALUE "" names the unnamed default value. Texts are stored with their
 // terminating NUL, as the settings store writes them.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <iostream>
@@ -18,7 +19,10 @@
 
 #include "command_registry.h"
 #include "platform/ascii_case.h"
+#include "platform/config_folder.h"
+#include "platform/own_files.h"
 #include "platform/registry.h"
+#include "terminal_text.h"
 
 namespace ps::cli {
 namespace {
@@ -60,6 +64,14 @@ std::string ShownValueName(std::string_view name) {
   return name.empty() ? "(Default)" : std::string(name);
 }
 
+// A long name as a message shows it: its start, in its display form.
+std::string Shortened(std::string_view text) {
+  constexpr std::size_t kShown = 60;
+  if (text.size() <= kShown) return EscapeForTerminal(text);
+  return EscapeForTerminal(text.substr(0, kShown)) + "... (" + std::to_string(text.size()) +
+         " characters)";
+}
+
 // Fails with the message for a store error; ERROR_FILE_NOT_FOUND is left to the caller.
 void FailOnStoreError(pf::LONG result, const std::string& key) {
   const std::string file = pf::RegistryStoreFile().string();
@@ -70,13 +82,50 @@ void FailOnStoreError(pf::LONG result, const std::string& key) {
     case pf::ERROR_BADDB:
       Fail("the store file is not a printscout store: " + file);
     case pf::ERROR_ACCESS_DENIED:
+      // A folder or file that is not the user's own is refused, with the fix (as ssh does).
+      if (std::string problem = pf::PrivateFolderProblem(pf::ConfigFolderPath());
+          !problem.empty()) {
+        Fail("the configuration folder is refused: " + problem);
+      }
+      if (std::string problem = pf::OwnFileProblem(file); !problem.empty()) {
+        Fail("the store file is refused: " + problem);
+      }
+      Fail("cannot write the store file: " + file);
     case pf::ERROR_CANTWRITE:
       Fail("cannot write the store file: " + file);
     case pf::ERROR_BAD_PATHNAME:
     case pf::ERROR_INVALID_PARAMETER:
-      Fail("bad key path: " + key, kUsageErrorStatus);
+      Fail("bad key path: " + Shortened(key), kUsageErrorStatus);
     default:
       Fail("cannot use the store file: " + file + " (error " + std::to_string(result) + ")");
+  }
+}
+
+// The store's limits, checked before it is asked, so that each gets its own message (the
+// store refuses all three with ERROR_INVALID_PARAMETER).
+void CheckLimits(const RegArguments& args) {
+  const std::string relative = RelativeKey(args.key);
+  std::string_view key = relative;
+  if (key.ends_with('\\')) key.remove_suffix(1);
+  std::size_t levels = 0;
+  for (std::string_view rest = key; !rest.empty();) {
+    const std::size_t cut = std::min(rest.find('\\'), rest.size());
+    if (cut > pf::kMaxKeyNameLength) {
+      Fail("key name longer than " + std::to_string(pf::kMaxKeyNameLength) +
+           " characters: " + Shortened(rest.substr(0, cut)),
+           kUsageErrorStatus);
+    }
+    ++levels;
+    rest.remove_prefix(std::min(cut + 1, rest.size()));
+  }
+  if (levels > pf::kMaxKeyDepth) {
+    Fail("key path deeper than " + std::to_string(pf::kMaxKeyDepth) + " levels (" +
+         std::to_string(levels) + "): " + Shortened(key),
+         kUsageErrorStatus);
+  }
+  if (args.value.size() > pf::kMaxValueNameLength) {
+    Fail("value name longer than " + std::to_string(pf::kMaxValueNameLength) +
+         " characters: " + Shortened(args.value), kUsageErrorStatus);
   }
 }
 
@@ -109,16 +158,26 @@ std::optional<StoredValue> ReadValue(pf::HKEY key, const char* name) {
   return std::nullopt;
 }
 
+// Every value with its data, in one enumeration step each (a step asked again with a larger
+// buffer costs the same as the first).
 std::vector<StoredValue> Values(pf::HKEY key) {
   std::vector<StoredValue> values;
-  std::vector<char> name(16384);
-  for (pf::DWORD index = 0;; ++index) {
+  std::vector<char> name(pf::kMaxValueNameLength + 1);
+  std::string data(4096, '\0');
+  for (pf::DWORD index = 0;;) {
     auto length = static_cast<pf::DWORD>(name.size());
-    pf::LONG result =
-        pf::RegEnumValueA(key, index, name.data(), &length, nullptr, nullptr, nullptr);
+    auto size = static_cast<pf::DWORD>(data.size());
+    pf::DWORD type = 0;
+    pf::LONG result = pf::RegEnumValueA(key, index, name.data(), &length, &type,
+                                        reinterpret_cast<pf::BYTE*>(data.data()), &size);
     if (result == pf::ERROR_NO_MORE_ITEMS) return values;
+    if (result == pf::ERROR_MORE_DATA && size > data.size()) {
+      data.resize(size);  // the same index again, with room for its data
+      continue;
+    }
     FailOnStoreError(result, "");
-    if (auto value = ReadValue(key, name.data())) values.push_back(std::move(*value));
+    values.push_back(StoredValue{std::string(name.data(), length), type, data.substr(0, size)});
+    ++index;
   }
 }
 
@@ -177,22 +236,9 @@ std::string TypeName(pf::DWORD type) {
   }
 }
 
-// Stored texts come from devices on the network; control characters are shown as \xNN so
-// that they cannot drive the terminal (the JSON export gives the exact text).
-std::string Printable(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string shown;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F) {
-      shown += "\\x";
-      shown += kDigits[c >> 4];
-      shown += kDigits[c & 0xF];
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  return shown;
-}
+// Stored texts come from devices on the network: shown in their display form, so that
+// they cannot drive the terminal (the JSON export gives the exact text).
+std::string Printable(std::string_view text) { return EscapeForTerminal(text); }
 
 std::string ShownData(const StoredValue& value) {
   if (IsText(value.type)) return Printable(TextOf(value));
@@ -200,45 +246,12 @@ std::string ShownData(const StoredValue& value) {
   return Hex(value.data);
 }
 
-bool IsValidUtf8(std::string_view text) {
-  static constexpr std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-  for (std::size_t i = 0; i < text.size();) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t extra = 0;
-    std::uint32_t code = lead;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1, code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2, code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3, code = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (text.size() - i <= extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-    if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
 nlohmann::ordered_json ValueJson(const StoredValue& value) {
   nlohmann::ordered_json entry;
   entry["name"] = value.name;
   entry["type"] = TypeName(value.type);
   std::string_view text = TextOf(value);
-  if (IsText(value.type) && IsValidUtf8(text) && text.find('\0') == std::string_view::npos) {
+  if (IsText(value.type) && IsStrictUtf8(text) && text.find('\0') == std::string_view::npos) {
     entry["data"] = std::string(text);
     entry["terminated"] = text.size() != value.data.size();
   } else if (auto number = DwordOf(value)) {
@@ -249,21 +262,44 @@ nlohmann::ordered_json ValueJson(const StoredValue& value) {
   return entry;
 }
 
-nlohmann::ordered_json KeyJson(pf::HKEY key, const std::string& path) {
-  nlohmann::ordered_json node;
-  node["path"] = path;
-  node["values"] = nlohmann::ordered_json::array();
-  for (const auto& value : Values(key)) node["values"].push_back(ValueJson(value));
-  node["keys"] = nlohmann::ordered_json::array();
-  for (const auto& name : SubKeys(key)) {
-    pf::HKEY child = nullptr;
-    pf::LONG result = pf::RegOpenKeyExA(key, name.c_str(), 0, pf::KEY_READ, &child);
-    if (result == pf::ERROR_FILE_NOT_FOUND) continue;  // deleted meanwhile by another process
-    FailOnStoreError(result, name);
-    pf::UniqueHKEY owned(child);
-    node["keys"].push_back(KeyJson(child, path.empty() ? name : path + "\\" + name));
+// The key and its tree, walked without recursion: every key of the tree is visited once, in
+// breadth-first order, and the nodes are put together from the deepest up, so neither a deep
+// tree nor a store of odd rows can exhaust the stack.
+nlohmann::ordered_json KeyJson(pf::UniqueHKEY top, const std::string& topPath) {
+  struct Node {
+    pf::UniqueHKEY key;
+    nlohmann::ordered_json json;
+    std::vector<std::size_t> children;  // indexes into the node list, in name order
+  };
+  std::vector<Node> nodes;
+  nodes.push_back(Node{std::move(top), nlohmann::ordered_json::object(), {}});
+  nodes[0].json["path"] = topPath;
+  for (std::size_t at = 0; at < nodes.size(); ++at) {
+    pf::UniqueHKEY key = std::move(nodes[at].key);  // closed when this key is done
+    const std::string path = nodes[at].json["path"];
+    nodes[at].json["values"] = nlohmann::ordered_json::array();
+    for (const auto& value : Values(key.get()))
+      nodes[at].json["values"].push_back(ValueJson(value));
+    for (const auto& name : SubKeys(key.get())) {
+      pf::HKEY child = nullptr;
+      pf::LONG result = pf::RegOpenKeyExA(key.get(), name.c_str(), 0, pf::KEY_READ, &child);
+      if (result == pf::ERROR_FILE_NOT_FOUND) continue;  // deleted meanwhile by another process
+      const std::string childPath = path.empty() ? name : path + "\\" + name;
+      FailOnStoreError(result, childPath);
+      Node node{pf::UniqueHKEY(child), nlohmann::ordered_json::object(), {}};
+      node.json["path"] = childPath;
+      nodes[at].children.push_back(nodes.size());
+      nodes.push_back(std::move(node));
+    }
   }
-  return node;
+  // A child comes after its parent in the list: building from the end finds it complete.
+  for (std::size_t at = nodes.size(); at-- > 0;) {
+    nodes[at].json["keys"] = nlohmann::ordered_json::array();
+    for (std::size_t child : nodes[at].children) {
+      nodes[at].json["keys"].push_back(std::move(nodes[child].json));
+    }
+  }
+  return std::move(nodes[0].json);
 }
 
 // N: decimal or 0x hexadecimal, 0 to 4294967295; -2147483648 to -1 are stored as their
@@ -288,6 +324,7 @@ std::optional<std::uint32_t> ParseDword(std::string_view text) {
 }
 
 void Query(const RegArguments& args) {
+  CheckLimits(args);
   pf::UniqueHKEY key = OpenKey(args.key, pf::KEY_READ);
   if (args.has_value) {
     auto value = ReadValue(key.get(), args.value.c_str());
@@ -308,6 +345,7 @@ void Query(const RegArguments& args) {
 }
 
 void Set(const RegArguments& args) {
+  CheckLimits(args);
   if (args.text.has_value() == args.number.has_value()) {
     Fail("reg set needs exactly one of --sz TEXT and --dword N", kUsageErrorStatus);
   }
@@ -336,6 +374,7 @@ void Set(const RegArguments& args) {
 }
 
 void Delete(const RegArguments& args) {
+  CheckLimits(args);
   if (args.has_value) {
     pf::UniqueHKEY key = OpenKey(args.key, pf::KEY_ALL_ACCESS);
     pf::LONG result = pf::RegDeleteValueA(key.get(), args.value.c_str());
@@ -353,10 +392,11 @@ void Delete(const RegArguments& args) {
 }
 
 void Export(const RegArguments& args) {
+  CheckLimits(args);
   pf::UniqueHKEY key = OpenKey(args.key, pf::KEY_READ);
   // Data that is not UTF-8 is exported as hex already; only names could still hold such
   // bytes, and those are shown with replacement characters rather than refused.
-  std::cout << KeyJson(key.get(), RelativeKey(args.key))
+  std::cout << KeyJson(std::move(key), RelativeKey(args.key))
                    .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
             << "\n";
 }

@@ -15,6 +15,8 @@
 #include "id_file_key.h"
 #include "outside/cipher_library.h"
 #include "platform/config_folder.h"
+#include "platform/debug_log.h"
+#include "platform/own_files.h"
 
 #define PS_CIPHER_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -42,6 +44,19 @@ void CopyOut(const std::string& text, char* buffer) {
   std::memcpy(buffer, text.c_str(), text.size() + 1);
 }
 
+// The configuration folder whose key may be used: the user's own, which nobody else may
+// change; else empty, and the debug log says why and how to mend it.
+std::filesystem::path TrustedKeyFolder(std::filesystem::path folder) {
+  if (folder.empty()) return folder;
+  std::string problem = ps::platform::PrivateFolderProblem(folder);
+  if (problem.empty()) {
+    problem = ps::platform::OwnFileProblem(folder / ps::idfile::kKeyFileName, true);
+  }
+  if (problem.empty()) return folder;
+  ps::platform::OutputDebugStringA(("printscout: ID-file key refused: " + problem).c_str());
+  return {};
+}
+
 bool Decrypt(const char* szPath, char* szFirstText, char* szUserName, char* szAuthPassword,
              char* szPrivPassword, int* pnAuthCode, int* pnPrivCode) {
   if (szPath == nullptr || *szPath == '\0' || szFirstText == nullptr || szUserName == nullptr ||
@@ -53,7 +68,8 @@ bool Decrypt(const char* szPath, char* szFirstText, char* szUserName, char* szAu
   if (!file) return false;
   ps::idfile::Key key;
   // A missing key cannot open any file: it is not made here.
-  if (ps::idfile::ReadKey(ps::platform::ConfigFolderPath(), &key) != ps::idfile::KeyState::Found) {
+  const std::filesystem::path folder = TrustedKeyFolder(ps::platform::ConfigFolderPath());
+  if (folder.empty() || ps::idfile::ReadKey(folder, &key) != ps::idfile::KeyState::Found) {
     return false;
   }
   std::optional<IdFileContents> contents = ps::idfile::OpenIdFile(*file, key);
@@ -84,7 +100,8 @@ bool Encrypt(const char* szPath, const char* szFirstText, const char* szUserName
   contents.authCode = *pnAuthCode;
   contents.privCode = *pnPrivCode;
   if (!ps::idfile::IsWritable(contents)) return false;
-  std::optional<ps::idfile::Key> key = ps::idfile::LoadOrCreateKey(ps::platform::ConfigFolder());
+  std::optional<ps::idfile::Key> key =
+      ps::idfile::LoadOrCreateKey(TrustedKeyFolder(ps::platform::ConfigFolder()));
   if (!key) return false;
   std::vector<std::uint8_t> sealed = ps::idfile::SealIdFile(contents, *key);
   return !sealed.empty() && ps::idfile::ReplaceFile(szPath, sealed);

@@ -23,6 +23,8 @@ KeyState ReadKey(const std::filesystem::path& folder, Key* key) {
       info.st_size != static_cast<off_t>(kKeyBytes)) {
     return KeyState::Unusable;
   }
+  // A key someone else planted, or one others may read, protects nothing: refused.
+  if (info.st_uid != ::getuid() || (info.st_mode & 077) != 0) return KeyState::Unusable;
   return ReadExactly(fd.Get(), key->bytes.data(), key->bytes.size()) ? KeyState::Found
                                                                      : KeyState::Unusable;
 }

@@ -15,8 +15,10 @@ namespace ps::idfile {
 
 inline constexpr const char* kKeyFileName = "idfile.key";
 
-// The key in folder; nullopt when it is missing.  A key file of the wrong size or kind, or one
-// that cannot be read, is never replaced: the call fails and the file stays as it is.
+// The key in folder; nullopt when it is missing.  A key file of the wrong size or kind (a
+// symbolic link is not followed), one of another user, one that group or others may read or
+// write, or one that cannot be read, is never replaced: the call fails and the file stays as
+// it is.
 enum class KeyState { Found, Missing, Unusable };
 KeyState ReadKey(const std::filesystem::path& folder, Key* key);
 

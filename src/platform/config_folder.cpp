@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
+#include "platform/debug_log.h"
+#include "platform/own_files.h"
 
 namespace ps::platform {
 namespace {
@@ -66,6 +68,12 @@ std::filesystem::path ConfigFolderPath() {
 std::filesystem::path ConfigFolder() {
   std::filesystem::path folder = ConfigFolderPath();
   if (folder.empty() || !MakeFolders(folder)) return {};
+  // Its files are trusted (the store, the ID-file key): a folder someone else may change is
+  // not used.
+  if (std::string problem = PrivateFolderProblem(folder); !problem.empty()) {
+    OutputDebugStringA(("printscout: configuration folder refused: " + problem).c_str());
+    return {};
+  }
   return folder;
 }
 

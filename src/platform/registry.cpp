@@ -21,8 +21,6 @@ struct RegistryKey {
 
 namespace {
 
-constexpr std::size_t kMaxKeyNameLength = 255;      // one part of a key path
-constexpr std::size_t kMaxValueNameLength = 16383;  // as on Windows
 constexpr const char* kStoreFileName = "registry.sqlite3";
 
 RegistryKey& RootKey() {

@@ -23,19 +23,27 @@
 //   sub-keys through a handle need no right on it. HKEY_CURRENT_USER allows everything.
 // - Paths: parts separated by one ""; null or "" names the key itself; one trailing "" is
 //   allowed; a leading "" or an empty part fails with ERROR_BAD_PATHNAME; a part longer
-//   than 255 characters or a value name longer than 16383 with ERROR_INVALID_PARAMETER.
+//   than 255 characters, a key more than 512 levels deep or a value name longer than 16383
+//   with ERROR_INVALID_PARAMETER.
+// - Enumerating by rising index (0, 1, 2, ...) costs the same for every step while the store
+//   does not change: the handle's store remembers where the last step stopped. Sub-keys are
+//   the keys whose path is the key's path and their name (a row of the file that claims
+//   another parent is not listed), so walking the tree always ends.
 // - A handle whose key was deleted fails with ERROR_KEY_DELETED; a closed or unknown handle
 //   with ERROR_INVALID_HANDLE.
 // A store file that cannot be opened or written makes the calls fail with an error code
-// (ERROR_BADDB: the file is not a printscout store; ERROR_ACCESS_DENIED: it cannot be
-// written; ERROR_CANTWRITE or ERROR_REGISTRY_IO_FAILED: a write or read failed); nothing is
-// thrown, and the file and everything already stored are left as they were.
+// (ERROR_BADDB: the file is not a printscout store; ERROR_ACCESS_DENIED: it is not a regular
+// file of the user's, its folder is not the user's own (config_folder.h), or a write to a
+// store the user may only read; ERROR_CANTWRITE or ERROR_REGISTRY_IO_FAILED: a write or read
+// failed); nothing is thrown, and the file and everything already stored are left as they
+// were. A store the user may only read serves every read.
 //
 // The store follows $PRINTSCOUT_HOME: the calls through HKEY_CURRENT_USER use the store of
 // the configuration folder at the time of the call (opened once per process and folder);
 // a key handle keeps using the store it was opened in. Thread-safe; usable after fork().
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 
@@ -56,6 +64,13 @@ inline constexpr REGSAM KEY_ENUMERATE_SUB_KEYS = 0x0008;
 inline constexpr REGSAM KEY_READ = 0x20019;
 inline constexpr REGSAM KEY_WRITE = 0x20006;
 inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+
+// The store's limits, as on Windows: a key name (one part of a path) of at most 255
+// characters, keys at most 512 levels below HKEY_CURRENT_USER, value names of at most 16383
+// characters. A call that would pass one fails with ERROR_INVALID_PARAMETER.
+inline constexpr std::size_t kMaxKeyNameLength = 255;
+inline constexpr std::size_t kMaxKeyDepth = 512;
+inline constexpr std::size_t kMaxValueNameLength = 16383;
 
 inline constexpr DWORD REG_CREATED_NEW_KEY = 1;
 inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;

@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "platform/ascii_case.h"
+#include "platform/own_files.h"
+#include "platform/registry.h"
 
 namespace ps::platform {
 namespace {
@@ -83,6 +86,18 @@ LONG WriteError(int rc) {
   }
 }
 
+// Levels below the root: "" is 0, "a" 1, "a\\b" 2.
+std::size_t Depth(const KeyRecord& key) {
+  if (key.folded_path.empty()) return 0;
+  return static_cast<std::size_t>(
+             std::count(key.folded_path.begin(), key.folded_path.end(), '\\')) +
+         1;
+}
+
+bool TooDeep(const KeyRecord& base, const std::vector<std::string>& parts) {
+  return Depth(base) + parts.size() > kMaxKeyDepth;
+}
+
 std::string JoinPath(std::string_view base, std::string_view part) {
   if (base.empty()) return std::string(part);
   std::string path(base);
@@ -90,6 +105,21 @@ std::string JoinPath(std::string_view base, std::string_view part) {
   path += part;
   return path;
 }
+
+// A use of a cached statement: reset when it ends, so that it holds no read open.
+class CachedStatement {
+ public:
+  explicit CachedStatement(SqliteStatement* statement) : statement_(statement) {}
+  ~CachedStatement() {
+    if (statement_) statement_->Reset();
+  }
+  CachedStatement(const CachedStatement&) = delete;
+  CachedStatement& operator=(const CachedStatement&) = delete;
+  SqliteStatement* operator->() const { return statement_; }
+
+ private:
+  SqliteStatement* statement_;
+};
 
 // BEGIN IMMEDIATE ... COMMIT; rolled back when it goes uncommitted.
 class WriteTransaction {
@@ -121,12 +151,13 @@ LONG RegistryStore::Open(const std::filesystem::path& file, std::shared_ptr<Regi
       fd >= 0) {
     close(fd);
   }
+
   std::shared_ptr<RegistryStore> opened(new RegistryStore());
   opened->file_ = file;
   LONG result = opened->Connect();
   if (result != ERROR_SUCCESS) return result;
   struct stat info {};
-  if (stat(file.c_str(), &info) != 0) return ERROR_REGISTRY_IO_FAILED;
+  if (lstat(file.c_str(), &info) != 0) return ERROR_REGISTRY_IO_FAILED;
   opened->device_ = info.st_dev;
   opened->inode_ = info.st_ino;
   *store = std::move(opened);
@@ -139,13 +170,20 @@ bool RegistryStore::StillAtPath() const {
 }
 
 LONG RegistryStore::Connect() {
+  // The file and its folder must be the user's own: a symbolic link or another user's file
+  // planted in its place is not followed, and nobody else can swap it after this look. Also
+  // looked at again by a child after fork(), which may run as another user.
+  if (!PrivateFolderProblem(file_.parent_path()).empty() || !OwnFileProblem(file_).empty()) {
+    return ERROR_ACCESS_DENIED;
+  }
   SqliteDatabase db;
   int rc = db.Open(file_);
   if (rc != SQLITE_OK) return OpenError(rc);
   sqlite3_busy_timeout(db.Handle(), kBusyTimeoutMs);
   sqlite3_db_config(db.Handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  // SQLite quietly opens a file it may not write read-only; such a store is refused.
-  if (sqlite3_db_readonly(db.Handle(), "main") == 1) return ERROR_ACCESS_DENIED;
+  // SQLite quietly opens a file it may not write read-only: such a store serves reads, and
+  // its writes are refused.
+  const bool read_only = sqlite3_db_readonly(db.Handle(), "main") == 1;
 
   // Look before changing anything: a file that is not ours is left exactly as it is.
   // The three marks are read in one read transaction: read one by one, they could straddle
@@ -162,6 +200,13 @@ LONG RegistryStore::Connect() {
   const bool ours = application_id == kApplicationId && version == kSchemaVersion;
   const bool fresh = application_id == 0 && version == 0 && objects == 0;
   if (!ours && !fresh) return ERROR_BADDB;
+  if (read_only) {
+    if (fresh) return ERROR_ACCESS_DENIED;  // no schema can be laid out
+    db_ = std::move(db);
+    read_only_ = true;
+    pid_ = getpid();
+    return ERROR_SUCCESS;
+  }
 
   // Switching to WAL needs a moment alone with the file; another process may be opening it.
   std::string mode;
@@ -195,6 +240,7 @@ LONG RegistryStore::Connect() {
     if ((rc = transaction.Commit()) != SQLITE_OK) return OpenError(rc);
   }
   db_ = std::move(db);
+  read_only_ = false;
   pid_ = getpid();
   return ERROR_SUCCESS;
 }
@@ -202,16 +248,36 @@ LONG RegistryStore::Connect() {
 LONG RegistryStore::EnsureConnected() {
   if (db_.IsOpen() && pid_ == getpid()) return ERROR_SUCCESS;
   // A connection inherited through fork() belongs to the parent: leave it untouched.
+  DropCachedStatements(/*abandon=*/db_.IsOpen());
   if (db_.IsOpen()) db_.Abandon();
+  value_cursor_.valid = key_cursor_.valid = false;
   return Connect();
 }
 
-LONG RegistryStore::KeyExists(std::int64_t id) {
+SqliteStatement* RegistryStore::Cached(const char* sql, int* rc) {
+  auto found = cached_.find(sql);
+  if (found != cached_.end()) {
+    *rc = SQLITE_OK;
+    return &found->second;
+  }
   SqliteStatement statement;
-  int rc = db_.Prepare("SELECT 1 FROM keys WHERE id = ?1", &statement);
+  if ((*rc = db_.Prepare(sql, &statement)) != SQLITE_OK) return nullptr;
+  return &cached_.emplace(sql, std::move(statement)).first->second;
+}
+
+void RegistryStore::DropCachedStatements(bool abandon) {
+  if (abandon) {
+    for (auto& [sql, statement] : cached_) statement.Abandon();
+  }
+  cached_.clear();
+}
+
+LONG RegistryStore::KeyExists(std::int64_t id) {
+  int rc = SQLITE_OK;
+  CachedStatement statement(Cached("SELECT 1 FROM keys WHERE id = ?1", &rc));
   if (rc != SQLITE_OK) return ReadError(rc);
-  statement.BindInt64(1, id);
-  rc = statement.Step();
+  statement->BindInt64(1, id);
+  rc = statement->Step();
   if (rc == SQLITE_ROW) return ERROR_SUCCESS;
   return rc == SQLITE_DONE ? ERROR_KEY_DELETED : ReadError(rc);
 }
@@ -239,6 +305,7 @@ LONG RegistryStore::Root(KeyRecord* root) {
 
 LONG RegistryStore::FindKey(const KeyRecord& base, const std::vector<std::string>& parts,
                             KeyRecord* found) {
+  if (TooDeep(base, parts)) return ERROR_INVALID_PARAMETER;
   std::lock_guard lock(mutex_);
   if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
   if (LONG result = KeyExists(base.id); result != ERROR_SUCCESS) return result;
@@ -253,6 +320,7 @@ LONG RegistryStore::FindKey(const KeyRecord& base, const std::vector<std::string
 
 LONG RegistryStore::CreateKey(const KeyRecord& base, const std::vector<std::string>& parts,
                               KeyRecord* key, bool* created) {
+  if (TooDeep(base, parts)) return ERROR_INVALID_PARAMETER;
   std::lock_guard lock(mutex_);
   if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
   // Most creates find the key there already: look first, without taking the write lock.
@@ -266,6 +334,7 @@ LONG RegistryStore::CreateKey(const KeyRecord& base, const std::vector<std::stri
       return ERROR_SUCCESS;
     }
   }
+  if (read_only_) return ERROR_ACCESS_DENIED;
   WriteTransaction transaction(db_);
   if (transaction.BeginResult() != SQLITE_OK) return WriteError(transaction.BeginResult());
   if (LONG result = KeyExists(base.id); result != ERROR_SUCCESS) return result;
@@ -337,6 +406,7 @@ LONG RegistryStore::DeleteKeysAndValues(const KeyRecord& key, bool include_key) 
 LONG RegistryStore::DeleteKey(const KeyRecord& base, const std::vector<std::string>& parts) {
   std::lock_guard lock(mutex_);
   if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
+  if (read_only_) return ERROR_ACCESS_DENIED;
   WriteTransaction transaction(db_);
   if (transaction.BeginResult() != SQLITE_OK) return WriteError(transaction.BeginResult());
   if (LONG result = KeyExists(base.id); result != ERROR_SUCCESS) return result;
@@ -363,6 +433,7 @@ LONG RegistryStore::DeleteTree(const KeyRecord& base, const std::vector<std::str
                                bool keep_key) {
   std::lock_guard lock(mutex_);
   if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
+  if (read_only_) return ERROR_ACCESS_DENIED;
   WriteTransaction transaction(db_);
   if (transaction.BeginResult() != SQLITE_OK) return WriteError(transaction.BeginResult());
   if (LONG result = KeyExists(base.id); result != ERROR_SUCCESS) return result;
@@ -383,6 +454,7 @@ LONG RegistryStore::SetValue(const KeyRecord& key, std::string_view name, DWORD 
                              std::span<const std::uint8_t> data) {
   std::lock_guard lock(mutex_);
   if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
+  if (read_only_) return ERROR_ACCESS_DENIED;
   WriteTransaction transaction(db_);
   if (transaction.BeginResult() != SQLITE_OK) return WriteError(transaction.BeginResult());
   if (LONG result = KeyExists(key.id); result != ERROR_SUCCESS) return result;
@@ -407,18 +479,20 @@ LONG RegistryStore::SetValue(const KeyRecord& key, std::string_view name, DWORD 
 LONG RegistryStore::QueryValue(const KeyRecord& key, std::string_view name, ValueRecord* value) {
   std::lock_guard lock(mutex_);
   if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
-  SqliteStatement query;
-  int rc = db_.Prepare(
-      "SELECT name, type, data FROM reg_values WHERE key_id = ?1 AND folded_name = ?2", &query);
-  if (rc != SQLITE_OK) return ReadError(rc);
-  query.BindInt64(1, key.id);
-  query.BindText(2, FoldAsciiCase(name));
-  rc = query.Step();
-  if (rc == SQLITE_ROW) {
-    value->name = query.ColumnText(0);
-    value->type = static_cast<DWORD>(query.ColumnInt64(1));
-    value->data = query.ColumnBlob(2);
-    return ERROR_SUCCESS;
+  int rc = SQLITE_OK;
+  {
+    CachedStatement query(Cached(
+        "SELECT name, type, data FROM reg_values WHERE key_id = ?1 AND folded_name = ?2", &rc));
+    if (rc != SQLITE_OK) return ReadError(rc);
+    query->BindInt64(1, key.id);
+    query->BindText(2, FoldAsciiCase(name));
+    rc = query->Step();
+    if (rc == SQLITE_ROW) {
+      value->name = query->ColumnText(0);
+      value->type = static_cast<DWORD>(query->ColumnInt64(1));
+      value->data = query->ColumnBlob(2);
+      return ERROR_SUCCESS;
+    }
   }
   if (rc != SQLITE_DONE) return ReadError(rc);
   LONG exists = KeyExists(key.id);
@@ -428,6 +502,7 @@ LONG RegistryStore::QueryValue(const KeyRecord& key, std::string_view name, Valu
 LONG RegistryStore::DeleteValue(const KeyRecord& key, std::string_view name) {
   std::lock_guard lock(mutex_);
   if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
+  if (read_only_) return ERROR_ACCESS_DENIED;
   WriteTransaction transaction(db_);
   if (transaction.BeginResult() != SQLITE_OK) return WriteError(transaction.BeginResult());
   if (LONG result = KeyExists(key.id); result != ERROR_SUCCESS) return result;
@@ -442,46 +517,113 @@ LONG RegistryStore::DeleteValue(const KeyRecord& key, std::string_view name) {
   return ERROR_SUCCESS;
 }
 
+LONG RegistryStore::StoreVersion(StoreVersionMark* version) {
+  // Commits of other connections change data_version, this connection's own its change count.
+  int rc = SQLITE_OK;
+  CachedStatement statement(Cached("PRAGMA data_version", &rc));
+  if (rc != SQLITE_OK) return ReadError(rc);
+  if ((rc = statement->Step()) != SQLITE_ROW) return ReadError(rc);
+  version->others = statement->ColumnInt64(0);
+  version->own = sqlite3_total_changes64(db_.Handle());
+  return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::Enumerate(const KeyRecord& key, DWORD index, EnumKind kind,
+                              ValueRecord* entry) {
+  // By index, in the order of the folded names; the cursor turns step index + 1 into a seek
+  // past the name where step index stopped. Sub-keys are only the rows whose path is this
+  // key's path and their name, so no crafted parent link leads back up the tree.
+  // Next: the entry after the cursor's; Again: the cursor's own (a caller that asked again
+  // with a larger buffer); At: counted from the start.
+  static constexpr const char* kValueNext =
+      "SELECT name, type, data, folded_name FROM reg_values WHERE key_id = ?1 "
+      "AND folded_name > ?2 ORDER BY folded_name LIMIT 1";
+  static constexpr const char* kValueAgain =
+      "SELECT name, type, data, folded_name FROM reg_values WHERE key_id = ?1 "
+      "AND folded_name >= ?2 ORDER BY folded_name LIMIT 1";
+  static constexpr const char* kValueAt =
+      "SELECT name, type, data, folded_name FROM reg_values WHERE key_id = ?1 "
+      "ORDER BY folded_name LIMIT 1 OFFSET ?2";
+  static constexpr const char* kKeyNext =
+      "SELECT name, folded_path FROM keys WHERE parent_id = ?1 AND folded_path > ?2 "
+      "AND folded_path = ?3 || lower(name) AND name <> '' AND instr(name, '\\') = 0 "
+      "ORDER BY folded_path LIMIT 1";
+  static constexpr const char* kKeyAgain =
+      "SELECT name, folded_path FROM keys WHERE parent_id = ?1 AND folded_path >= ?2 "
+      "AND folded_path = ?3 || lower(name) AND name <> '' AND instr(name, '\\') = 0 "
+      "ORDER BY folded_path LIMIT 1";
+  static constexpr const char* kKeyAt =
+      "SELECT name, folded_path FROM keys WHERE parent_id = ?1 "
+      "AND folded_path = ?3 || lower(name) AND name <> '' AND instr(name, '\\') = 0 "
+      "ORDER BY folded_path LIMIT 1 OFFSET ?2";
+  const bool values = kind == EnumKind::kValues;
+  EnumCursor& cursor = values ? value_cursor_ : key_cursor_;
+  // One read transaction: the version seen and the row read come from one state of the file.
+  int rc = SQLITE_OK;
+  {
+    CachedStatement begin(Cached("BEGIN", &rc));
+    if (rc != SQLITE_OK) return ReadError(rc);
+    if ((rc = begin->Step()) != SQLITE_DONE) return ReadError(rc);
+  }
+  struct EndRead {
+    RegistryStore& store;
+    ~EndRead() {
+      int rc = SQLITE_OK;
+      CachedStatement commit(store.Cached("COMMIT", &rc));
+      if (rc == SQLITE_OK) commit->Step();
+    }
+  } end_read{*this};
+  if (LONG exists = KeyExists(key.id); exists != ERROR_SUCCESS) return exists;
+  StoreVersionMark version;
+  if (LONG result = StoreVersion(&version); result != ERROR_SUCCESS) return result;
+  const bool current = cursor.valid && cursor.key_id == key.id && cursor.version == version;
+  const bool follows = current && index == cursor.index + 1;
+  const bool again = current && index == cursor.index;
+  const char* sql = follows ? (values ? kValueNext : kKeyNext)
+                    : again ? (values ? kValueAgain : kKeyAgain)
+                            : (values ? kValueAt : kKeyAt);
+  CachedStatement row(Cached(sql, &rc));
+  if (rc != SQLITE_OK) return ReadError(rc);
+  row->BindInt64(1, key.id);
+  if (follows || again) {
+    row->BindText(2, cursor.after);
+  } else {
+    row->BindInt64(2, index);
+  }
+  if (!values) row->BindText(3, key.folded_path.empty() ? "" : key.folded_path + '\\');
+  rc = row->Step();
+  if (rc == SQLITE_DONE) {
+    cursor.valid = false;
+    return ERROR_NO_MORE_ITEMS;
+  }
+  if (rc != SQLITE_ROW) {
+    cursor.valid = false;
+    return ReadError(rc);
+  }
+  cursor = EnumCursor{key.id, index, row->ColumnText(values ? 3 : 1), version, true};
+  entry->name = row->ColumnText(0);
+  if (values) {
+    entry->type = static_cast<DWORD>(row->ColumnInt64(1));
+    entry->data = row->ColumnBlob(2);
+  }
+  return ERROR_SUCCESS;
+}
+
 LONG RegistryStore::EnumValue(const KeyRecord& key, DWORD index, ValueRecord* value) {
   std::lock_guard lock(mutex_);
   if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
-  SqliteStatement query;
-  int rc = db_.Prepare(
-      "SELECT name, type, data FROM reg_values WHERE key_id = ?1 ORDER BY folded_name "
-      "LIMIT 1 OFFSET ?2",
-      &query);
-  if (rc != SQLITE_OK) return ReadError(rc);
-  query.BindInt64(1, key.id);
-  query.BindInt64(2, index);
-  rc = query.Step();
-  if (rc == SQLITE_ROW) {
-    value->name = query.ColumnText(0);
-    value->type = static_cast<DWORD>(query.ColumnInt64(1));
-    value->data = query.ColumnBlob(2);
-    return ERROR_SUCCESS;
-  }
-  if (rc != SQLITE_DONE) return ReadError(rc);
-  LONG exists = KeyExists(key.id);
-  return exists == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : exists;
+  return Enumerate(key, index, EnumKind::kValues, value);
 }
 
 LONG RegistryStore::EnumKey(const KeyRecord& key, DWORD index, std::string* name) {
   std::lock_guard lock(mutex_);
   if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
-  SqliteStatement query;
-  int rc = db_.Prepare(
-      "SELECT name FROM keys WHERE parent_id = ?1 ORDER BY folded_path LIMIT 1 OFFSET ?2", &query);
-  if (rc != SQLITE_OK) return ReadError(rc);
-  query.BindInt64(1, key.id);
-  query.BindInt64(2, index);
-  rc = query.Step();
-  if (rc == SQLITE_ROW) {
-    *name = query.ColumnText(0);
-    return ERROR_SUCCESS;
+  ValueRecord entry;
+  if (LONG result = Enumerate(key, index, EnumKind::kSubKeys, &entry); result != ERROR_SUCCESS) {
+    return result;
   }
-  if (rc != SQLITE_DONE) return ReadError(rc);
-  LONG exists = KeyExists(key.id);
-  return exists == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : exists;
+  *name = std::move(entry.name);
+  return ERROR_SUCCESS;
 }
 
 }  // namespace ps::platform

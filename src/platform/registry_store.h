@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sqlite_database.h"
@@ -68,7 +69,9 @@ class RegistryStore {
                 std::span<const std::uint8_t> data);
   LONG QueryValue(const KeyRecord& key, std::string_view name, ValueRecord* value);
   LONG DeleteValue(const KeyRecord& key, std::string_view name);
-  // By index in the order of the folded names; ERROR_NO_MORE_ITEMS past the end.
+  // By index in the order of the folded names; ERROR_NO_MORE_ITEMS past the end. Step
+  // index + 1 after step index of the same key seeks from where that one stopped, while the
+  // store is unchanged. Sub-keys whose row does not fit its parent's path are not listed.
   LONG EnumValue(const KeyRecord& key, DWORD index, ValueRecord* value);
   LONG EnumKey(const KeyRecord& key, DWORD index, std::string* name);
 
@@ -84,12 +87,41 @@ class RegistryStore {
   LONG Lookup(std::string_view folded_path, KeyRecord* found);
   LONG DeleteKeysAndValues(const KeyRecord& key, bool include_key);
 
+  // Where the last enumeration step stopped: the key, its index, and the folded name (or
+  // path) of the entry it returned, valid for the store version it was read at.
+  // Changes with every commit to the file, by this connection (own) or another (others).
+  struct StoreVersionMark {
+    std::int64_t others = 0;
+    std::int64_t own = 0;
+    bool operator==(const StoreVersionMark&) const = default;
+  };
+  struct EnumCursor {
+    std::int64_t key_id = 0;
+    DWORD index = 0;
+    std::string after;
+    StoreVersionMark version;
+    bool valid = false;
+  };
+  enum class EnumKind { kValues, kSubKeys };
+  // The statement of sql (a literal: its address is the key), prepared once per connection;
+  // reset by the caller's CachedStatement when its use ends. Null when preparing fails.
+  SqliteStatement* Cached(const char* sql, int* rc);
+  void DropCachedStatements(bool abandon);
+  LONG StoreVersion(StoreVersionMark* version);
+  // The entry at index (see EnumValue; for sub-keys only the name is set); moves the cursor
+  // there.
+  LONG Enumerate(const KeyRecord& key, DWORD index, EnumKind kind, ValueRecord* entry);
+
   std::mutex mutex_;
   std::filesystem::path file_;
   SqliteDatabase db_;
   pid_t pid_ = 0;
   dev_t device_ = 0;
   ino_t inode_ = 0;
+  bool read_only_ = false;  // the user may only read the file: writes are refused
+  EnumCursor value_cursor_;
+  EnumCursor key_cursor_;
+  std::unordered_map<const char*, SqliteStatement> cached_;
 };
 
 }  // namespace ps::platform

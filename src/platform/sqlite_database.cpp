@@ -21,6 +21,11 @@ int SqliteStatement::BindBlob(int index, std::span<const std::uint8_t> bytes) {
 
 int SqliteStatement::Step() { return sqlite3_step(statement_.get()); }
 
+void SqliteStatement::Reset() {
+  sqlite3_reset(statement_.get());
+  sqlite3_clear_bindings(statement_.get());
+}
+
 int SqliteStatement::Run() {
   int rc;
   while ((rc = Step()) == SQLITE_ROW) {

@@ -30,6 +30,10 @@ class SqliteStatement {
 
   // SQLITE_ROW, SQLITE_DONE or an error code.
   int Step();
+  // Back to before the first step, bindings cleared, so that it can run again.
+  void Reset();
+  // Forgets the statement without finalizing it (its connection was abandoned after fork()).
+  void Abandon() { (void)statement_.release(); }
   // Steps to the end; SQLITE_DONE on success.
   int Run();
 

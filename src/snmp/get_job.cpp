@@ -110,6 +110,26 @@ int GetJob::OnPdu(int operation, netsnmp_session*, int, netsnmp_pdu* pdu, void* 
   return static_cast<GetJob*>(magic)->HandlePdu(operation, pdu);
 }
 
+namespace {
+
+// The Report's counter, as net-snmp names it (snmpv3_get_report_type).
+ReportKind ReportKindOf(long reportType) {
+  switch (reportType) {
+    case SNMPERR_UNKNOWN_USER_NAME:
+      return ReportKind::kUnknownUserName;
+    case SNMPERR_AUTHENTICATION_FAILURE:
+      return ReportKind::kWrongDigest;
+    case SNMPERR_DECRYPTION_ERR:
+      return ReportKind::kDecryptionError;
+    case SNMPERR_UNSUPPORTED_SEC_LEVEL:
+      return ReportKind::kUnsupportedSecurityLevel;
+    default:
+      return ReportKind::kOther;
+  }
+}
+
+}  // namespace
+
 int GetJob::HandlePdu(int operation, netsnmp_pdu* pdu) {
   if (Finished()) return 1;
   switch (operation) {
@@ -136,6 +156,7 @@ int GetJob::HandlePdu(int operation, netsnmp_pdu* pdu) {
     Response report;
     report.status = Status::kReport;
     report.errorStatus = snmpv3_get_report_type(pdu);
+    report.report = ReportKindOf(report.errorStatus);
     Finish(std::move(report));
     return 1;
   }

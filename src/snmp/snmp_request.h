@@ -74,8 +74,22 @@ struct VarBind {
   std::optional<std::string> text;  // the value text; nullopt for no value (noSuchObject...)
 };
 
+// What an SNMPv3 agent's Report said (the usmStats counter it names), for Status::kReport:
+// the user is not known, the authentication password is wrong (its digest does not match),
+// the privacy password is wrong (the request could not be decrypted), the user has no such
+// security level, or anything else.
+enum class ReportKind {
+  kNone,
+  kUnknownUserName,           // usmStatsUnknownUserNames
+  kWrongDigest,               // usmStatsWrongDigests
+  kDecryptionError,           // usmStatsDecryptionErrors
+  kUnsupportedSecurityLevel,  // usmStatsUnsupportedSecLevels
+  kOther,
+};
+
 struct Response {
   Status status = Status::kTimeout;
+  ReportKind report = ReportKind::kNone;  // set with Status::kReport
   long errorStatus = 0;
   long errorIndex = 0;
   std::vector<VarBind> varbinds;

@@ -446,6 +446,16 @@ TEST_F(BroadcastLab, BroadcastAndGetCommands) {
                  {"PRINTSCOUT_AUTH_PASSWORD=labauth-md5", "PRINTSCOUT_PRIV_PASSWORD=labpriv-md5"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, any.info.at("sysName") + "\n");
+
+  // `get` reads one device: the lab network's broadcast address and the all-nodes group are
+  // refused before anything is sent.
+  for (const char* many : {"198.51.100.255", "255.255.255.255", "ff02::1%eth0"}) {
+    result = RunProgram({PrintscoutTool(), "get", many, kSysName});
+    EXPECT_EQ(result.status, 2) << many;
+    EXPECT_EQ(result.out, "") << many;
+    EXPECT_NE(result.err.find("is a broadcast or multicast address"), std::string::npos)
+        << many << ": " << result.err;
+  }
 }
 
 }  // namespace

@@ -227,6 +227,36 @@ TEST_F(IdFileCipher, DamagedKeyFileIsNeitherUsedNorReplaced) {
   EXPECT_EQ(fs::file_size(Home() / "idfile.key"), 31u);
 }
 
+// A key someone else could have planted or read is not used, and no ID file is written or
+// read with it: a key readable by others, a symbolic link to a key, a key in a configuration
+// folder others may write (the planted all-zero key of a 0777 folder).
+TEST_F(IdFileCipher, AKeyOthersCouldPlantOrReadIsRefused) {
+  ASSERT_TRUE(Encrypt("PGN", "user", "auth", "priv", 1, 2));
+  const auto key = Home() / "idfile.key";
+  const auto kept = FileBytes(key);
+  ASSERT_EQ(chmod(key.c_str(), 0644), 0);
+  EXPECT_TRUE(FailsCleanly(IdFile()));
+  EXPECT_FALSE(Encrypt("PGN", "user", "auth", "priv", 1, 2));
+  EXPECT_EQ(FileBytes(key), kept) << "the key is not replaced";
+  EXPECT_EQ(ModeOf(key), 0644u);
+  ASSERT_EQ(chmod(key.c_str(), 0600), 0);
+
+  fs::rename(key, Temp() / "real.key");
+  fs::create_symlink(Temp() / "real.key", key);
+  EXPECT_TRUE(FailsCleanly(IdFile()));
+  fs::remove(key);
+  fs::rename(Temp() / "real.key", key);
+
+  Credentials out;
+  ASSERT_TRUE(Decrypt(&out, IdFile()));
+  ASSERT_EQ(chmod(Home().c_str(), 0777), 0);
+  EXPECT_TRUE(FailsCleanly(IdFile())) << "the right key, in a folder others may change";
+  WriteBytes(key, std::vector<char>(32, 0));
+  ASSERT_EQ(chmod(key.c_str(), 0600), 0);
+  EXPECT_FALSE(Encrypt("PGN", "root", "auth", "priv", 1, 2));
+  ASSERT_EQ(chmod(Home().c_str(), 0700), 0);
+}
+
 TEST_F(IdFileCipher, TooLongTextsAndBadCodesAreRefusedAndWriteNothing) {
   ASSERT_TRUE(Encrypt("PGN", "kept", "auth", "priv", 1, 2));
   const auto before = FileBytes(IdFile());

@@ -148,7 +148,8 @@ TEST_F(InstallerLab, Caller127ReportsItsFamiliesOnIPv4ThenIPv6) {
       EXPECT_EQ(texts["Name" + s], std::string(259, 'M'));
     } else if (index == kBinaryName) {
       EXPECT_EQ(texts["Name" + s], "AB\xff");  // up to the NUL
-      EXPECT_EQ(texts["Location" + s], "\x01\x02\x03\x7f");
+      EXPECT_EQ(texts["Location" + s],
+                "\x01\x02\x03\x7f\xc0\x9b\xe2\x80\xae\xe2\x80\x8b\xc2\x9b\x1b[2J");
     } else if (index == kNoNameNoLocation) {
       EXPECT_EQ(texts["Name" + s], "");
       EXPECT_EQ(texts["Location" + s], "");
@@ -387,8 +388,22 @@ TEST_F(InstallerLab, DiscoverCommandPrintsTheReportedDevicesFromTheStore) {
   std::string juniper((std::istreambuf_iterator<char>(juniperFile)),
                       std::istreambuf_iterator<char>());
   EXPECT_NE(juniper.find("AB\\xff "), std::string::npos) << juniper;
-  EXPECT_NE(juniper.find("\\x01\\x02\\x03\\x7f"), std::string::npos) << juniper;
+  EXPECT_NE(juniper.find("\\x01\\x02\\x03\\x7f\\xc0\\x9b\\u{202e}\\u{200b}\\u{009b}\\x1b[2J"),
+            std::string::npos)
+      << juniper;
   EXPECT_EQ(juniper.find('\x01'), std::string::npos);
+  EXPECT_EQ(juniper.find('\x1b'), std::string::npos);
+  // The JSON keeps the exact text (its bytes that are not UTF-8 as U+FFFD).
+  ASSERT_EQ(std::system((tool + " discover --caller 89 --json > " + out).c_str()), 0);
+  std::ifstream juniperJson(out);
+  const nlohmann::json exact = nlohmann::json::parse(juniperJson);
+  bool found = false;
+  for (const auto& device : exact["devices"]) {
+    const std::string location = device["location"];
+    found = found || (location.starts_with("\x01\x02\x03\x7f") &&
+                      location.ends_with("\xe2\x80\xae\xe2\x80\x8b\xc2\x9b\x1b[2J"));
+  }
+  EXPECT_TRUE(found) << exact.dump();
 }
 
 }  // namespace

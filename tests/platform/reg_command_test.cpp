@@ -2,6 +2,8 @@
 // JSON export and its one-line errors.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -109,6 +111,31 @@ TEST_F(RegCommandTest, SetThenQueryTextsAndNumbers) {
             "HKEY_CURRENT_USER\\Software\\printscout\\Test\n");
 }
 
+// Stored device texts reach the terminal in their display form (8-bit CSI, controls, bidi
+// overrides escaped), in a single value and in a key's listing; the export keeps them exact.
+TEST_F(RegCommandTest, QueryEscapesWhatCouldDriveTheTerminal) {
+  const std::string hostile =
+      "\xc2\x9b"
+      "2J\x1b]0;t\x07\r\n\xe2\x80\xae"
+      "x\xc0\x9b";
+  const std::string shown = "\\u{009b}2J\\x1b]0;t\\x07\\x0d\\x0a\\u{202e}x\\xc0\\x9b";
+  ASSERT_EQ(Tool({"reg", "set", "Software\\T", "Name", "--sz", hostile}).status, 0);
+  ASSERT_EQ(Tool({"reg", "set", "Software\\T", "\xe2\x80\x8bN", "--dword", "1"}).status, 0);
+  EXPECT_EQ(Tool({"reg", "query", "Software\\T", "Name"}).out, shown + "\n");
+  EXPECT_EQ(Tool({"reg", "query", "Software\\T"}).out,
+            "HKEY_CURRENT_USER\\Software\\T\n"
+            "    Name    REG_SZ    " +
+                shown +
+                "\n"
+                "    \\u{200b}N    REG_DWORD    1\n");
+  const ToolRun exported = Tool({"reg", "export", "Software\\T"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  // Not UTF-8 (the overlong CSI): the export gives the exact bytes as hex.
+  EXPECT_NE(exported.out.find("\"hex\": \"c29b324a1b5d303b74070d0ae280ae78c09b00\""),
+            std::string::npos)
+      << exported.out;
+}
+
 TEST_F(RegCommandTest, ErrorsAreOneLineWithAFailingStatus) {
   ASSERT_EQ(Tool({"reg", "set", "Software\\X", "Name", "--sz", "v"}).status, 0);
   struct Case {
@@ -200,6 +227,84 @@ TEST_F(RegCommandTest, ExportGivesKeysValuesAndTypesAsJson) {
   // Control characters reach the terminal escaped.
   ToolRun shown = Tool({"reg", "query", "Software\\printscout\\Snmp", "Control"});
   EXPECT_EQ(shown.out, "a\\x1b[2Jb\n");
+}
+
+// A store row whose parent link loops back (an empty name under its own parent, an ancestor
+// made a child of its descendant) and a key of the full 512 levels: the export ends, with
+// every real key in it.
+TEST_F(RegCommandTest, ExportEndsOnLoopingRowsAndDeepTrees) {
+  std::string deep = "Software\\Deep";
+  for (int level = 3; level <= 512; ++level) deep += "\\D";
+  ASSERT_EQ(Tool({"reg", "set", deep, "v", "--dword", "1"}).status, 0);
+  ASSERT_EQ(Tool({"reg", "set", "Software\\Loop\\Child", "v", "--dword", "2"}).status, 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((Home() / "registry.sqlite3").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, R"sql(
+      INSERT INTO keys (parent_id, name, path, folded_path) SELECT id, '', path || '\',
+          folded_path || '\' FROM keys WHERE folded_path = 'software\loop';
+      UPDATE keys SET parent_id = (SELECT id FROM keys WHERE folded_path = 'software\loop\child')
+          WHERE folded_path = 'software\loop';
+  )sql",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const ToolRun exported = Tool({"reg", "export", "Software"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const auto json = nlohmann::json::parse(exported.out);
+  ASSERT_EQ(json["keys"].size(), 1u) << "Loop hangs below its own child, so only Deep is listed";
+  const nlohmann::json* node = &json["keys"][0];
+  int levels = 2;
+  while (!(*node)["keys"].empty()) {
+    node = &(*node)["keys"][0];
+    ++levels;
+  }
+  EXPECT_EQ(levels, 512);
+  EXPECT_EQ((*node)["values"][0]["data"], 1);
+  EXPECT_EQ(Tool({"reg", "export", "Software\\Loop"}).status, 0);
+}
+
+// The store's limits each have their own message; a name past them is a usage error.
+TEST_F(RegCommandTest, LimitsAreReportedAsSuch) {
+  std::string deep = "A";
+  for (int level = 2; level <= 513; ++level) deep += "\\A";
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"reg", "set", deep, "v", "--dword", "1"},
+       "printscout: key path deeper than 512 levels (513): " + deep.substr(0, 60) +
+           "... (1025 characters)\n"},
+      {{"reg", "query", "Software\\" + std::string(256, 'k')},
+       "printscout: key name longer than 255 characters: " + std::string(60, 'k') +
+           "... (256 characters)\n"},
+      {{"reg", "set", "Software", std::string(16384, 'n'), "--dword", "1"},
+       "printscout: value name longer than 16383 characters: " + std::string(60, 'n') +
+           "... (16384 characters)\n"},
+      {{"reg", "query", "Software", std::string(16384, 'n')},
+       "printscout: value name longer than 16383 characters: " + std::string(60, 'n') +
+           "... (16384 characters)\n"},
+  };
+  for (const auto& c : cases) {
+    ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.status, 2) << c.args[1];
+    EXPECT_EQ(run.err, c.error);
+  }
+  std::string most = "A";
+  for (int level = 2; level <= 512; ++level) most += "\\A";
+  EXPECT_EQ(Tool({"reg", "set", most, "v", "--dword", "1"}).status, 0);
+}
+
+// A configuration folder others may change is refused with the fix, as ssh does.
+TEST_F(RegCommandTest, AFolderOthersMayChangeIsReportedWithTheFix) {
+  ASSERT_EQ(Tool({"reg", "set", "Software\\X", "v", "--dword", "1"}).status, 0);
+  ASSERT_EQ(chmod(Home().c_str(), 0777), 0);
+  const ToolRun run = Tool({"reg", "query", "Software\\X", "v"});
+  chmod(Home().c_str(), 0700);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "printscout: the configuration folder is refused: the permissions 0777 of " +
+                         Home().string() + " let others change it: run chmod go-w " +
+                         Home().string() + "\n");
 }
 
 TEST_F(RegCommandTest, AStoreFileThatIsNotAStoreIsReportedAndKept) {

@@ -292,6 +292,94 @@ TEST_F(RegistryTest, BadPathsAreRefused) {
   EXPECT_EQ(Get(key.get(), "empty"), (Stored{REG_BINARY, ""}));
 }
 
+// Keys lie at most 512 levels below the root, counted from the root whatever handle the path
+// starts from; a value name has at most 16383 characters.
+TEST_F(RegistryTest, KeysDeeperThan512LevelsAreRefused) {
+  std::string path = "L";
+  for (int level = 2; level <= 511; ++level) path += "\\L";
+  UniqueHKEY deep = Create(path.c_str());  // level 511
+  ASSERT_TRUE(deep);
+  UniqueHKEY last = Create("Last", KEY_ALL_ACCESS, deep.get());  // level 512
+  ASSERT_TRUE(last);
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(last.get(), "TooDeep", KEY_ALL_ACCESS, &key, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCreateKeyExA(deep.get(), "A\\B", KEY_ALL_ACCESS, &key, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(
+      RegCreateKeyExA(HKEY_CURRENT_USER, (path + "\\A\\B").c_str(), KEY_ALL_ACCESS, &key, nullptr),
+      ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegOpenKeyExA(last.get(), "TooDeep", 0, KEY_READ, &key), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(SubKeyNames(last.get()), std::vector<std::string>{});
+  EXPECT_EQ(SetDword(last.get(), std::string(16383, 'n').c_str(), 1), ERROR_SUCCESS);
+  EXPECT_EQ(Get(last.get(), std::string(16384, 'n').c_str()), std::nullopt);
+}
+
+// Enumerating by rising index continues where the last step stopped, and starts over when the
+// key changed in between, by this process or another: index i is always the i-th entry of
+// the current contents.
+TEST_F(RegistryTest, EnumerationByIndexFollowsChangesBetweenSteps) {
+  UniqueHKEY key = Create("Software\\Cursor");
+  for (const char* name : {"b", "d", "f", "h"})
+    ASSERT_EQ(SetDword(key.get(), name, 1), ERROR_SUCCESS);
+  auto at = [&key](DWORD index) {
+    char name[16];
+    DWORD length = sizeof name;
+    LONG result = RegEnumValueA(key.get(), index, name, &length, nullptr, nullptr, nullptr);
+    return result == ERROR_SUCCESS ? std::string(name, length) : "error " + std::to_string(result);
+  };
+  EXPECT_EQ(at(0), "b");
+  EXPECT_EQ(at(1), "d");
+  ASSERT_EQ(SetDword(key.get(), "a", 1), ERROR_SUCCESS);  // before the cursor, this process
+  EXPECT_EQ(at(2), "d");
+  // Another connection adds one before the cursor.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(RegistryStoreFile().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO reg_values (key_id, name, folded_name, type, data) SELECT "
+                         "id, 'c', 'c', 4, x'01000000' FROM keys WHERE folded_path = "
+                         "'software\\cursor'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(at(3), "d");
+  EXPECT_EQ(at(4), "f");
+  EXPECT_EQ(at(5), "h");
+  EXPECT_EQ(at(6), "error " + std::to_string(ERROR_NO_MORE_ITEMS));
+  EXPECT_EQ(at(1), "b");  // back to an earlier index
+  ASSERT_EQ(RegDeleteValueA(key.get(), "b"), ERROR_SUCCESS);
+  EXPECT_EQ(at(2), "d");
+}
+
+// Rows of the file that do not fit their parent's path (an empty name, a name with a
+// backslash, a path elsewhere, a parent link that loops) are not listed as sub-keys, so a
+// walk of the tree ends.
+TEST_F(RegistryTest, SubKeysAreOnlyTheRowsThatFitTheirParentsPath) {
+  UniqueHKEY loop = Create("Software\\Loop");
+  Create("Child", KEY_ALL_ACCESS, loop.get());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(RegistryStoreFile().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, R"sql(
+      INSERT INTO keys (parent_id, name, path, folded_path) SELECT id, '', path || '\',
+          folded_path || '\' FROM keys WHERE folded_path = 'software\loop';
+      INSERT INTO keys (parent_id, name, path, folded_path) SELECT id, 'a\b', path || '\a\b',
+          folded_path || '\a\b' FROM keys WHERE folded_path = 'software\loop';
+      INSERT INTO keys (parent_id, name, path, folded_path) SELECT id, 'Elsewhere', 'Elsewhere',
+          'elsewhere' FROM keys WHERE folded_path = 'software\loop';
+      INSERT INTO keys (parent_id, name, path, folded_path) SELECT id, 'Software', 'Software\Up',
+          'software\up' FROM keys WHERE folded_path = 'software\loop\child';
+      UPDATE keys SET parent_id = (SELECT id FROM keys WHERE folded_path = 'software\loop\child')
+          WHERE folded_path = 'software';
+  )sql",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(SubKeyNames(loop.get()), std::vector<std::string>{"Child"});
+  UniqueHKEY child = Open("Software\\Loop\\Child");
+  EXPECT_EQ(SubKeyNames(child.get()), std::vector<std::string>{});
+  EXPECT_EQ(SubKeyNames(HKEY_CURRENT_USER), std::vector<std::string>{});
+}
+
 TEST_F(RegistryTest, HandlesAllowOnlyWhatTheyWereOpenedFor) {
   UniqueHKEY writer = Create("Software\\Access");
   ASSERT_EQ(SetDword(writer.get(), "n", 1), ERROR_SUCCESS);
@@ -414,6 +502,74 @@ TEST_F(RegistryTest, AFileThatIsNotAStoreIsRefusedAndLeftIntact) {
             ERROR_BADDB);
   EXPECT_EQ(ReadFile(file), before);
   EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
+}
+
+// A symbolic link at the store's path (dangling or not) and another user's file are not
+// followed or used: nothing is created through them.
+TEST_F(RegistryTest, AStoreFileThatIsALinkOrAnotherUsersIsRefused) {
+  ASSERT_TRUE(std::filesystem::create_directories(Home()));
+  const auto file = Home() / "registry.sqlite3";
+  const auto target = Temp() / "elsewhere.sqlite3";
+  std::filesystem::create_symlink(target, file);
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software", KEY_ALL_ACCESS, &key, nullptr),
+            ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(std::filesystem::exists(target)) << "the link's target was created";
+  std::filesystem::remove(file);
+  if (geteuid() != 0) return;  // only root can give a file to another user
+  Create("Software\\Kept");
+  ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+  const std::string before = ReadFile(file);
+  pid_t child = StartChild([] {
+    HKEY opened = nullptr;
+    // A new process: the store is opened (and checked) anew.
+    return RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kept", 0, KEY_READ, &opened) ==
+                   ERROR_ACCESS_DENIED
+               ? 0
+               : 11;
+  });
+  EXPECT_EQ(WaitChild(child), 0);
+  EXPECT_EQ(ReadFile(file), before);
+}
+
+// A store of the user's own that the user may only read serves every read; writes fail with
+// ERROR_ACCESS_DENIED and change nothing. Run as an unprivileged user when the tests run as
+// root (root may write anything).
+TEST_F(RegistryTest, AStoreTheUserMayOnlyReadServesReads) {
+  {
+    UniqueHKEY key = Create("Software\\Kept");
+    ASSERT_EQ(SetDword(key.get(), "n", 5), ERROR_SUCCESS);
+  }
+  const auto file = RegistryStoreFile();
+  const uid_t user = geteuid() == 0 ? 65534 : geteuid();
+  for (const auto& entry : std::filesystem::directory_iterator(Home())) {
+    ASSERT_EQ(chown(entry.path().c_str(), user, user), 0);
+  }
+  ASSERT_EQ(chown(Home().c_str(), user, user), 0);
+  ASSERT_EQ(chmod(Temp().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  const std::string before = ReadFile(file);
+  pid_t child = StartChild([user] {
+    if (geteuid() == 0 && setuid(user) != 0) return 10;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kept", 0, KEY_ALL_ACCESS, &key) !=
+        ERROR_SUCCESS) {
+      return 11;
+    }
+    UniqueHKEY kept(key);
+    if (Get(key, "n") != Stored{REG_DWORD, Bytes("\x05\0\0\0", 4)}) return 12;
+    if (ValueNames(key) != std::vector<std::string>{"n"}) return 13;
+    if (SetDword(key, "n", 6) != ERROR_ACCESS_DENIED) return 14;
+    if (RegDeleteValueA(key, "n") != ERROR_ACCESS_DENIED) return 15;
+    HKEY created = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\New", KEY_ALL_ACCESS, &created, nullptr) !=
+        ERROR_ACCESS_DENIED) {
+      return 16;
+    }
+    return 0;
+  });
+  EXPECT_EQ(WaitChild(child), 0);
+  EXPECT_EQ(ReadFile(file), before);
 }
 
 // A store the user may read but not write: every call fails, nothing changes. Run as an

@@ -2,11 +2,13 @@
 // the message box service and the debug log.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/config_folder.h"
 #include "platform/debug_log.h"
 #include "platform/message_box.h"
 #include "platform/os_version.h"
+#include "platform/own_files.h"
 #include "platform/platform_test_support.h"
 #include "platform/window_message.h"
 
@@ -80,6 +82,33 @@ TEST(ConfigFolder, ChosenFromTheEnvironmentAndCreatedPrivate) {
   testing::WriteFile(temp.path() / "file", "x");
   ScopedEnv blocked("PRINTSCOUT_HOME", (temp.path() / "file").string());
   EXPECT_TRUE(ConfigFolder().empty());
+}
+
+// The folder's files are trusted: one that group or others may write, or that belongs to
+// another user, is refused with a message naming the fix; 0755 is the user's own still.
+TEST(ConfigFolder, AFolderOthersMayChangeIsRefused) {
+  TempFolder temp;
+  const auto folder = temp.path() / "config";
+  ScopedEnv own("PRINTSCOUT_HOME", folder.string());
+  std::filesystem::create_directories(folder);
+  for (mode_t mode : {0700, 0755, 0750}) {
+    ASSERT_EQ(chmod(folder.c_str(), mode), 0);
+    EXPECT_EQ(ConfigFolder(), folder) << std::oct << mode;
+    EXPECT_EQ(PrivateFolderProblem(folder), "");
+  }
+  for (mode_t mode : {0777, 0770, 0702, 01777}) {
+    ASSERT_EQ(chmod(folder.c_str(), mode), 0);
+    EXPECT_TRUE(ConfigFolder().empty()) << std::oct << mode;
+    EXPECT_NE(PrivateFolderProblem(folder).find("chmod go-w " + folder.string()), std::string::npos)
+        << PrivateFolderProblem(folder);
+  }
+  ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+  if (geteuid() == 0) {  // only root can give a folder to another user
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(ConfigFolder().empty());
+    EXPECT_NE(PrivateFolderProblem(folder).find("belongs to another user (uid 65534)"),
+              std::string::npos);
+  }
 }
 
 TEST(UserProfile, ExpandsEveryTokenWhateverTheCase) {

@@ -3,12 +3,19 @@
 // standard input (never the command line), ID files, and the errors of bad arguments. (The
 // broadcasts themselves run in the lab tests; here only what sends nothing.)
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "fake_agent.h"
 #include "loopback_snmpd.h"
 #include "outside/cipher_library.h"
 #include "run_program.h"
@@ -79,6 +86,82 @@ TEST_F(Commands, GetTakesSnmpV3PasswordsFromTheEnvironmentOrInput) {
   EXPECT_NE(result.err.find("PRINTSCOUT_AUTH_PASSWORD"), std::string::npos) << result.err;
 }
 
+// What the agent's Report says is what the user reads: an unknown user, a wrong
+// authentication password, a wrong privacy password; silence stays "no answer".
+TEST_F(Commands, GetSaysWhySnmpV3WasRefused) {
+  struct Case {
+    std::string user, auth, priv;
+    std::string said;
+  };
+  const std::string refused =
+      "printscout: " + agent_.ipv4() + " refused the request for " + kSysName + ": ";
+  for (const Case& c : {
+           Case{"nobody-here", "authpass2", "privpass2",
+                refused + "it does not know the SNMPv3 user\n"},
+           Case{"shades", "wrong-password", "privpass2",
+                refused + "wrong authentication password (or protocol) for the SNMPv3 user\n"},
+           // snmpd drops what it cannot decrypt, without a Report.
+           Case{"shades", "authpass2", "wrong-privacy",
+                "printscout: no answer from " + agent_.ipv4() + " for " + kSysName +
+                    " (with SNMPv3 a wrong privacy password can go unanswered too)\n"},
+       }) {
+    const auto result =
+        RunProgram({PrintscoutTool(), "get", agent_.ipv4(), kSysName, "--snmp", "3", "--user",
+                    c.user, "--auth", "SHA", "--priv", "DES", "--timeout", "1"},
+                   {"PRINTSCOUT_AUTH_PASSWORD=" + c.auth, "PRINTSCOUT_PRIV_PASSWORD=" + c.priv});
+    EXPECT_EQ(result.status, 1) << c.said;
+    EXPECT_EQ(result.err, c.said);
+    EXPECT_EQ(result.err.find(c.auth), std::string::npos);
+  }
+}
+
+// Ctrl-C while the password prompt has echo off: the terminal gets its echo back.
+TEST_F(Commands, CtrlCAtThePasswordPromptRestoresEcho) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  ASSERT_NE(before.c_lflag & ECHO, 0u);
+  const std::string tool = PrintscoutTool();
+  const std::string address = agent_.ipv4();
+  pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    close(master);
+    unsetenv("PRINTSCOUT_AUTH_PASSWORD");
+    execl(tool.c_str(), tool.c_str(), "get", address.c_str(), kSysName, "--user", "shades",
+          "--auth", "SHA", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  std::string shown;
+  char buffer[256];
+  for (int tries = 0; tries < 100 && shown.find("password: ") == std::string::npos; ++tries) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 100) == 1) {
+      const ssize_t got = read(master, buffer, sizeof buffer);
+      if (got > 0) shown.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  EXPECT_NE(shown.find("authentication password: "), std::string::npos) << shown;
+  termios during{};
+  ASSERT_EQ(tcgetattr(slave, &during), 0);
+  EXPECT_EQ(during.c_lflag & ECHO, 0u) << "echo is off while the password is typed";
+  ASSERT_EQ(write(master, "\x03", 1), 1);  // Ctrl-C: SIGINT to the program
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_NE(after.c_lflag & ECHO, 0u) << "echo is back on";
+  close(master);
+  close(slave);
+}
+
 TEST_F(Commands, GetReadsAnIdFile) {
   CipherLibrary cipher;
   if (cipher.EncryptFunction() == nullptr) GTEST_SKIP() << "no cipher library";
@@ -100,6 +183,22 @@ TEST_F(Commands, GetReadsAnIdFile) {
   EXPECT_NE(missing.err.find("cannot read the ID file"), std::string::npos) << missing.err;
 }
 
+// A device's value with terminal controls, a newline and 8-bit CSI stays on its own line,
+// escaped.
+TEST(GetCommand, ShowsADevicesValueInItsDisplayForm) {
+  if (access(PrintscoutTool().c_str(), X_OK) != 0) GTEST_SKIP() << "no printscout tool";
+  testing::FakeAgent agent([](const testing::ReceivedRequest& request, const auto& reply) {
+    reply(
+        testing::BuildResponse(request, std::string("\x1b[2J\x1b]0;owned\x07\r\nx\0\xc2\x9b", 20)),
+        false);
+  });
+  const auto result = RunProgram(
+      {PrintscoutTool(), "get", "127.0.0.1:" + std::to_string(agent.port()), kSysName, kSysName});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string shown = "\\x1b[2J\\x1b]0;owned\\x07\\x0d\\x0ax\\x00\\u{009b}\n";
+  EXPECT_EQ(result.out, shown + shown);
+}
+
 TEST(CommandErrors, AreOneLineAndNonZero) {
   if (access(PrintscoutTool().c_str(), X_OK) != 0) GTEST_SKIP() << "no printscout tool";
   // The commands' own checks end with status 2; what the option parser refuses ends with its
@@ -114,6 +213,10 @@ TEST(CommandErrors, AreOneLineAndNonZero) {
            Case{{"get", "127.0.0.1:9", kSysName, "--snmp", "3"}, true},
            Case{{"get", "127.0.0.1:9", kSysName, "--snmp", "1", "--user", "u"}, true},
            Case{{"broadcast"}, true},
+           Case{{"get", "255.255.255.255", kSysName}, true},
+           Case{{"get", "224.0.0.1:161", kSysName}, true},
+           Case{{"get", "ff02::1%lo", kSysName}, true},
+           Case{{"get", "[ff05::1]:161", kSysName}, true},
            Case{{"get", "127.0.0.1:9", kSysName, "--snmp", "2"}, false},
            Case{{"get", "127.0.0.1:9", kSysName, "--auth", "MD5"}, false},
            Case{{"get", "127.0.0.1:9", kSysName, "--user", "u", "--id-file", "f"}, false},

@@ -1,0 +1,23 @@
+// The display form of outside text (device values, names from the store) in the tool's table
+// and line output. Such text may carry terminal controls (ESC sequences, CR, 8-bit CSI),
+// malformed UTF-8 that some terminals read as controls, and invisible characters that reorder
+// or hide what is shown; none of them reaches the terminal as it is. JSON output does not use
+// this: it gives the exact text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ps::cli {
+
+// The text with every byte that is not part of strict UTF-8 (overlong forms, surrogates, code
+// points past U+10FFFF, lead bytes C0, C1 and F5 to FF, cut-off sequences) and every C0
+// control and DEL as "\xNN", and the C1 controls, bidirectional controls and zero-width
+// characters as "\u{NNNN}" (lower-case hexadecimal). Everything else is copied unchanged.
+std::string EscapeForTerminal(std::string_view text);
+
+// Whether the text is strict UTF-8 throughout (as above: no overlong forms, surrogates, code
+// points past U+10FFFF or cut-off sequences).
+bool IsStrictUtf8(std::string_view text);
+
+}  // namespace ps::cli
