@@ -11,14 +11,17 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "command_registry.h"
 #include "discovery/installer_discovery.h"
 #include "identify/installer_report.h"
+#include "platform/hex_text.h"
 #include "platform/module_loader.h"
 #include "platform/registry.h"
+#include "platform/registry_access.h"
 
 namespace ps::cli {
 namespace {
@@ -34,30 +37,17 @@ struct ReportedDevice {
   std::string address, name, location, model;
 };
 
+// A reported text as a caller of the installer search reads it; "" when it is missing.
 std::string ReadText(platform::HKEY key, const std::string& name, bool& found) {
-  platform::DWORD type = 0;
-  platform::DWORD size = 0;
-  if (platform::RegQueryValueExA(key, name.c_str(), &type, nullptr, &size) != 0) {
-    found = false;
-    return {};
-  }
-  std::string data(size, '\0');
-  if (platform::RegQueryValueExA(key, name.c_str(), &type,
-                                 reinterpret_cast<platform::BYTE*>(data.data()), &size) != 0) {
-    found = false;
-    return {};
-  }
-  data.resize(size);
-  if (!data.empty() && data.back() == '\0') data.pop_back();
-  return data;
+  std::optional<std::string> text = platform::ReadRegistryText(key, name.c_str());
+  if (!text) found = false;
+  return text.value_or("");
 }
 
 std::vector<ReportedDevice> ReadBack(const std::string& keyPath, int count) {
   std::vector<ReportedDevice> devices;
-  platform::HKEY opened = nullptr;
-  bool keyOpen = platform::RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0,
-                                         platform::KEY_QUERY_VALUE, &opened) == 0;
-  platform::UniqueHKEY key(keyOpen ? opened : nullptr);
+  const platform::UniqueHKEY key =
+      platform::OpenRegistryKey(HKEY_CURRENT_USER, keyPath, platform::KEY_QUERY_VALUE);
   for (int n = 1; n <= count; ++n) {
     ReportedDevice device;
     device.number = n;
@@ -80,9 +70,8 @@ std::vector<ReportedDevice> ReadBack(const std::string& keyPath, int count) {
 std::string Printable(const std::string& text) {
   std::string out;
   auto escape = [&out](unsigned char c) {
-    char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-    out += escaped;
+    out += "\\x";
+    platform::AppendHexByte(out, c);
   };
   for (std::size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);

@@ -18,7 +18,9 @@
 
 #include "command_registry.h"
 #include "platform/ascii_case.h"
+#include "platform/hex_text.h"
 #include "platform/registry.h"
+#include "platform/registry_access.h"
 
 namespace ps::cli {
 namespace {
@@ -81,32 +83,22 @@ void FailOnStoreError(pf::LONG result, const std::string& key) {
 }
 
 pf::UniqueHKEY OpenKey(const std::string& key, pf::REGSAM access) {
-  pf::HKEY handle = nullptr;
-  pf::LONG result =
-      pf::RegOpenKeyExA(HKEY_CURRENT_USER, RelativeKey(key).c_str(), 0, access, &handle);
+  pf::LONG result = pf::ERROR_SUCCESS;
+  pf::UniqueHKEY handle = pf::OpenRegistryKey(HKEY_CURRENT_USER, RelativeKey(key), access, &result);
   FailOnStoreError(result, key);
   if (result == pf::ERROR_FILE_NOT_FOUND) Fail("key not found: " + key);
-  return pf::UniqueHKEY(handle);
+  return handle;
 }
 
 // The value with its data; nullopt when it is not there (any more).
 std::optional<StoredValue> ReadValue(pf::HKEY key, const char* name) {
-  StoredValue value;
-  value.name = name;
-  pf::DWORD size = 0;
-  pf::LONG result = pf::RegQueryValueExA(key, name, &value.type, nullptr, &size);
-  // Another process may change the value between the two calls: ask again when it grew.
-  while (result == pf::ERROR_SUCCESS || result == pf::ERROR_MORE_DATA) {
-    value.data.assign(size, '\0');
-    result = pf::RegQueryValueExA(key, name, &value.type,
-                                  reinterpret_cast<pf::BYTE*>(value.data.data()), &size);
-    if (result == pf::ERROR_SUCCESS) {
-      value.data.resize(size);
-      return value;
-    }
+  pf::LONG result = pf::ERROR_SUCCESS;
+  std::optional<pf::RegistryValue> value = pf::ReadRegistryValue(key, name, &result);
+  if (!value) {
+    FailOnStoreError(result, "");
+    return std::nullopt;
   }
-  FailOnStoreError(result, "");
-  return std::nullopt;
+  return StoredValue{name, value->type, std::move(value->data)};
 }
 
 std::vector<StoredValue> Values(pf::HKEY key) {
@@ -132,16 +124,6 @@ std::vector<std::string> SubKeys(pf::HKEY key) {
     FailOnStoreError(result, "");
     names.emplace_back(name, length);
   }
-}
-
-std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += kDigits[c >> 4];
-    hex += kDigits[c & 0xF];
-  }
-  return hex;
 }
 
 bool IsText(pf::DWORD type) { return type == pf::REG_SZ || type == pf::REG_EXPAND_SZ; }
@@ -180,13 +162,11 @@ std::string TypeName(pf::DWORD type) {
 // Stored texts come from devices on the network; control characters are shown as \xNN so
 // that they cannot drive the terminal (the JSON export gives the exact text).
 std::string Printable(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string shown;
   for (unsigned char c : text) {
     if (c < 0x20 || c == 0x7F) {
       shown += "\\x";
-      shown += kDigits[c >> 4];
-      shown += kDigits[c & 0xF];
+      pf::AppendHexByte(shown, c);
     } else {
       shown += static_cast<char>(c);
     }
@@ -197,7 +177,7 @@ std::string Printable(std::string_view text) {
 std::string ShownData(const StoredValue& value) {
   if (IsText(value.type)) return Printable(TextOf(value));
   if (auto number = DwordOf(value)) return std::to_string(*number);
-  return Hex(value.data);
+  return pf::HexText(value.data);
 }
 
 bool IsValidUtf8(std::string_view text) {
@@ -244,7 +224,7 @@ nlohmann::ordered_json ValueJson(const StoredValue& value) {
   } else if (auto number = DwordOf(value)) {
     entry["data"] = *number;
   } else {
-    entry["hex"] = Hex(value.data);
+    entry["hex"] = pf::HexText(value.data);
   }
   return entry;
 }
@@ -256,12 +236,11 @@ nlohmann::ordered_json KeyJson(pf::HKEY key, const std::string& path) {
   for (const auto& value : Values(key)) node["values"].push_back(ValueJson(value));
   node["keys"] = nlohmann::ordered_json::array();
   for (const auto& name : SubKeys(key)) {
-    pf::HKEY child = nullptr;
-    pf::LONG result = pf::RegOpenKeyExA(key, name.c_str(), 0, pf::KEY_READ, &child);
+    pf::LONG result = pf::ERROR_SUCCESS;
+    const pf::UniqueHKEY child = pf::OpenRegistryKey(key, name, pf::KEY_READ, &result);
     if (result == pf::ERROR_FILE_NOT_FOUND) continue;  // deleted meanwhile by another process
     FailOnStoreError(result, name);
-    pf::UniqueHKEY owned(child);
-    node["keys"].push_back(KeyJson(child, path.empty() ? name : path + "\\" + name));
+    node["keys"].push_back(KeyJson(child.get(), path.empty() ? name : path + "\\" + name));
   }
   return node;
 }
@@ -322,12 +301,11 @@ void Set(const RegArguments& args) {
     type = pf::REG_DWORD;
     for (int shift = 0; shift < 32; shift += 8) data.push_back(static_cast<char>(*number >> shift));
   }
-  pf::HKEY handle = nullptr;
-  pf::LONG result = pf::RegCreateKeyExA(HKEY_CURRENT_USER, RelativeKey(args.key).c_str(),
-                                        pf::KEY_ALL_ACCESS, &handle, nullptr);
+  pf::LONG result = pf::ERROR_SUCCESS;
+  const pf::UniqueHKEY key =
+      pf::CreateRegistryKey(HKEY_CURRENT_USER, RelativeKey(args.key), pf::KEY_ALL_ACCESS, &result);
   FailOnStoreError(result, args.key);
   if (result != pf::ERROR_SUCCESS) Fail("cannot create key: " + args.key);
-  pf::UniqueHKEY key(handle);
   result = pf::RegSetValueExA(key.get(), args.value.c_str(), type,
                               reinterpret_cast<const pf::BYTE*>(data.data()),
                               static_cast<pf::DWORD>(data.size()));
