@@ -240,7 +240,10 @@ nlohmann::ordered_json KeyJson(pf::HKEY key, const std::string& path) {
     const pf::UniqueHKEY child = pf::OpenRegistryKey(key, name, pf::KEY_READ, &result);
     if (result == pf::ERROR_FILE_NOT_FOUND) continue;  // deleted meanwhile by another process
     FailOnStoreError(result, name);
-    node["keys"].push_back(KeyJson(child.get(), path.empty() ? name : path + "\\" + name));
+    std::string childPath = path;
+    if (!childPath.empty()) childPath += '\\';
+    childPath += name;
+    node["keys"].push_back(KeyJson(child.get(), childPath));
   }
   return node;
 }
@@ -281,8 +284,8 @@ void Query(const RegArguments& args) {
               << "    " << ShownData(value) << "\n";
   }
   for (const auto& name : SubKeys(key.get())) {
-    std::cout << "HKEY_CURRENT_USER\\" << Printable(shown.empty() ? name : shown + "\\" + name)
-              << "\n";
+    std::cout << "HKEY_CURRENT_USER\\" << (shown.empty() ? "" : Printable(shown) + "\\")
+              << Printable(name) << "\n";
   }
 }
 

@@ -2,12 +2,12 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>  // renameat2
 #include <string>
 
 #include "platform/unique_fd.h"

@@ -2,7 +2,7 @@
 // (registry_store.h): handle bookkeeping, path and argument checks, buffer semantics.
 #include "platform/registry.h"
 
-#include <cstring>
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -128,7 +128,7 @@ LONG CopyData(const std::string& data, BYTE* lpData, DWORD* lpcbData) {
       *lpcbData = size;
       return ERROR_MORE_DATA;
     }
-    if (size) std::memcpy(lpData, data.data(), size);
+    std::copy(data.begin(), data.end(), lpData);  // raw bytes: a text keeps its stored length
   }
   *lpcbData = size;
   return ERROR_SUCCESS;
@@ -142,7 +142,8 @@ LONG CopyName(const std::string& name, char* lpName, DWORD* lpcchName) {
     *lpcchName = length;
     return ERROR_MORE_DATA;
   }
-  std::memcpy(lpName, name.c_str(), length + 1);
+  name.copy(lpName, length);
+  lpName[length] = '\0';
   *lpcchName = length;
   return ERROR_SUCCESS;
 }

@@ -1,7 +1,6 @@
 // The settings functions: one setting per call, under the settings key of the caller type.
 #include "snmpsettings/setting_functions.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -109,7 +108,7 @@ void ReadSettingText(int nSettingId, char* szBuffer, int nBufferSize, int nCalle
   const std::optional<std::string> text =
       pf::ReadRegistryText(hKey.get(), SettingValueName(nSettingId));
   if (!text) return;
-  std::memcpy(szBuffer, text->data(), std::min<std::size_t>(text->size(), nBufferSize - 1));
+  text->copy(szBuffer, static_cast<std::size_t>(nBufferSize - 1));  // the rest stays 0
 }
 
 int ReadSettingDword(int nSettingId, int nCallerType) {

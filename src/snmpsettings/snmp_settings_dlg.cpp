@@ -3,9 +3,8 @@
 // working ID file.
 #include "snmpsettings/snmp_settings_dlg.h"
 
-#include <string.h>
-
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
