@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "identify/installer_report.h"
 #include "platform/module_loader.h"
 #include "platform/registry.h"
+#include "platform/registry_access.h"
 #include "terminal_text.h"
 
 namespace ps::cli {
@@ -36,30 +38,17 @@ struct ReportedDevice {
   std::string address, name, location, model;
 };
 
+// A reported text as a caller of the installer search reads it; "" when it is missing.
 std::string ReadText(platform::HKEY key, const std::string& name, bool& found) {
-  platform::DWORD type = 0;
-  platform::DWORD size = 0;
-  if (platform::RegQueryValueExA(key, name.c_str(), &type, nullptr, &size) != 0) {
-    found = false;
-    return {};
-  }
-  std::string data(size, '\0');
-  if (platform::RegQueryValueExA(key, name.c_str(), &type,
-                                 reinterpret_cast<platform::BYTE*>(data.data()), &size) != 0) {
-    found = false;
-    return {};
-  }
-  data.resize(size);
-  if (!data.empty() && data.back() == '\0') data.pop_back();
-  return data;
+  std::optional<std::string> text = platform::ReadRegistryText(key, name.c_str());
+  if (!text) found = false;
+  return text.value_or("");
 }
 
 std::vector<ReportedDevice> ReadBack(const std::string& keyPath, int count) {
   std::vector<ReportedDevice> devices;
-  platform::HKEY opened = nullptr;
-  bool keyOpen = platform::RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0,
-                                         platform::KEY_QUERY_VALUE, &opened) == 0;
-  platform::UniqueHKEY key(keyOpen ? opened : nullptr);
+  const platform::UniqueHKEY key =
+      platform::OpenRegistryKey(HKEY_CURRENT_USER, keyPath, platform::KEY_QUERY_VALUE);
   for (int n = 1; n <= count; ++n) {
     ReportedDevice device;
     device.number = n;

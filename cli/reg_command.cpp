@@ -20,8 +20,10 @@
 #include "command_registry.h"
 #include "platform/ascii_case.h"
 #include "platform/config_folder.h"
+#include "platform/hex_text.h"
 #include "platform/own_files.h"
 #include "platform/registry.h"
+#include "platform/registry_access.h"
 #include "terminal_text.h"
 
 namespace ps::cli {
@@ -130,32 +132,22 @@ void CheckLimits(const RegArguments& args) {
 }
 
 pf::UniqueHKEY OpenKey(const std::string& key, pf::REGSAM access) {
-  pf::HKEY handle = nullptr;
-  pf::LONG result =
-      pf::RegOpenKeyExA(HKEY_CURRENT_USER, RelativeKey(key).c_str(), 0, access, &handle);
+  pf::LONG result = pf::ERROR_SUCCESS;
+  pf::UniqueHKEY handle = pf::OpenRegistryKey(HKEY_CURRENT_USER, RelativeKey(key), access, &result);
   FailOnStoreError(result, key);
   if (result == pf::ERROR_FILE_NOT_FOUND) Fail("key not found: " + key);
-  return pf::UniqueHKEY(handle);
+  return handle;
 }
 
 // The value with its data; nullopt when it is not there (any more).
 std::optional<StoredValue> ReadValue(pf::HKEY key, const char* name) {
-  StoredValue value;
-  value.name = name;
-  pf::DWORD size = 0;
-  pf::LONG result = pf::RegQueryValueExA(key, name, &value.type, nullptr, &size);
-  // Another process may change the value between the two calls: ask again when it grew.
-  while (result == pf::ERROR_SUCCESS || result == pf::ERROR_MORE_DATA) {
-    value.data.assign(size, '\0');
-    result = pf::RegQueryValueExA(key, name, &value.type,
-                                  reinterpret_cast<pf::BYTE*>(value.data.data()), &size);
-    if (result == pf::ERROR_SUCCESS) {
-      value.data.resize(size);
-      return value;
-    }
+  pf::LONG result = pf::ERROR_SUCCESS;
+  std::optional<pf::RegistryValue> value = pf::ReadRegistryValue(key, name, &result);
+  if (!value) {
+    FailOnStoreError(result, "");
+    return std::nullopt;
   }
-  FailOnStoreError(result, "");
-  return std::nullopt;
+  return StoredValue{name, value->type, std::move(value->data)};
 }
 
 // Every value with its data, in one enumeration step each (a step asked again with a larger
@@ -191,16 +183,6 @@ std::vector<std::string> SubKeys(pf::HKEY key) {
     FailOnStoreError(result, "");
     names.emplace_back(name, length);
   }
-}
-
-std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += kDigits[c >> 4];
-    hex += kDigits[c & 0xF];
-  }
-  return hex;
 }
 
 bool IsText(pf::DWORD type) { return type == pf::REG_SZ || type == pf::REG_EXPAND_SZ; }
@@ -243,7 +225,7 @@ std::string Printable(std::string_view text) { return EscapeForTerminal(text); }
 std::string ShownData(const StoredValue& value) {
   if (IsText(value.type)) return Printable(TextOf(value));
   if (auto number = DwordOf(value)) return std::to_string(*number);
-  return Hex(value.data);
+  return pf::HexText(value.data);
 }
 
 nlohmann::ordered_json ValueJson(const StoredValue& value) {
@@ -257,7 +239,7 @@ nlohmann::ordered_json ValueJson(const StoredValue& value) {
   } else if (auto number = DwordOf(value)) {
     entry["data"] = *number;
   } else {
-    entry["hex"] = Hex(value.data);
+    entry["hex"] = pf::HexText(value.data);
   }
   return entry;
 }
@@ -281,12 +263,12 @@ nlohmann::ordered_json KeyJson(pf::UniqueHKEY top, const std::string& topPath) {
     for (const auto& value : Values(key.get()))
       nodes[at].json["values"].push_back(ValueJson(value));
     for (const auto& name : SubKeys(key.get())) {
-      pf::HKEY child = nullptr;
-      pf::LONG result = pf::RegOpenKeyExA(key.get(), name.c_str(), 0, pf::KEY_READ, &child);
+      pf::LONG result = pf::ERROR_SUCCESS;
+      pf::UniqueHKEY child = pf::OpenRegistryKey(key.get(), name, pf::KEY_READ, &result);
       if (result == pf::ERROR_FILE_NOT_FOUND) continue;  // deleted meanwhile by another process
       const std::string childPath = path.empty() ? name : path + "\\" + name;
       FailOnStoreError(result, childPath);
-      Node node{pf::UniqueHKEY(child), nlohmann::ordered_json::object(), {}};
+      Node node{std::move(child), nlohmann::ordered_json::object(), {}};
       node.json["path"] = childPath;
       nodes[at].children.push_back(nodes.size());
       nodes.push_back(std::move(node));
@@ -339,8 +321,8 @@ void Query(const RegArguments& args) {
               << "    " << ShownData(value) << "\n";
   }
   for (const auto& name : SubKeys(key.get())) {
-    std::cout << "HKEY_CURRENT_USER\\" << Printable(shown.empty() ? name : shown + "\\" + name)
-              << "\n";
+    std::cout << "HKEY_CURRENT_USER\\" << (shown.empty() ? "" : Printable(shown) + "\\")
+              << Printable(name) << "\n";
   }
 }
 
@@ -360,12 +342,11 @@ void Set(const RegArguments& args) {
     type = pf::REG_DWORD;
     for (int shift = 0; shift < 32; shift += 8) data.push_back(static_cast<char>(*number >> shift));
   }
-  pf::HKEY handle = nullptr;
-  pf::LONG result = pf::RegCreateKeyExA(HKEY_CURRENT_USER, RelativeKey(args.key).c_str(),
-                                        pf::KEY_ALL_ACCESS, &handle, nullptr);
+  pf::LONG result = pf::ERROR_SUCCESS;
+  const pf::UniqueHKEY key =
+      pf::CreateRegistryKey(HKEY_CURRENT_USER, RelativeKey(args.key), pf::KEY_ALL_ACCESS, &result);
   FailOnStoreError(result, args.key);
   if (result != pf::ERROR_SUCCESS) Fail("cannot create key: " + args.key);
-  pf::UniqueHKEY key(handle);
   result = pf::RegSetValueExA(key.get(), args.value.c_str(), type,
                               reinterpret_cast<const pf::BYTE*>(data.data()),
                               static_cast<pf::DWORD>(data.size()));

@@ -15,7 +15,7 @@ import sys
 import time
 
 from . import agents, firewall, netns, state
-from .config import LabError, LabSpec
+from .config import LabError, LabPlan
 
 SYSCTLS_COMMON = {
     # Addresses are usable at once: no duplicate address detection, no autoconfiguration.
@@ -69,7 +69,7 @@ def _run_all_in(jobs: list, what: str):
         raise LabError(f"{what} failed: " + "; ".join(failures[:5]))
 
 
-def _client_batch(plan: LabSpec) -> str:
+def _client_batch(plan: LabPlan) -> str:
     c = plan.client
     lines = ["link set lo up"]
     if c.link:
@@ -97,7 +97,7 @@ def _printer_batch(index: int) -> str:
     ]) + "\n"
 
 
-def _hub_batch(prefix: str, plan: LabSpec) -> str:
+def _hub_batch(prefix: str, plan: LabPlan) -> str:
     lines = ["link set lo up",
              "link add br0 type bridge stp_state 0 mcast_snooping 0",
              "link set br0 up"]
@@ -155,7 +155,7 @@ def _agent_ready(pid: int, relayed: bool) -> bool:
     return ("udp", 161) in ports and ("udp6", 161) in ports
 
 
-def up(prefix: str, plan: LabSpec, lab_text: str, owner_pid, quiet: bool = False):
+def up(prefix: str, plan: LabPlan, lab_text: str, owner_pid, quiet: bool = False):
     netns.check_prefix(prefix)
     if not plan.printers:
         raise LabError("the lab file lists no printers")
@@ -176,7 +176,7 @@ def up(prefix: str, plan: LabSpec, lab_text: str, owner_pid, quiet: bool = False
     _log(quiet, f"lab {prefix}: {len(plan.printers)} printers up in {time.monotonic() - t0:.1f} s")
 
 
-def _build(prefix: str, plan: LabSpec, quiet: bool):
+def _build(prefix: str, plan: LabPlan, quiet: bool):
     hub, client = netns.hub_ns(prefix), netns.client_ns(prefix)
     names = [hub, client] + [netns.printer_ns(prefix, p.index) for p in plan.printers]
     printers_json = []
@@ -224,7 +224,7 @@ def _build(prefix: str, plan: LabSpec, quiet: bool):
         _start_helper(prefix)
 
 
-def _start_agents(prefix: str, plan: LabSpec):
+def _start_agents(prefix: str, plan: LabPlan):
     started = []
     for p in plan.printers:
         folder = state.printer_dir(prefix, p.index)

@@ -137,7 +137,9 @@ class Client:
 
 
 @dataclass
-class LabSpec:
+class LabPlan:
+    """What a lab file asks for: the client namespace and the printers to build."""
+
     client: Client
     printers: list
 
@@ -304,7 +306,7 @@ def _client_line(words: list, where: str) -> Client:
     return client
 
 
-def parse_lab_text(text: str, origin: str = "lab file") -> LabSpec:
+def parse_lab_text(text: str, origin: str = "lab file") -> LabPlan:
     client = Client()
     printers = []
     profiles = {}
@@ -344,10 +346,10 @@ def parse_lab_text(text: str, origin: str = "lab file") -> LabSpec:
                 raise LabError(f"{origin}: at most {MAX_PRINTERS} printers")
     if not client.link and (client.ipv4 or client.ipv6 != "no"):
         client.ipv4, client.ipv6 = False, "no"
-    return LabSpec(client, printers)
+    return LabPlan(client, printers)
 
 
-def parse_lab_file(path: str) -> LabSpec:
+def parse_lab_file(path: str) -> LabPlan:
     try:
         with open(path, encoding="utf-8") as f:
             text = f.read()

@@ -14,6 +14,7 @@
 #include "id_file_format.h"
 #include "id_file_key.h"
 #include "outside/cipher_library.h"
+#include "platform/atomic_file.h"
 #include "platform/config_folder.h"
 #include "platform/debug_log.h"
 #include "platform/own_files.h"
@@ -104,7 +105,7 @@ bool Encrypt(const char* szPath, const char* szFirstText, const char* szUserName
       ps::idfile::LoadOrCreateKey(TrustedKeyFolder(ps::platform::ConfigFolder()));
   if (!key) return false;
   std::vector<std::uint8_t> sealed = ps::idfile::SealIdFile(contents, *key);
-  return !sealed.empty() && ps::idfile::ReplaceFile(szPath, sealed);
+  return !sealed.empty() && ps::platform::AtomicWriteFile(szPath, sealed, 0600);
 }
 
 }  // namespace

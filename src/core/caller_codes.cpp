@@ -13,8 +13,8 @@ struct CallerTypeRow {
   int nCallerType;
 };
 
-// Codes 19, 23, ..., 128 have type 3 like every code not listed; they are kept here because
-// they belong to the table as it is documented, and so a change of one type is one edit.
+// Codes 19, 23, ..., 128 have type 3 like every code not listed; they stay in the table so
+// that it names every caller code the system knows, and a change of one type is one edit.
 constexpr std::array kCallerTypes = {
     CallerTypeRow{4, 1},   CallerTypeRow{5, 1},   CallerTypeRow{12, 2},  CallerTypeRow{21, 2},
     CallerTypeRow{19, 3},  CallerTypeRow{23, 3},  CallerTypeRow{28, 3},  CallerTypeRow{31, 3},

@@ -33,7 +33,7 @@ struct InstallerProgress {
 };
 
 struct InstallerRunOptions {
-  // One pass after another and one read after another, as the system did it originally.
+  // Each pass and each read alone, one after another: the order the concurrent run keeps.
   bool sequential = false;
   // Reads in flight at once at most (the concurrent run only).
   int maxInFlight = 256;

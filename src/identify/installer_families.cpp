@@ -1,9 +1,10 @@
 // The installer's family table per caller code and its family tests.
 #include "identify/installer_families.h"
 
-#include <strings.h>
 #include <array>
 #include <cstddef>
+
+#include "platform/ascii_case.h"
 
 namespace ps {
 namespace {
@@ -75,14 +76,10 @@ constexpr FamilyTest kFamilyTests[] = {
     {Maple, false, {"1.3.6.1.4.1.271828.2.3.22"}},
 };
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 bool Passes(const FamilyTest& test, std::string_view sysObjectId) {
   for (std::string_view id : test.ids) {
     if (id.empty()) continue;
-    if (test.wholeText ? EqualsIgnoringCase(sysObjectId, id)
+    if (test.wholeText ? platform::EqualsIgnoreAsciiCase(sysObjectId, id)
                        : sysObjectId.find(id) != std::string_view::npos) {
       return true;
     }

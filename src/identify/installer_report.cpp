@@ -11,6 +11,7 @@
 #include "identify/installer_families.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
+#include "platform/registry_access.h"
 
 namespace ps {
 
@@ -53,12 +54,9 @@ bool WriteTextValue(platform::HKEY key, const char* szPrefix, int n, const std::
 
 bool WriteInstallerDeviceValues(const std::string& keyPath, int n,
                                 const InstallerDeviceValues& values) {
-  platform::HKEY opened = nullptr;
-  if (platform::RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), platform::KEY_ALL_ACCESS,
-                                &opened, nullptr) != platform::ERROR_SUCCESS) {
-    return false;
-  }
-  platform::UniqueHKEY key(opened);
+  const platform::UniqueHKEY key =
+      platform::CreateRegistryKey(HKEY_CURRENT_USER, keyPath, platform::KEY_ALL_ACCESS);
+  if (!key) return false;
   bool bWritten = WriteTextValue(key.get(), "Address", n, values.address);
   bWritten = WriteTextValue(key.get(), "Name", n, values.name) && bWritten;
   bWritten = WriteTextValue(key.get(), "SNMP Version", n, values.snmpVersion) && bWritten;

@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <utility>
+
+#include "platform/hex_text.h"
 
 namespace ps::platform {
 namespace {
@@ -48,7 +51,6 @@ std::filesystem::path EventFolder(bool create) {
 // leading '.'), every other byte is %XX, so no name can leave the folder. Names are
 // case-sensitive, as kernel object names are on Windows.
 std::string FileNameOf(std::string_view name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string file;
   for (std::size_t i = 0; i < name.size(); ++i) {
     auto c = static_cast<unsigned char>(name[i]);
@@ -58,8 +60,7 @@ std::string FileNameOf(std::string_view name) {
       file += static_cast<char>(c);
     } else {
       file += '%';
-      file += kHex[c >> 4];
-      file += kHex[c & 0xF];
+      AppendHexByte(file, c, HexLetters::Upper);
     }
   }
   return file + ".event";
@@ -75,60 +76,37 @@ std::filesystem::path EventFile(std::string_view name, bool create) {
 
 }  // namespace
 
-NamedEvent::NamedEvent(NamedEvent&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-
-NamedEvent& NamedEvent::operator=(NamedEvent&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-NamedEvent::~NamedEvent() { Close(); }
-
-void NamedEvent::Close() {
-  if (fd_ >= 0) close(fd_);  // closing the descriptor releases the lock
-  fd_ = -1;
-}
-
 NamedEvent::CreateResult NamedEvent::Create(std::string_view name) {
   Close();
   std::filesystem::path file = EventFile(name, /*create=*/true);
   if (file.empty()) return CreateResult::Failed;
-  int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return CreateResult::Failed;
+  UniqueFd fd(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd.IsOpen()) return CreateResult::Failed;
   // Exists() holds a shared lock for an instant; a conflict with only such probes is
   // waited out, a conflict with a holder is "already exists".
   for (int attempt = 0; attempt < 200; ++attempt) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      fd_ = fd;
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+      fd_ = std::move(fd);
       return CreateResult::Created;
     }
     if (errno != EWOULDBLOCK) break;
-    if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
-      const bool held = errno == EWOULDBLOCK;
-      close(fd);
-      return held ? CreateResult::AlreadyExists : CreateResult::Failed;
+    if (flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
+      return errno == EWOULDBLOCK ? CreateResult::AlreadyExists : CreateResult::Failed;
     }
-    flock(fd, LOCK_UN);
+    flock(fd.get(), LOCK_UN);
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  close(fd);
   return CreateResult::Failed;
 }
 
 bool NamedEvent::Exists(std::string_view name) {
   std::filesystem::path file = EventFile(name, /*create=*/false);
   if (file.empty()) return false;
-  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
+  const UniqueFd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd.IsOpen()) return false;
   // A shared lock cannot be had while a holder keeps its exclusive one; when it can be had,
   // nobody holds the name and the probe lets go at once.
-  bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  close(fd);
-  return held;
+  return flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
 }  // namespace ps::platform

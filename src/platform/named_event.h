@@ -9,18 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace ps::platform {
 
 class NamedEvent {
  public:
   enum class CreateResult { Created, AlreadyExists, Failed };
 
-  NamedEvent() = default;
-  NamedEvent(NamedEvent&& other) noexcept;
-  NamedEvent& operator=(NamedEvent&& other) noexcept;
-  NamedEvent(const NamedEvent&) = delete;
-  NamedEvent& operator=(const NamedEvent&) = delete;
-  ~NamedEvent();  // releases the name
+  // Movable, not copyable; destroying the object releases the name.
 
   // CreateEventA with a name: Created when this object now holds the name; AlreadyExists
   // when another holder (this process or another) has it; Failed when it cannot be made.
@@ -29,11 +26,11 @@ class NamedEvent {
   // OpenEventA: true when some holder has the name.
   static bool Exists(std::string_view name);
 
-  bool IsHeld() const { return fd_ >= 0; }
-  void Close();
+  bool IsHeld() const { return fd_.IsOpen(); }
+  void Close() { fd_.reset(); }  // closing the descriptor releases the lock
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 }  // namespace ps::platform

@@ -3,7 +3,6 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netdb.h>
-#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/ascii_case.h"
 #include "platform/network_info.h"
 
 namespace ps::platform {
@@ -103,7 +103,7 @@ class LinuxNetworkInfo final : public NetworkInfo {
   std::vector<IPv4Bytes> HostAddressesIPv4(const std::string& hostName) override {
     std::vector<IPv4Bytes> resolved = ResolveIPv4(hostName);
     std::optional<std::string> ownName = HostName();
-    bool isOwnName = ownName && strcasecmp(ownName->c_str(), hostName.c_str()) == 0;
+    bool isOwnName = ownName && EqualsIgnoreAsciiCase(*ownName, hostName);
     bool onlyLoopback = true;
     for (const IPv4Bytes& address : resolved) onlyLoopback = onlyLoopback && IsLoopback(address);
     if (!isOwnName || !onlyLoopback) return resolved;
@@ -111,7 +111,8 @@ class LinuxNetworkInfo final : public NetworkInfo {
     // to 127.0.1.1. Put the interface addresses first so that a networked host is not taken
     // for one without a network.
     std::vector<IPv4Bytes> addresses;
-    for (const InterfaceRecord& record : AllIPv4Records().value_or(std::vector<InterfaceRecord>{})) {
+    for (const InterfaceRecord& record :
+         AllIPv4Records().value_or(std::vector<InterfaceRecord>{})) {
       if (!(record.flags & IFF_LOOPBACK) && !IsLoopback(record.address)) {
         addresses.push_back(record.address);
       }
@@ -146,8 +147,8 @@ NetworkInfo& SystemNetworkInfo() {
 
 std::string NumericHostText(const sockaddr_in6& address) {
   char host[500] = {};
-  if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, host,
-                  sizeof host, nullptr, 0, NI_NUMERICHOST) != 0) {
+  if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, host, sizeof host,
+                  nullptr, 0, NI_NUMERICHOST) != 0) {
     return {};
   }
   return host;

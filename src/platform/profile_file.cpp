@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/config_folder.h"
 #include "platform/profile_document.h"
 #include "platform/unique_fd.h"
@@ -66,35 +67,6 @@ std::optional<ProfileDocument> LoadDocument(const std::filesystem::path& path) {
   std::string bytes;
   if (fd.get() < 0 || !ReadAll(fd.get(), &bytes)) return std::nullopt;
   return ProfileDocument::Parse(bytes);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t put = write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
-
-// Writes the bytes to a temporary file beside path, with the given mode, and renames it over
-// path. The old file stays whole when anything fails.
-bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
-  std::filesystem::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return false;
-  bool written = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), bytes) && fsync(fd.get()) == 0;
-  if (close(fd.release()) != 0) written = false;
-  if (!written || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) fsync(dir.get());  // the rename itself reaches the disk
-  return true;
 }
 
 enum class Edit { SetValue, DeleteKey, DeleteSection, RewriteSection };
@@ -158,7 +130,7 @@ BOOL EditFile(const std::filesystem::path& path, Edit edit, const char* lpAppNam
   if (rewritten == bytes) return TRUE;
   struct stat info {};
   if (fstat(locked.get(), &info) != 0) return FALSE;
-  return ReplaceFile(path, rewritten, info.st_mode & 07777) ? TRUE : FALSE;
+  return AtomicWriteFile(path, rewritten, info.st_mode & 07777) ? TRUE : FALSE;
 }
 
 // Copies a list in the Win32 list form: each name NUL-terminated, one more NUL at the end.

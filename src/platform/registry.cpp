@@ -2,7 +2,7 @@
 // (registry_store.h): handle bookkeeping, path and argument checks, buffer semantics.
 #include "platform/registry.h"
 
-#include <cstring>
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -61,19 +61,25 @@ LONG CurrentStore(std::shared_ptr<RegistryStore>* store) {
   return ERROR_SUCCESS;
 }
 
-// The store and key record behind a handle.
-LONG Resolve(HKEY hKey, std::shared_ptr<RegistryStore>* store, KeyRecord* record, REGSAM* access) {
+// What a handle stands for: its store and key.
+struct ResolvedKey {
+  std::shared_ptr<RegistryStore> store;
+  KeyRecord record;
+};
+
+// The store and key record behind a handle whose access grants `needed` (0: no right is
+// needed, as for opening, creating and deleting sub-keys).
+LONG Resolve(HKEY hKey, REGSAM needed, ResolvedKey* key) {
   if (hKey == nullptr) return ERROR_INVALID_HANDLE;
   if (hKey == &RootKey()) {
-    if (LONG result = CurrentStore(store); result != ERROR_SUCCESS) return result;
-    *access = KEY_ALL_ACCESS;
-    return (*store)->Root(record);
+    if (LONG result = CurrentStore(&key->store); result != ERROR_SUCCESS) return result;
+    return key->store->Root(&key->record);
   }
   std::lock_guard lock(Keys().mutex);
   if (!Keys().keys.contains(hKey)) return ERROR_INVALID_HANDLE;
-  *store = hKey->store;
-  *record = hKey->record;
-  *access = hKey->access;
+  if ((hKey->access & needed) != needed) return ERROR_ACCESS_DENIED;
+  key->store = hKey->store;
+  key->record = hKey->record;
   return ERROR_SUCCESS;
 }
 
@@ -110,7 +116,35 @@ HKEY NewHandle(std::shared_ptr<RegistryStore> store, KeyRecord record, REGSAM ac
   return handle;
 }
 
-bool Allows(REGSAM granted, REGSAM needed) { return (granted & needed) == needed; }
+// The Win32 buffer rule for value data: a null buffer only learns the size; one that is too
+// small gets ERROR_MORE_DATA and the size needed, and nothing is written into it.
+LONG CopyData(const std::string& data, BYTE* lpData, DWORD* lpcbData) {
+  if (lpcbData == nullptr) return ERROR_SUCCESS;
+  const auto size = static_cast<DWORD>(data.size());
+  if (lpData != nullptr) {
+    if (*lpcbData < size) {
+      *lpcbData = size;
+      return ERROR_MORE_DATA;
+    }
+    std::copy(data.begin(), data.end(), lpData);  // raw bytes: a text keeps its stored length
+  }
+  *lpcbData = size;
+  return ERROR_SUCCESS;
+}
+
+// The same for a name, in characters: the buffer must hold the name and its NUL; the length
+// reported leaves the NUL out.
+LONG CopyName(const std::string& name, char* lpName, DWORD* lpcchName) {
+  const auto length = static_cast<DWORD>(name.size());
+  if (*lpcchName <= length) {
+    *lpcchName = length;
+    return ERROR_MORE_DATA;
+  }
+  name.copy(lpName, length);
+  lpName[length] = '\0';
+  *lpcchName = length;
+  return ERROR_SUCCESS;
+}
 
 }  // namespace
 
@@ -127,15 +161,13 @@ LONG RegOpenKeyExA(HKEY hKey, const char* lpSubKey, DWORD /*ulOptions*/, REGSAM 
   *phkResult = nullptr;
   std::vector<std::string> parts;
   if (LONG result = SplitSubKey(lpSubKey, &parts); result != ERROR_SUCCESS) return result;
-  std::shared_ptr<RegistryStore> store;
-  KeyRecord base;
-  REGSAM access = 0;
-  if (LONG result = Resolve(hKey, &store, &base, &access); result != ERROR_SUCCESS) {
+  ResolvedKey base;
+  if (LONG result = Resolve(hKey, 0, &base); result != ERROR_SUCCESS) return result;
+  KeyRecord found;
+  if (LONG result = base.store->FindKey(base.record, parts, &found); result != ERROR_SUCCESS) {
     return result;
   }
-  KeyRecord found;
-  if (LONG result = store->FindKey(base, parts, &found); result != ERROR_SUCCESS) return result;
-  *phkResult = NewHandle(std::move(store), std::move(found), samDesired);
+  *phkResult = NewHandle(std::move(base.store), std::move(found), samDesired);
   return ERROR_SUCCESS;
 }
 
@@ -145,19 +177,16 @@ LONG RegCreateKeyExA(HKEY hKey, const char* lpSubKey, REGSAM samDesired, HKEY* p
   *phkResult = nullptr;
   std::vector<std::string> parts;
   if (LONG result = SplitSubKey(lpSubKey, &parts); result != ERROR_SUCCESS) return result;
-  std::shared_ptr<RegistryStore> store;
-  KeyRecord base;
-  REGSAM access = 0;
-  if (LONG result = Resolve(hKey, &store, &base, &access); result != ERROR_SUCCESS) {
-    return result;
-  }
+  ResolvedKey base;
+  if (LONG result = Resolve(hKey, 0, &base); result != ERROR_SUCCESS) return result;
   KeyRecord key;
   bool created = false;
-  if (LONG result = store->CreateKey(base, parts, &key, &created); result != ERROR_SUCCESS) {
+  if (LONG result = base.store->CreateKey(base.record, parts, &key, &created);
+      result != ERROR_SUCCESS) {
     return result;
   }
   if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  *phkResult = NewHandle(std::move(store), std::move(key), samDesired);
+  *phkResult = NewHandle(std::move(base.store), std::move(key), samDesired);
   return ERROR_SUCCESS;
 }
 
@@ -178,12 +207,10 @@ LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD dwType, const BYTE
   if (lpData == nullptr && cbData != 0) return ERROR_INVALID_PARAMETER;
   std::string_view name;
   if (LONG result = ValueName(lpValueName, &name); result != ERROR_SUCCESS) return result;
-  std::shared_ptr<RegistryStore> store;
-  KeyRecord key;
-  REGSAM access = 0;
-  if (LONG result = Resolve(hKey, &store, &key, &access); result != ERROR_SUCCESS) return result;
-  if (!Allows(access, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-  return store->SetValue(key, name, dwType, std::span<const std::uint8_t>(lpData, cbData));
+  ResolvedKey key;
+  if (LONG result = Resolve(hKey, KEY_SET_VALUE, &key); result != ERROR_SUCCESS) return result;
+  return key.store->SetValue(key.record, name, dwType,
+                             std::span<const std::uint8_t>(lpData, cbData));
 }
 
 LONG RegQueryValueExA(HKEY hKey, const char* lpValueName, DWORD* lpType, BYTE* lpData,
@@ -191,117 +218,70 @@ LONG RegQueryValueExA(HKEY hKey, const char* lpValueName, DWORD* lpType, BYTE* l
   if (lpData != nullptr && lpcbData == nullptr) return ERROR_INVALID_PARAMETER;
   std::string_view name;
   if (LONG result = ValueName(lpValueName, &name); result != ERROR_SUCCESS) return result;
-  std::shared_ptr<RegistryStore> store;
-  KeyRecord key;
-  REGSAM access = 0;
-  if (LONG result = Resolve(hKey, &store, &key, &access); result != ERROR_SUCCESS) return result;
-  if (!Allows(access, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+  ResolvedKey key;
+  if (LONG result = Resolve(hKey, KEY_QUERY_VALUE, &key); result != ERROR_SUCCESS) return result;
   ValueRecord value;
-  if (LONG result = store->QueryValue(key, name, &value); result != ERROR_SUCCESS) return result;
+  if (LONG result = key.store->QueryValue(key.record, name, &value); result != ERROR_SUCCESS) {
+    return result;
+  }
   if (lpType) *lpType = value.type;
-  if (lpcbData == nullptr) return ERROR_SUCCESS;
-  const auto size = static_cast<DWORD>(value.data.size());
-  if (lpData == nullptr) {
-    *lpcbData = size;
-    return ERROR_SUCCESS;
-  }
-  if (*lpcbData < size) {
-    *lpcbData = size;
-    return ERROR_MORE_DATA;
-  }
-  if (size) std::memcpy(lpData, value.data.data(), size);
-  *lpcbData = size;
-  return ERROR_SUCCESS;
+  return CopyData(value.data, lpData, lpcbData);
 }
 
 LONG RegDeleteValueA(HKEY hKey, const char* lpValueName) {
   std::string_view name;
   if (LONG result = ValueName(lpValueName, &name); result != ERROR_SUCCESS) return result;
-  std::shared_ptr<RegistryStore> store;
-  KeyRecord key;
-  REGSAM access = 0;
-  if (LONG result = Resolve(hKey, &store, &key, &access); result != ERROR_SUCCESS) return result;
-  if (!Allows(access, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-  return store->DeleteValue(key, name);
+  ResolvedKey key;
+  if (LONG result = Resolve(hKey, KEY_SET_VALUE, &key); result != ERROR_SUCCESS) return result;
+  return key.store->DeleteValue(key.record, name);
 }
 
 LONG RegDeleteKeyA(HKEY hKey, const char* lpSubKey) {
   if (lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
   std::vector<std::string> parts;
   if (LONG result = SplitSubKey(lpSubKey, &parts); result != ERROR_SUCCESS) return result;
-  std::shared_ptr<RegistryStore> store;
-  KeyRecord base;
-  REGSAM access = 0;
-  if (LONG result = Resolve(hKey, &store, &base, &access); result != ERROR_SUCCESS) {
-    return result;
-  }
-  return store->DeleteKey(base, parts);
+  ResolvedKey base;
+  if (LONG result = Resolve(hKey, 0, &base); result != ERROR_SUCCESS) return result;
+  return base.store->DeleteKey(base.record, parts);
 }
 
 LONG RegDeleteTreeA(HKEY hKey, const char* lpSubKey) {
   std::vector<std::string> parts;
   if (LONG result = SplitSubKey(lpSubKey, &parts); result != ERROR_SUCCESS) return result;
-  std::shared_ptr<RegistryStore> store;
-  KeyRecord base;
-  REGSAM access = 0;
-  if (LONG result = Resolve(hKey, &store, &base, &access); result != ERROR_SUCCESS) {
-    return result;
-  }
+  ResolvedKey base;
+  if (LONG result = Resolve(hKey, 0, &base); result != ERROR_SUCCESS) return result;
   // Without a sub-key the key's contents go and the key itself stays.
-  return store->DeleteTree(base, parts, /*keep_key=*/parts.empty());
+  return base.store->DeleteTree(base.record, parts, /*keep_key=*/parts.empty());
 }
 
 LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, char* lpValueName, DWORD* lpcchValueName,
                    DWORD* lpType, BYTE* lpData, DWORD* lpcbData) {
   if (lpValueName == nullptr || lpcchValueName == nullptr) return ERROR_INVALID_PARAMETER;
   if (lpData != nullptr && lpcbData == nullptr) return ERROR_INVALID_PARAMETER;
-  std::shared_ptr<RegistryStore> store;
-  KeyRecord key;
-  REGSAM access = 0;
-  if (LONG result = Resolve(hKey, &store, &key, &access); result != ERROR_SUCCESS) return result;
-  if (!Allows(access, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+  ResolvedKey key;
+  if (LONG result = Resolve(hKey, KEY_QUERY_VALUE, &key); result != ERROR_SUCCESS) return result;
   ValueRecord value;
-  if (LONG result = store->EnumValue(key, dwIndex, &value); result != ERROR_SUCCESS) {
+  if (LONG result = key.store->EnumValue(key.record, dwIndex, &value); result != ERROR_SUCCESS) {
     return result;
   }
-  const auto name_length = static_cast<DWORD>(value.name.size());
-  if (*lpcchValueName <= name_length) {
-    *lpcchValueName = name_length;
-    return ERROR_MORE_DATA;
+  if (LONG result = CopyName(value.name, lpValueName, lpcchValueName); result != ERROR_SUCCESS) {
+    return result;
   }
-  std::memcpy(lpValueName, value.name.c_str(), name_length + 1);
-  *lpcchValueName = name_length;
   if (lpType) *lpType = value.type;
-  if (lpcbData == nullptr) return ERROR_SUCCESS;
-  const auto size = static_cast<DWORD>(value.data.size());
-  if (lpData != nullptr) {
-    if (*lpcbData < size) {
-      *lpcbData = size;
-      return ERROR_MORE_DATA;
-    }
-    if (size) std::memcpy(lpData, value.data.data(), size);
-  }
-  *lpcbData = size;
-  return ERROR_SUCCESS;
+  return CopyData(value.data, lpData, lpcbData);
 }
 
 LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName) {
   if (lpName == nullptr || lpcchName == nullptr) return ERROR_INVALID_PARAMETER;
-  std::shared_ptr<RegistryStore> store;
-  KeyRecord key;
-  REGSAM access = 0;
-  if (LONG result = Resolve(hKey, &store, &key, &access); result != ERROR_SUCCESS) return result;
-  if (!Allows(access, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-  std::string name;
-  if (LONG result = store->EnumKey(key, dwIndex, &name); result != ERROR_SUCCESS) return result;
-  const auto length = static_cast<DWORD>(name.size());
-  if (*lpcchName <= length) {
-    *lpcchName = length;
-    return ERROR_MORE_DATA;
+  ResolvedKey key;
+  if (LONG result = Resolve(hKey, KEY_ENUMERATE_SUB_KEYS, &key); result != ERROR_SUCCESS) {
+    return result;
   }
-  std::memcpy(lpName, name.c_str(), length + 1);
-  *lpcchName = length;
-  return ERROR_SUCCESS;
+  std::string name;
+  if (LONG result = key.store->EnumKey(key.record, dwIndex, &name); result != ERROR_SUCCESS) {
+    return result;
+  }
+  return CopyName(name, lpName, lpcchName);
 }
 
 }  // namespace ps::platform

@@ -18,6 +18,7 @@ class UniqueFd {
   ~UniqueFd() { reset(); }
 
   int get() const { return fd_; }
+  bool IsOpen() const { return fd_ >= 0; }
   // Gives up ownership without closing.
   int release() {
     int fd = fd_;
@@ -27,6 +28,12 @@ class UniqueFd {
   void reset(int fd = -1) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
+  }
+  // Closes now; false when close reports an error (a late write error shows here). Nothing
+  // open counts as closed.
+  bool Close() {
+    const int fd = release();
+    return fd < 0 || ::close(fd) == 0;
   }
 
  private:

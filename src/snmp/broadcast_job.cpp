@@ -177,12 +177,12 @@ int BroadcastJob::HandlePdu(int operation, netsnmp_pdu* pdu) {
         !CommunityMatches(*pdu, request_.community)) {
       return 0;
     }
-    result_.responders.push_back(Responder{std::move(*source), {}});
+    result_.responders.push_back(Responder{*source, {}});
     return 0;
   }
 
   if (pdu->command != SNMP_MSG_REPORT || pdu->version != SNMP_VERSION_3) return 0;
-  result_.responders.push_back(Responder{std::move(*source), SecurityEngineId(*pdu)});
+  result_.responders.push_back(Responder{*source, SecurityEngineId(*pdu)});
   // net-snmp adopts the first engine ID it sees for the session; forgetting it again keeps
   // the Reports of every other engine acceptable.
   netsnmp_session* session = session_->Session();

@@ -8,6 +8,9 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <span>
+
+#include "platform/hex_text.h"
 
 namespace ps::snmp {
 
@@ -69,23 +72,13 @@ bool ParseHexBytes(std::string_view text, std::uint8_t* out, std::size_t count) 
   return true;
 }
 
-std::string HexText(const std::uint8_t* bytes, std::size_t count) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (std::size_t i = 0; i < count; ++i) {
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 0xF];
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string FullIPv6Text(const in6_addr& address) {
   std::string text;
   for (int group = 0; group < 8; ++group) {
     if (group > 0) text += ':';
-    text += HexText(address.s6_addr + 2 * group, 2);
+    text += platform::HexText(std::span(address.s6_addr + 2 * group, 2));
   }
   return text;
 }
@@ -251,7 +244,7 @@ std::string PeerAddress::HostText() const {
       return text;
     }
     case AddressFamily::kIPX:
-      return HexText(ipxNetwork_.data(), 4) + ":" + HexText(ipxNode_.data(), 6);
+      return platform::HexText(ipxNetwork_) + ":" + platform::HexText(ipxNode_);
   }
   return {};
 }
@@ -264,7 +257,7 @@ std::string PeerAddress::PrintableText() const {
     case AddressFamily::kIPv6:
       return "[" + HostText() + "]/" + port;
     case AddressFamily::kIPX:
-      return HexText(ipxNetwork_.data(), 4) + "-" + HexText(ipxNode_.data(), 6) + "/" + port;
+      return platform::HexText(ipxNetwork_) + "-" + platform::HexText(ipxNode_) + "/" + port;
   }
   return {};
 }

@@ -36,7 +36,7 @@ void RemoveNetSnmpUser(const std::string& engineId, const std::string& securityN
   usmUser* user = usm_get_user(reinterpret_cast<u_char*>(const_cast<char*>(engineId.data())),
                                engineId.size(), const_cast<char*>(securityName.c_str()));
   if (user == nullptr || user->engineIDLen != engineId.size() ||
-      (engineId.size() > 0 && std::memcmp(user->engineID, engineId.data(), engineId.size()) != 0)) {
+      (!engineId.empty() && std::memcmp(user->engineID, engineId.data(), engineId.size()) != 0)) {
     return;
   }
   usm_remove_user(user);

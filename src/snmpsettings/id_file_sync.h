@@ -17,10 +17,10 @@ enum SyncIdFilesMode : int {
 // it was. Any other mode does nothing.
 void SyncIdFiles(int nMode, int nCallerCode);
 
-// CopyFileA with "fail if exists" false: copies strFrom over strTo. The copy is written to a
-// temporary file beside strTo (mode 0600: ID files hold credentials) and renamed into place,
-// so strTo is either the old file or the whole new one. False, with strTo unchanged, when
-// strFrom cannot be read or strTo's folder cannot be written.
+// CopyFileA with "fail if exists" false for ID files: copies strFrom over strTo with
+// platform::AtomicCopyFile, mode 0600 (ID files hold credentials), so strTo is either the old
+// file or the whole new one. False, with strTo unchanged, when strFrom cannot be read or
+// strTo's folder cannot be written.
 bool CopyFileOver(const std::string& strFrom, const std::string& strTo);
 
 }  // namespace ps

@@ -2,8 +2,8 @@
 // zero-filled buffers of a caller's size, wiped when they go so no password outlives its use.
 #pragma once
 
-#include <string.h>
 #include <cstddef>
+#include <cstring>
 
 namespace ps {
 

@@ -3,13 +3,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
+#include "platform/registry_access.h"
 #include "snmpsettings/settings_table.h"
 
 namespace ps {
@@ -49,12 +50,7 @@ std::string SettingsKeyPath(const LanguageLibrary& language, pf::UINT nStringId)
 // Opens an existing key. An empty path opens nothing: it would name HKEY_CURRENT_USER itself.
 pf::UniqueHKEY OpenSettingsKey(const std::string& strKeyPath, pf::REGSAM samDesired) {
   if (strKeyPath.empty()) return {};
-  pf::HKEY hKey = nullptr;
-  if (pf::RegOpenKeyExA(HKEY_CURRENT_USER, strKeyPath.c_str(), 0, samDesired, &hKey) !=
-      pf::ERROR_SUCCESS) {
-    return {};
-  }
-  return pf::UniqueHKEY(hKey);
+  return pf::OpenRegistryKey(HKEY_CURRENT_USER, strKeyPath, samDesired);
 }
 
 void WriteSettingValue(int nSettingId, int nCallerType, pf::DWORD dwType, const pf::BYTE* pData,
@@ -109,20 +105,10 @@ void ReadSettingText(int nSettingId, char* szBuffer, int nBufferSize, int nCalle
   if (!hKey) return;
   // Read whole, then cut to the buffer: a long value is shortened, never written past the end,
   // and the last byte of the buffer always stays 0.
-  const char* szValueName = SettingValueName(nSettingId);
-  pf::DWORD cbData = 0;
-  if (pf::RegQueryValueExA(hKey.get(), szValueName, nullptr, nullptr, &cbData) !=
-      pf::ERROR_SUCCESS) {
-    return;
-  }
-  std::vector<pf::BYTE> data(cbData);
-  if (pf::RegQueryValueExA(hKey.get(), szValueName, nullptr, data.data(), &cbData) !=
-      pf::ERROR_SUCCESS) {
-    return;
-  }
-  const std::size_t nCopy =
-      std::min<std::size_t>(std::min<std::size_t>(cbData, data.size()), nBufferSize - 1);
-  std::memcpy(szBuffer, data.data(), nCopy);
+  const std::optional<std::string> text =
+      pf::ReadRegistryText(hKey.get(), SettingValueName(nSettingId));
+  if (!text) return;
+  text->copy(szBuffer, static_cast<std::size_t>(nBufferSize - 1));  // the rest stays 0
 }
 
 int ReadSettingDword(int nSettingId, int nCallerType) {
@@ -135,14 +121,9 @@ int ReadSettingDword(int nSettingId, int nCallerType) {
   pf::UniqueHKEY hKey = OpenSettingsKey(SettingsKeyPath(language, SettingsKeyStringId(nCallerType)),
                                         pf::KEY_QUERY_VALUE);
   if (!hKey) return nDefault;
-  pf::BYTE bytes[4] = {};
-  pf::DWORD cbData = sizeof bytes;
-  if (pf::RegQueryValueExA(hKey.get(), SettingValueName(nSettingId), nullptr, bytes, &cbData) !=
-      pf::ERROR_SUCCESS) {
-    return nDefault;
-  }
-  return static_cast<int>(std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
-                          std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24);
+  const std::optional<pf::DWORD> dwValue =
+      pf::ReadRegistryDword(hKey.get(), SettingValueName(nSettingId));
+  return dwValue ? static_cast<int>(*dwValue) : nDefault;
 }
 
 }  // namespace ps

@@ -3,9 +3,8 @@
 // working ID file.
 #include "snmpsettings/snmp_settings_dlg.h"
 
-#include <string.h>
-
 #include <array>
+#include <cstring>
 
 #include "core/module_state.h"
 #include "outside/string_ids.h"

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/config_folder.h"
 #include "platform/profile_file.h"
 #include "platform/registry.h"
+#include "platform/registry_access.h"
 
 namespace ps {
 
@@ -67,20 +69,12 @@ std::string NativePath(std::string strPath) {
   return strPath;
 }
 
-// Reads a text value in two steps (size, then text). A missing value leaves strValue as it
-// was. The stored bytes need not end with a NUL (the record's paths are written without one).
+// Reads a text value; a missing value leaves strValue as it was. The stored bytes need not
+// end with a NUL (the record's paths are written without one).
 void QueryTextValue(pf::HKEY hKey, const char* szName, std::string& strValue) {
-  pf::DWORD dwSize = 0;
-  if (pf::RegQueryValueExA(hKey, szName, nullptr, nullptr, &dwSize) != pf::ERROR_SUCCESS) {
-    return;
+  if (std::optional<std::string> text = pf::ReadRegistryText(hKey, szName)) {
+    strValue = std::move(*text);
   }
-  std::vector<pf::BYTE> buffer(dwSize);
-  if (pf::RegQueryValueExA(hKey, szName, nullptr, buffer.data(), &dwSize) != pf::ERROR_SUCCESS) {
-    return;
-  }
-  const auto* pBegin = reinterpret_cast<const char*>(buffer.data());
-  const auto* pEnd = std::find(pBegin, pBegin + std::min<std::size_t>(dwSize, buffer.size()), '\0');
-  strValue.assign(pBegin, pEnd);
 }
 
 bool SetTextValue(pf::HKEY hKey, const char* szName, const std::string& strValue) {
@@ -165,22 +159,13 @@ void EnsureProfileFileExists(const std::string& strFile) {
 // the record: the store's root is nobody's key.
 pf::UniqueHKEY OpenRecordKey(const std::string& strKeyPath) {
   if (strKeyPath.empty()) return nullptr;
-  pf::HKEY hRaw = nullptr;
-  if (pf::RegOpenKeyExA(HKEY_CURRENT_USER, strKeyPath.c_str(), 0, pf::KEY_QUERY_VALUE, &hRaw) !=
-      pf::ERROR_SUCCESS) {
-    return nullptr;
-  }
-  return pf::UniqueHKEY(hRaw);
+  return pf::OpenRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_QUERY_VALUE);
 }
 
 bool QueryVersionValue(pf::HKEY hKey, int& nVersion) {
-  pf::DWORD dwVersion = 0;
-  pf::DWORD dwSize = sizeof(dwVersion);
-  if (pf::RegQueryValueExA(hKey, kSnmpVersionValue, nullptr,
-                           reinterpret_cast<pf::BYTE*>(&dwVersion), &dwSize) != pf::ERROR_SUCCESS) {
-    return false;
-  }
-  nVersion = static_cast<int>(dwVersion);
+  const std::optional<pf::DWORD> dwVersion = pf::ReadRegistryDword(hKey, kSnmpVersionValue);
+  if (!dwVersion) return false;
+  nVersion = static_cast<int>(*dwVersion);
   return true;
 }
 
@@ -283,12 +268,9 @@ bool CSnmpSettingsStore::WriteRegistrySettings(int nVersionRadio, int nCredentia
                                                const std::string& strTargetIdFilePath) {
   const int nVersionCode = VersionCodeFromRadio(nVersionRadio);
   if (KeyPath_.empty()) return false;
-  pf::HKEY hRaw = nullptr;
-  if (pf::RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath_.c_str(), pf::KEY_ALL_ACCESS, &hRaw,
-                          nullptr) != pf::ERROR_SUCCESS) {
-    return false;
-  }
-  pf::UniqueHKEY hKey(hRaw);
+  const pf::UniqueHKEY hKey =
+      pf::CreateRegistryKey(HKEY_CURRENT_USER, KeyPath_, pf::KEY_ALL_ACCESS);
+  if (!hKey) return false;
   const auto dwVersion = static_cast<pf::DWORD>(nVersionCode);
   if (pf::RegSetValueExA(hKey.get(), kSnmpVersionValue, pf::REG_DWORD,
                          reinterpret_cast<const pf::BYTE*>(&dwVersion),

@@ -2,8 +2,7 @@
 // credentials. The decrypted texts are wiped as soon as the request is done.
 #include "snmpsettings/v3_device_check.h"
 
-#include <string.h>
-
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 

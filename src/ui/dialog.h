@@ -160,7 +160,7 @@ class Dialog {
   // dialog's font.
   Size GetTextExtent(std::string_view text) const;
   // MapDialogRect: dialog units to pixels.
-  Rect MapDialogRect(const Rect& dialogUnits) const;
+  Rect MapDialogRect(const Rect& du) const;  // du: a rectangle in dialog units
   // Greys or restores the Close command of the window menu (SC_CLOSE); while it is grey the
   // close box and Alt+F4 do nothing.
   void EnableCloseCommand(BOOL enable);

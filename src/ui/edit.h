@@ -34,7 +34,7 @@ class Edit : public Control {
   // sends TextChanged when text went.
   void Clear();
   // EM_REPLACESEL: replaces the selection with the text; sends TextChanged.
-  void ReplaceSel(std::string_view text);
+  void ReplaceSel(std::string_view replacement);
 
   // Host side: the user changed the whole text to `text` (typing, pasting, deleting). Cut to
   // the limit, refused while read-only or disabled; sends TextChanged when the text changed.

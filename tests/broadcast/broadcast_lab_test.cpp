@@ -24,6 +24,7 @@
 #include "discovery/broadcast_discovery.h"
 #include "lab_support/lab_network.h"
 #include "outside/prn_snmp.h"
+#include "platform/hex_text.h"
 #include "snmp/request_loop.h"
 #include "snmp/run_program.h"
 
@@ -53,16 +54,6 @@ std::string FullIPv6(const std::string& text) {
   in6_addr address{};
   inet_pton(AF_INET6, text.c_str(), &address);
   return snmp::FullIPv6Text(address);
-}
-
-std::string HexText(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += kDigits[c >> 4];
-    hex += kDigits[c & 0xF];
-  }
-  return hex;
 }
 
 std::vector<std::string> Texts(const SnmpCollection& addresses) {
@@ -235,7 +226,8 @@ TEST_F(BroadcastLab, SnmpV3DiscoveryFindsEveryEngine) {
       EXPECT_EQ(std::multiset<std::string>(texts.begin(), texts.end()), ExpectedIPv4());
     }
     std::multiset<std::string> engines;
-    for (int i = 0; i < addresses.size(); ++i) engines.insert(HexText(addresses[i].engineId()));
+    for (int i = 0; i < addresses.size(); ++i)
+      engines.insert(platform::HexText(addresses[i].engineId()));
     std::multiset<std::string> expected;
     for (const Printer& p : printers_) {
       if (p.AnswersBroadcasts()) expected.insert(p.info.at("engineID"));

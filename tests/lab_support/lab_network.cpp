@@ -19,6 +19,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/unique_fd.h"
+
 extern char** environ;
 
 #ifndef PS_LAB_SCRIPT_DEFAULT
@@ -28,33 +30,7 @@ extern char** environ;
 namespace ps {
 namespace {
 
-// RAII for a file descriptor.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { reset(); }
-  Fd(Fd&& other) noexcept : fd_(other.release()) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = other.release();
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
+using Fd = platform::UniqueFd;
 
 bool MakePipe(Fd& readEnd, Fd& writeEnd) {
   int fds[2];

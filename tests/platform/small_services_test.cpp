@@ -1,11 +1,12 @@
 // The small platform services: window messages, the OS version, the configuration folder,
-// the message box service and the debug log.
+// the message box service, the debug log and hexadecimal text.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/config_folder.h"
 #include "platform/debug_log.h"
+#include "platform/hex_text.h"
 #include "platform/message_box.h"
 #include "platform/os_version.h"
 #include "platform/own_files.h"
@@ -109,6 +110,17 @@ TEST(ConfigFolder, AFolderOthersMayChangeIsRefused) {
     EXPECT_NE(PrivateFolderProblem(folder).find("belongs to another user (uid 65534)"),
               std::string::npos);
   }
+}
+
+TEST(HexText, TwoDigitsAByteHighHalfFirst) {
+  EXPECT_EQ(HexText(std::string_view("\x00\x0f\xa0\xff", 4)), "000fa0ff");
+  const std::uint8_t bytes[] = {0x80, 0x01};
+  EXPECT_EQ(HexText(bytes), "8001");
+  EXPECT_EQ(HexText(std::string_view()), "");
+  std::string text = "%";
+  AppendHexByte(text, 0xab, HexLetters::Upper);
+  AppendHexByte(text, 0x0c);
+  EXPECT_EQ(text, "%AB0c");
 }
 
 TEST(UserProfile, ExpandsEveryTokenWhateverTheCase) {
