@@ -12,12 +12,12 @@
 // those are not set, read from standard input (authentication first, one a line), never from
 // the command line, and are never printed.
 #include <arpa/inet.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>

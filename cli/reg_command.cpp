@@ -266,7 +266,9 @@ nlohmann::ordered_json KeyJson(pf::UniqueHKEY top, const std::string& topPath) {
       pf::LONG result = pf::ERROR_SUCCESS;
       pf::UniqueHKEY child = pf::OpenRegistryKey(key.get(), name, pf::KEY_READ, &result);
       if (result == pf::ERROR_FILE_NOT_FOUND) continue;  // deleted meanwhile by another process
-      const std::string childPath = path.empty() ? name : path + "\\" + name;
+      std::string childPath = path;
+      if (!childPath.empty()) childPath += '\\';
+      childPath += name;
       FailOnStoreError(result, childPath);
       Node node{std::move(child), nlohmann::ordered_json::object(), {}};
       node.json["path"] = childPath;
