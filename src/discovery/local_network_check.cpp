@@ -2,12 +2,11 @@
 // use (IPv4, IPv6, IPX through a NetWare client), its IPv4 address and its subnet mask.
 // Nothing here reports to the user; every failure leaves the affected member at its value
 // of "not available".
-#include <strings.h>
-
 #include <cstring>
 
 #include "discovery/discovery_state.h"
 #include "discovery/netware_client.h"
+#include "platform/ascii_case.h"
 
 namespace ps {
 namespace {
@@ -67,7 +66,7 @@ void DiscoveryState::GetSubnetMask() {
   for (const platform::InterfaceRecord& record : *records) {
     if (record.flags & platform::IFF_LOOPBACK) continue;
     std::string mask = platform::DottedText(record.netmask);
-    if (strcasecmp(mask.c_str(), "0.0.0.0") != 0) {
+    if (!platform::EqualsIgnoreAsciiCase(mask, "0.0.0.0")) {
       SubnetMask = mask;
       return;
     }
