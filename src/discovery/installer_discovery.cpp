@@ -6,6 +6,8 @@
 // every step runs alone.
 #include "discovery/installer_discovery.h"
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <memory>
 
@@ -44,10 +46,16 @@ std::string InstallerAddressText(InstallerPass pass, const std::string& printabl
 
 namespace {
 
-// Holds requests back while `limit` are in flight and starts them as answers come in.
+using SearchClock = std::function<std::chrono::steady_clock::time_point()>;
+
+// Holds requests back while `limit` are in flight and starts them as answers come in; none
+// runs past `deadline`: a request starts with at most the time left, and one still waiting
+// then ends at once as unanswered.
 class BoundedRequests final : public InstallerRequests {
  public:
-  BoundedRequests(InstallerRequests& inner, int limit) : inner_(inner), limit_(limit) {}
+  BoundedRequests(InstallerRequests& inner, int limit, SearchClock clock,
+                  std::chrono::steady_clock::time_point deadline)
+      : inner_(inner), limit_(limit), clock_(std::move(clock)), deadline_(deadline) {}
 
   void StartRequest(const snmp::Request& request, ResponseHandler onResponse) override {
     waiting_.push_back({request, std::move(onResponse)});
@@ -63,9 +71,18 @@ class BoundedRequests final : public InstallerRequests {
   };
 
   void StartWaiting() {
+    // A handler run from here may start requests: this loop takes them, without recursing.
+    if (starting_) return;
+    starting_ = true;
     while (inFlight_ < limit_ && !waiting_.empty()) {
       Waiting next = std::move(waiting_.front());
       waiting_.pop_front();
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - clock_());
+      if (left <= std::chrono::milliseconds::zero()) {
+        next.onResponse(snmp::Response{});  // a timeout
+        continue;
+      }
+      next.request.target.timeout = std::min(next.request.target.timeout, left);
       ++inFlight_;
       inner_.StartRequest(next.request,
                           [this, onResponse = std::move(next.onResponse)](const snmp::Response& r) {
@@ -74,10 +91,14 @@ class BoundedRequests final : public InstallerRequests {
                             StartWaiting();
                           });
     }
+    starting_ = false;
   }
 
   InstallerRequests& inner_;
   int limit_;
+  SearchClock clock_;
+  std::chrono::steady_clock::time_point deadline_;
+  bool starting_ = false;
   int inFlight_ = 0;
   std::deque<Waiting> waiting_;
 };
@@ -161,7 +182,10 @@ class InstallerSearch {
   }
 
   void RunConcurrent(const std::vector<InstallerPass>& passes) {
-    BoundedRequests requests(snmp_, std::max(1, options_.maxInFlight));
+    SearchClock clock = options_.clock;
+    if (!clock) clock = [] { return std::chrono::steady_clock::now(); };
+    BoundedRequests requests(snmp_, std::max(1, options_.maxInFlight), clock,
+                             clock() + kInstallerNetworkBound);
     std::deque<PassAnswers> answers;
     for (InstallerPass pass : passes) answers.push_back(PassAnswers{pass, {}, false});
     for (PassAnswers& passAnswers : answers) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,7 +38,15 @@ struct InstallerRunOptions {
   int maxInFlight = 256;
   // Called on the search's thread whenever the progress changes; may be empty.
   std::function<void(const InstallerProgress&)> onProgress;
+  // The clock the concurrent run's network bound is kept by; empty: the steady clock. Tests
+  // with scripted SNMP give their virtual clock.
+  std::function<std::chrono::steady_clock::time_point()> clock;
 };
+
+// The concurrent run's network time at most: one broadcast wait and one read timeout. Reads
+// still waiting then end as unanswered, and reads started late get only the time left, so
+// however many responders answer (up to a pass's cap) and however they answer, the run ends.
+inline constexpr std::chrono::milliseconds kInstallerNetworkBound{3000 + 3000};
 
 // One address handed to the report, in report order.
 struct InstallerReportEntry {

@@ -286,6 +286,43 @@ TEST_F(InstallerRun, RequestsInFlightStayWithinTheBound) {
   EXPECT_EQ(snmp.requestsStarted, 160);
 }
 
+// Thousands of responders that answer the broadcast and none of the reads: the run still
+// ends within one broadcast wait and one read timeout (without the bound, 16 rounds of 256
+// reads of 3 s each). A slow printer that answers late is read in the time left: one whose
+// reads end in time is reported whole, one whose last reads would end past the bound keeps
+// the values it had by then.
+TEST_F(InstallerRun, RespondersCannotHoldTheRunPastItsBound) {
+  auto virtualClock = [](const ScriptedSnmp& snmp) {
+    return [&snmp] {
+      return std::chrono::steady_clock::time_point(std::chrono::milliseconds(snmp.nowMs));
+    };
+  };
+  ScriptedSnmp silent;
+  for (int n = 0; n < 4096; ++n) {
+    silent.responders[InstallerPass::IPv4].push_back(
+        {"10.0." + std::to_string(n / 256) + "." + std::to_string(n % 256) + "/161", 50});
+  }
+  InstallerRunOptions options;
+  options.clock = virtualClock(silent);
+  InstallerRunResult result;
+  RunInFreshStore(silent, 127, options, &result);
+  EXPECT_LE(silent.nowMs, kInstallerNetworkBound.count());
+  EXPECT_EQ(result.entries.size(), 4096u);
+  EXPECT_EQ(result.reportCount, 0);
+
+  ScriptedSnmp late;
+  late.devices["198.51.100.11"] = Printer(P + ".17", "in time", 1400);   // reads end at 5.7 s
+  late.devices["198.51.100.12"] = Printer(P + ".17", "too late", 1600);  // would end at 6.1 s
+  late.responders[InstallerPass::IPv4] = {{"198.51.100.11/161", 2900}, {"198.51.100.12/161", 2900}};
+  options.clock = virtualClock(late);
+  auto values = RunInFreshStore(late, 127, options, &result);
+  EXPECT_LE(late.nowMs, kInstallerNetworkBound.count());
+  ASSERT_EQ(result.reportCount, 2);
+  EXPECT_EQ(Text(values["Model1"]), "Model in time");
+  EXPECT_EQ(Text(values["Address2"]), "198.51.100.12");
+  EXPECT_EQ(Text(values["Model2"]), "");
+}
+
 TEST_F(InstallerRun, WithoutLanguageLibraryTheReportOnlyShowsItsMessage) {
   test::ScopedHome home;
   std::vector<std::string> messages;
