@@ -16,6 +16,7 @@
 
 #include "outside/string_ids.h"
 #include "platform/module_loader.h"
+#include "platform/win32_types.h"
 
 namespace ps {
 
@@ -50,6 +51,17 @@ struct InstallerDeviceValues {
   std::string model;
 };
 
+// One device's write, as the installer search records it (CDseDiscoveryDlg::
+// ApplyInstallerDeviceReads).
+struct InstallerWrite {
+  // In: write nothing (an earlier write of the run failed; the number is still taken).
+  bool holdStore = false;
+  // Out: the store's result; ERROR_SUCCESS also when nothing was written.
+  platform::LONG result = platform::ERROR_SUCCESS;
+  bool written = false;          // out: the five values are stored
+  InstallerDeviceValues values;  // out: the values of a reported device
+};
+
 // A value of the device as the report keeps it: the text up to its first NUL, cut to 259
 // characters.
 std::string InstallerFieldText(std::string_view value);
@@ -58,10 +70,10 @@ std::string InstallerFieldText(std::string_view value);
 // no such string.
 std::string InstallerKeyPath(platform::HMODULE languageLibrary);
 
-// Writes the five values of device n under the key (created when missing), in the order
-// Address, Name, SNMP Version, Location, Model; each REG_SZ with its NUL counted. False when
-// the key can neither be opened nor created or a value cannot be written.
-bool WriteInstallerDeviceValues(const std::string& keyPath, int n,
-                                const InstallerDeviceValues& values);
+// Writes the five values of device n under the key (created when missing): Address, Name,
+// SNMP Version, Location, Model, each REG_SZ with its NUL counted, in one transaction, so
+// another process sees all five or none. The store's result (RegSetKeyValuesA).
+platform::LONG WriteInstallerDeviceValues(const std::string& keyPath, int n,
+                                          const InstallerDeviceValues& values);
 
 }  // namespace ps

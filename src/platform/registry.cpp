@@ -188,6 +188,25 @@ LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD dwType, const BYTE
   return store->SetValue(key, name, dwType, std::span<const std::uint8_t>(lpData, cbData));
 }
 
+LONG RegSetKeyValuesA(HKEY hKey, const char* lpSubKey, std::span<const RegValueEntry> values) {
+  std::vector<std::string> parts;
+  if (LONG result = SplitSubKey(lpSubKey, &parts); result != ERROR_SUCCESS) return result;
+  std::vector<ValueRecord> records;
+  records.reserve(values.size());
+  for (const RegValueEntry& value : values) {
+    if (value.name.size() > kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
+    records.push_back(ValueRecord{value.name, value.type, value.data});
+  }
+  std::shared_ptr<RegistryStore> store;
+  KeyRecord base;
+  REGSAM access = 0;
+  if (LONG result = Resolve(hKey, &store, &base, &access); result != ERROR_SUCCESS) {
+    return result;
+  }
+  if (parts.empty() && !Allows(access, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  return store->SetValues(base, parts, records);
+}
+
 LONG RegQueryValueExA(HKEY hKey, const char* lpValueName, DWORD* lpType, BYTE* lpData,
                       DWORD* lpcbData) {
   if (lpData != nullptr && lpcbData == nullptr) return ERROR_INVALID_PARAMETER;
