@@ -1,6 +1,6 @@
 // The three discovery broadcasts, one per transport: each sends one SNMP discovery request
 // to every agent in reach and collects the address of every agent that answered within the
-// wait, in order of arrival, duplicates kept.
+// wait, in order of first arrival, once each (the SNMP engine drops repeated answers).
 //
 // | Function              | Local socket                     | Target                        |
 // | BroadcastDiscoverIPv4 | UDP over IPv4, any port          | "255.255.255.255:161", on     |
