@@ -1,7 +1,10 @@
 // `printscout discover [--caller N] [--json]`: runs the silent installer search for a caller
-// code and prints the devices it reported, read back from the store: number, address, name,
-// location and model, as an aligned table or as JSON. On a terminal a progress line shows the
-// passes and the answers so far; nothing of it when the output goes elsewhere.
+// code and prints the devices it reported, as the run itself reported and stored them (not
+// read back from the store, which another run may write meanwhile): number, address, name,
+// location and model, as an aligned table or as JSON. When the run could not store its
+// report (or could not run for another one), one line says why and the exit status is 1. On a
+// terminal a progress line shows the passes and the answers so far; nothing of it when the output
+// goes elsewhere.
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +24,6 @@
 #include "identify/installer_report.h"
 #include "platform/module_loader.h"
 #include "platform/registry.h"
-#include "platform/registry_access.h"
 #include "terminal_text.h"
 
 namespace ps::cli {
@@ -38,32 +40,39 @@ struct ReportedDevice {
   std::string address, name, location, model;
 };
 
-// A reported text as a caller of the installer search reads it; "" when it is missing.
-std::string ReadText(platform::HKEY key, const std::string& name, bool& found) {
-  std::optional<std::string> text = platform::ReadRegistryText(key, name.c_str());
-  if (!text) found = false;
-  return text.value_or("");
-}
-
-std::vector<ReportedDevice> ReadBack(const std::string& keyPath, int count) {
+// The devices the run reported, as it wrote them, in number order.
+std::vector<ReportedDevice> Reported(const InstallerRunResult& result) {
   std::vector<ReportedDevice> devices;
-  const platform::UniqueHKEY key =
-      platform::OpenRegistryKey(HKEY_CURRENT_USER, keyPath, platform::KEY_QUERY_VALUE);
-  for (int n = 1; n <= count; ++n) {
-    ReportedDevice device;
-    device.number = n;
-    if (key) {
-      bool found = true;
-      std::string suffix = std::to_string(n);
-      device.address = ReadText(key.get(), "Address" + suffix, found);
-      device.name = ReadText(key.get(), "Name" + suffix, found);
-      device.location = ReadText(key.get(), "Location" + suffix, found);
-      device.model = ReadText(key.get(), "Model" + suffix, found);
-      device.stored = found;
-    }
-    devices.push_back(device);
+  for (const InstallerReportEntry& entry : result.entries) {
+    if (entry.number == 0) continue;
+    devices.push_back(
+        {entry.number, entry.stored, entry.address, entry.name, entry.location, entry.model});
   }
   return devices;
+}
+
+// One line on why the report is not in the store, or "" when it is.
+std::string FailureLine(const InstallerRunResult& result) {
+  const std::string store = platform::RegistryStoreFile().string();
+  switch (result.failure) {
+    case InstallerRunFailure::kNone:
+      return {};
+    case InstallerRunFailure::kAnotherRun:
+      return "another installer search of this user is still running (waited " +
+             std::to_string(kInstallerRunLockWait.count()) + " s); try again when it has ended";
+    case InstallerRunFailure::kStoreNotOurs:
+      return "cannot store the devices: " + store +
+             " is not a printscout store (move it away to start a new one)";
+    case InstallerRunFailure::kDiskFull:
+      return "cannot store the devices: the disk holding " + store + " is full";
+    case InstallerRunFailure::kStoreBusy:
+      return "cannot store the devices: " + store +
+             " is busy (another program holds it); try again when it has let go";
+    case InstallerRunFailure::kStoreFailed:
+      break;
+  }
+  return "cannot store the devices in " + store + " (error " + std::to_string(result.storeResult) +
+         ")";
 }
 
 // Device texts are outside input: the table shows them in their display form.
@@ -182,14 +191,11 @@ void RunDiscover(const DiscoverOptions& options) {
   InstallerRunResult result = RunInstallerSearch(options.callerCode, run);
   progress.Clear();
 
-  std::vector<ReportedDevice> devices =
-      ReadBack(InstallerKeyPath(language.get()), result.reportCount);
-  for (const ReportedDevice& d : devices) {
-    if (!d.stored) {
-      std::cerr << "printscout: device " << d.number << " was found but could not be stored in "
-                << platform::RegistryStoreFile().string() << "\n";
-    }
+  if (const std::string failure = FailureLine(result); !failure.empty()) {
+    std::cerr << "printscout: " << failure << "\n";
+    throw ExitStatus{1};
   }
+  std::vector<ReportedDevice> devices = Reported(result);
   if (options.json) {
     PrintJson(devices, options.callerCode);
   } else {
@@ -202,7 +208,7 @@ const CommandRegistration kDiscover([](CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "discover",
       "Run the silent installer search and print the devices it reported (address, name, "
-      "location, model) from the store");
+      "location, model) as the run stored them");
   command
       ->add_option("--caller", options->callerCode,
                    "caller code whose families are reported (default 127)")

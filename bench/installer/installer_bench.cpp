@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,7 @@ constexpr const char* kProfiles[] = {"cedar-snmpd", "birch-snmpd", "hazel-snmpd"
 struct Options {
   int printers = 100;
   int delayMs = 100;
-  int runs = 3;
+  int runs = 20;  // enough for the slowest run to show a tail
   bool sequential = true;
   bool cups = true;
 };
@@ -54,6 +55,7 @@ struct Measured {
   double peakMb = 0;
   int reported = 0;
   std::string out;
+  std::string details;  // our search: its timeline and counters
 };
 
 std::string LabText(const Options& options) {
@@ -113,20 +115,156 @@ Measured RunInNamespace(const std::string& ns, const std::vector<std::string>& a
   return m;
 }
 
-// The child: one installer search of caller 127 in a scratch store; prints the count.
+// Counters of the namespace the calling process is in (/proc/self/net/...), to see where a
+// slow run's time went: datagrams dropped at a socket, and neighbour (ARP, NDP) resolutions
+// that failed or dropped packets waiting for them.
+struct NetCounters {
+  long udpRcvbufErrors = 0, udpInErrors = 0;
+  long arpFailed = 0, arpDiscards = 0, ndFailed = 0, ndDiscards = 0;
+};
+
+// The named columns of one "Udp:" style pair of lines in /proc/self/net/snmp.
+long SnmpCounter(const std::string& group, const std::string& name) {
+  std::ifstream file("/proc/self/net/snmp");
+  std::string header, values;
+  while (std::getline(file, header) && std::getline(file, values)) {
+    if (header.rfind(group + ":", 0) != 0) continue;
+    std::istringstream names(header), numbers(values);
+    std::string n, v;
+    while (names >> n && numbers >> v) {
+      if (n == name) return std::stol(v);
+    }
+  }
+  return 0;
+}
+
+// Sums a column of /proc/net/stat/{arp,ndisc}_cache (one hexadecimal row per CPU).
+long NeighbourCounter(const char* table, const std::string& column) {
+  std::ifstream file(std::string("/proc/net/stat/") + table);
+  std::string header;
+  if (!std::getline(file, header)) return 0;
+  std::istringstream names(header);
+  int index = -1;
+  std::string n;
+  for (int i = 0; names >> n; ++i) {
+    if (n == column) index = i;
+  }
+  long sum = 0;
+  for (std::string row; index >= 0 && std::getline(file, row);) {
+    std::istringstream fields(row);
+    std::string field;
+    for (int i = 0; fields >> field; ++i) {
+      if (i == index) sum += std::stol(field, nullptr, 16);
+    }
+  }
+  return sum;
+}
+
+NetCounters ReadCounters() {
+  NetCounters c;
+  c.udpRcvbufErrors = SnmpCounter("Udp", "RcvbufErrors") + SnmpCounter("Udp6", "Udp6RcvbufErrors");
+  c.udpInErrors = SnmpCounter("Udp", "InErrors");
+  c.arpFailed = NeighbourCounter("arp_cache", "res_failed");
+  c.arpDiscards = NeighbourCounter("arp_cache", "unresolved_discards");
+  c.ndFailed = NeighbourCounter("ndisc_cache", "res_failed");
+  c.ndDiscards = NeighbourCounter("ndisc_cache", "unresolved_discards");
+  return c;
+}
+
+struct FsyncProbe {
+  double medianMs = 0, slowestMs = 0;
+  long dirtyMb = 0;
+};
+
+// Ten small writes with fsync in the store's folder, and the system's dirty data (MB).
+FsyncProbe ProbeFsync(const std::string& folder) {
+  FsyncProbe probe;
+  const std::string path = folder + "/fsync-probe";
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  std::vector<double> ms;
+  const std::string page(4096, 'p');
+  for (int i = 0; fd >= 0 && i < 10; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    if (write(fd, page.data(), page.size()) < 0 || fsync(fd) != 0) break;
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count());
+  }
+  if (fd >= 0) close(fd);
+  unlink(path.c_str());
+  std::sort(ms.begin(), ms.end());
+  if (!ms.empty()) {
+    probe.medianMs = ms[ms.size() / 2];
+    probe.slowestMs = ms.back();
+  }
+  std::ifstream meminfo("/proc/meminfo");
+  for (std::string name; meminfo >> name;) {
+    long kb = 0;
+    meminfo >> kb;
+    if (name == "Dirty:") probe.dirtyMb = kb / 1024;
+    meminfo.ignore(64, '\n');
+  }
+  return probe;
+}
+
+// The child: one installer search of caller 127 in a scratch store; prints the count, then
+// when things happened (seconds from the start: the passes' last answers and ends, the last
+// device read, the end of the writes) and the counters' changes.
 int ChildSearch(bool sequential) {
   std::string home = (std::filesystem::temp_directory_path() / "printscout-bench-XXXXXX").string();
   if (mkdtemp(home.data()) == nullptr) return 1;
   setenv("PRINTSCOUT_HOME", home.c_str(), 1);
   ps::InstallerRunOptions options;
   options.sequential = sequential;
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsed = [start] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::array<double, 3> lastAnswer{}, passEnd{};
+  std::array<bool, 3> running{};
+  std::array<int, 3> answers{};
+  double lastRead = 0, applying = 0;
+  int devicesRead = 0, readBy35 = 0;
+  options.onProgress = [&](const ps::InstallerProgress& p) {
+    const double t = elapsed();
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (p.answers[i] != answers[i]) lastAnswer[i] = t;
+      if (running[i] && !p.passRunning[i]) passEnd[i] = t;
+      answers[i] = p.answers[i];
+      running[i] = p.passRunning[i];
+    }
+    if (p.devicesRead != devicesRead) lastRead = t;
+    devicesRead = p.devicesRead;
+    if (t <= 3.5) readBy35 = devicesRead;
+    if (p.applying && applying == 0) applying = t;
+  };
+  // What a store write costs now: its commit waits for the file system's journal, which
+  // first writes out the dirty data queued before it (a fresh lab's files, other programs').
+  const FsyncProbe probe = ProbeFsync(home);
+  const NetCounters before = ReadCounters();
   ps::InstallerRunResult result = ps::RunInstallerSearch(127, options);
+  const double end = elapsed();
+  const NetCounters after = ReadCounters();
   int ipv4 = 0, ipv6 = 0;
   for (const ps::InstallerReportEntry& e : result.entries) {
     if (e.number == 0) continue;
     (e.pass == ps::InstallerPass::IPv6 ? ipv6 : ipv4) += 1;
   }
   std::printf("%d %d %d\n", result.reportCount, ipv4, ipv6);
+  std::printf(
+      "IPv4 last answer %.3f end %.3f; IPv6 last answer %.3f end %.3f; %d of %d read by 3.5 s, "
+      "last read %.3f; writes end %.3f (from %.3f)\n",
+      lastAnswer[1], passEnd[1], lastAnswer[2], passEnd[2], readBy35, devicesRead, lastRead, end,
+      applying);
+  std::printf(
+      "store: IPv6 writes %.3f s; fsync before the run: median %.1f ms, slowest %.1f "
+      "ms; %ld MB dirty\n",
+      passEnd[2] - passEnd[1], probe.medianMs, probe.slowestMs, probe.dirtyMb);
+  std::printf(
+      "counters: UDP receive-buffer drops %ld, UDP in errors %ld; ARP failed %ld, dropped "
+      "waiting %ld; NDP failed %ld, dropped waiting %ld\n",
+      after.udpRcvbufErrors - before.udpRcvbufErrors, after.udpInErrors - before.udpInErrors,
+      after.arpFailed - before.arpFailed, after.arpDiscards - before.arpDiscards,
+      after.ndFailed - before.ndFailed, after.ndDiscards - before.ndDiscards);
   std::error_code ignored;
   std::filesystem::remove_all(home, ignored);
   return 0;
@@ -142,6 +280,9 @@ Measured OurSearch(const std::string& ns, bool sequential) {
       RunInNamespace(ns, {SelfPath(), "--child", sequential ? "sequential" : "concurrent"}, {});
   int ipv4 = 0, ipv6 = 0;
   if (m.ok && std::sscanf(m.out.c_str(), "%d %d %d", &m.reported, &ipv4, &ipv6) != 3) m.ok = false;
+  // The timeline and counter lines after the count.
+  const std::size_t details = m.out.find('\n');
+  m.details = details == std::string::npos ? std::string() : m.out.substr(details + 1);
   m.out = std::to_string(ipv4) + " over IPv4, " + std::to_string(ipv6) + " over IPv6";
   return m;
 }
@@ -185,17 +326,21 @@ int Bench(const Options& options) {
     }
     std::printf("  printscout run %d: %d reported (%s), %.3f s, %.1f MB\n", run + 1, last.reported,
                 last.out.c_str(), last.seconds, last.peakMb);
+    std::istringstream details(last.details);
+    for (std::string line; std::getline(details, line);) std::printf("    %s\n", line.c_str());
     seconds.push_back(last.seconds);
     memory.push_back(last.peakMb);
   }
   double ours = Median(seconds);
+  double slowest = *std::max_element(seconds.begin(), seconds.end());
   double peak = *std::max_element(memory.begin(), memory.end());
   double ratio = ours / kBroadcastWaitSeconds;
   std::printf(
       "printscout discover (caller 127): %d of %d reported, median %.3f s = %.2f x the "
-      "3 s wait (target <= %.1f: %s), peak %.1f MB (limit %.0f MB: %s)\n",
+      "3 s wait (target <= %.1f: %s), slowest of %d runs %.3f s, peak %.1f MB (limit %.0f MB: "
+      "%s)\n",
       last.reported, expected, ours, ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "MISSED",
-      peak, kMemoryLimitMb, peak < kMemoryLimitMb ? "met" : "MISSED");
+      options.runs, slowest, peak, kMemoryLimitMb, peak < kMemoryLimitMb ? "met" : "MISSED");
 
   if (options.cups) {
     if (access(kCupsSnmpBackend, X_OK) != 0) {

@@ -1,8 +1,9 @@
 // The three discovery broadcasts, one per transport, in the shape the discovery's callers
 // use: each sends one discovery pass (search_pass.h: targets, ports, version selector) and
-// collects the address of every agent that answered within the wait, in order of arrival,
-// duplicates kept. The result is 1 when the target text is a valid address and -1 when it is
-// not (the request is attempted all the same); callers look only at the collection.
+// collects the address of every agent that answered within the wait, in order of first
+// arrival, once each (the SNMP engine drops repeated answers). The result is 1 when the
+// target text is a valid address and -1 when it is not (the request is attempted all the
+// same); callers look only at the collection.
 #pragma once
 
 #include <deque>

@@ -35,8 +35,9 @@ DiscoveryState::~DiscoveryState() {
 }
 
 int DiscoveryState::ApplyInstallerDeviceReads(const char* szAddress, int nCallerCode,
-                                              const InstallerDeviceReads& reads) {
-  return ApplyInstallerReport(LanguageLibrary, ReportCount, szAddress, nCallerCode, reads);
+                                              const InstallerDeviceReads& reads,
+                                              InstallerWrite* write) {
+  return ApplyInstallerReport(LanguageLibrary, ReportCount, szAddress, nCallerCode, reads, write);
 }
 
 void DiscoveryState::ReportInstallerDevice(const char* szAddress, int nCallerCode) {

@@ -17,6 +17,7 @@
 namespace ps {
 
 struct InstallerDeviceReads;
+struct InstallerWrite;
 
 class DiscoveryState {
  public:
@@ -48,9 +49,11 @@ class DiscoveryState {
   // The second half of the report, for reads already made: without a language library the
   // message "Could not load language library"; nothing for a device without a sysObjectID or
   // of another family; otherwise the next report number and the device's five values.
-  // Returns the number given to the device, 0 when it was not reported.
+  // Returns the number given to the device, 0 when it was not reported. `write`, when
+  // given, can hold the store back (a run whose store failed writes no more) and receives
+  // what was written and the store's result.
   int ApplyInstallerDeviceReads(const char* szAddress, int nCallerCode,
-                                const InstallerDeviceReads& reads);
+                                const InstallerDeviceReads& reads, InstallerWrite* write = nullptr);
 
   // The network facts the inspection reads; the computer's own unless a test sets another.
   // Not owned; must outlive the state's use of it.

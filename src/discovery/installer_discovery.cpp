@@ -6,14 +6,20 @@
 // every step runs alone.
 #include "discovery/installer_discovery.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "discovery/discovery_state.h"
 #include "discovery/ordered_search.h"
 #include "discovery/search_snmp.h"
 #include "identify/installer_device_reads.h"
 #include "identify/installer_report.h"
+#include "platform/config_folder.h"
+#include "platform/named_event.h"
 #include "platform/os_version.h"
+#include "platform/win32_types.h"
 
 namespace ps {
 
@@ -84,10 +90,37 @@ class InstallerSearch {
     if (options_.onProgress) options_.onProgress(progress_);
   }
 
-  // Applies one address's reads as the report would have, in report order.
+  // Applies one address's reads as the report would have, in report order. After a failed
+  // write the store is held back: a busy store costs one wait, not one per device.
   void Apply(InstallerPass pass, const std::string& address, const InstallerDeviceReads& reads) {
-    int number = dlg_.ApplyInstallerDeviceReads(address.c_str(), callerCode_, reads);
-    result_.entries.push_back(InstallerReportEntry{pass, address, number});
+    InstallerWrite write;
+    write.holdStore = result_.failure != InstallerRunFailure::kNone;
+    int number = dlg_.ApplyInstallerDeviceReads(address.c_str(), callerCode_, reads, &write);
+    InstallerReportEntry entry{pass, address, number};
+    if (number > 0) {
+      entry.name = write.values.name;
+      entry.location = write.values.location;
+      entry.model = write.values.model;
+      entry.stored = write.written;
+    }
+    if (write.result != platform::ERROR_SUCCESS && result_.failure == InstallerRunFailure::kNone) {
+      result_.failure = FailureOf(write.result);
+      result_.storeResult = write.result;
+    }
+    result_.entries.push_back(std::move(entry));
+  }
+
+  static InstallerRunFailure FailureOf(platform::LONG result) {
+    switch (result) {
+      case platform::ERROR_BADDB:
+        return InstallerRunFailure::kStoreNotOurs;
+      case platform::ERROR_DISK_FULL:
+        return InstallerRunFailure::kDiskFull;
+      case platform::ERROR_BUSY:
+        return InstallerRunFailure::kStoreBusy;
+      default:
+        return InstallerRunFailure::kStoreFailed;
+    }
   }
 
   void RunSequential(const std::vector<InstallerPass>& passes) {
@@ -128,6 +161,11 @@ class InstallerSearch {
     OrderedSearch<InstallerAnswer> search(
         snmp_, options_.maxInFlight,
         [this](InstallerAnswer& answer) { Apply(answer.pass, answer.address, answer.reads); });
+    // However responders answer, the reads end within one broadcast wait and one read
+    // timeout of the start.
+    const BoundedRequests::Clock& clock = options_.clock;
+    search.SetReadDeadline(
+        (clock ? clock() : std::chrono::steady_clock::now()) + kInstallerNetworkBound, clock);
     for (InstallerPass pass : passes) {
       progress_.passRunning[Index(pass)] = true;
       search.AddPass(
@@ -178,10 +216,36 @@ bool SystemSearchesIPv6() {
   return version.dwMajorVersion > 5;
 }
 
+// The turn of this run among the installer searches of one store: a named event per
+// configuration folder, held for the whole run (and let go by the system if the run dies).
+std::optional<platform::NamedEvent> WaitForOurTurn(std::chrono::milliseconds wait) {
+  const std::string name = "installer-search:" + platform::ConfigFolderPath().string();
+  const auto giveUp = std::chrono::steady_clock::now() + wait;
+  platform::NamedEvent turn;
+  while (true) {
+    switch (turn.Create(name)) {
+      case platform::NamedEvent::CreateResult::Created:
+        return turn;
+      case platform::NamedEvent::CreateResult::Failed:
+        return platform::NamedEvent{};  // no lock to be had: run unserialised, as before
+      case platform::NamedEvent::CreateResult::AlreadyExists:
+        break;
+    }
+    if (std::chrono::steady_clock::now() >= giveUp) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 }  // namespace
 
 InstallerRunResult RunInstallerSearchWith(SearchSnmp& snmp, int callerCode,
                                           const InstallerRunOptions& options) {
+  std::optional<platform::NamedEvent> turn = WaitForOurTurn(options.lockWait);
+  if (!turn) {
+    InstallerRunResult result;
+    result.failure = InstallerRunFailure::kAnotherRun;
+    return result;
+  }
   bool searchIPv6 = SystemSearchesIPv6();
   InstallerSearch search(snmp, callerCode, options);
   return search.Run(searchIPv6);

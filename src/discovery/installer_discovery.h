@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ struct InstallerProgress {
   bool applying = false;              // the waits are over; the last reports are written
 };
 
+// How long a run waits for another installer search of the same store to finish: several
+// runs' worth, since every run ends within its network bound and its writes.
+inline constexpr std::chrono::seconds kInstallerRunLockWait{60};
+
 struct InstallerRunOptions {
   // Each pass and each read alone, one after another: the order the concurrent run keeps.
   bool sequential = false;
@@ -39,22 +44,52 @@ struct InstallerRunOptions {
   int maxInFlight = 256;
   // Called on the search's thread whenever the progress changes; may be empty.
   std::function<void(const InstallerProgress&)> onProgress;
+  // The clock the concurrent run's network bound is kept by; empty: the steady clock. Tests
+  // with scripted SNMP give their virtual clock.
+  std::function<std::chrono::steady_clock::time_point()> clock;
+  // How long to wait for another installer search of the same store to end.
+  std::chrono::milliseconds lockWait = kInstallerRunLockWait;
 };
+
+// The concurrent run's network time at most: one broadcast wait and one read timeout. Reads
+// still waiting then end as unanswered, and reads started late get only the time left, so
+// however many responders answer (up to a pass's cap) and however they answer, the run ends.
+inline constexpr std::chrono::milliseconds kInstallerNetworkBound{3000 + 3000};
 
 // One address handed to the report, in report order.
 struct InstallerReportEntry {
   InstallerPass pass;
   std::string address;  // as reported
   int number = 0;       // report number given to it, 0 when it was not reported
+  // A reported device's values as the run wrote them (or would have: see `stored`).
+  std::string name, location, model;
+  bool stored = false;  // its values are in the store
+};
+
+// Why a run's report is not (wholly) in the store.
+enum class InstallerRunFailure {
+  kNone,
+  kAnotherRun,    // another installer search of this store kept running past the wait
+  kStoreNotOurs,  // the store file is not a printscout store (ERROR_BADDB)
+  kDiskFull,      // ERROR_DISK_FULL
+  kStoreBusy,     // another process held the store past its busy timeout (ERROR_BUSY)
+  kStoreFailed,   // any other write failure (storeResult says which)
 };
 
 struct InstallerRunResult {
   std::vector<InstallerReportEntry> entries;
   int reportCount = 0;  // the number of the last reported device (0: none)
+  // After the first failed write the run writes nothing more (one wait for a busy store,
+  // not one per device); the numbers are still given.
+  InstallerRunFailure failure = InstallerRunFailure::kNone;
+  long storeResult = 0;  // the store's result of that write (registry error code)
 };
 
 // Runs the installer search for the caller code and returns what it reported. Blocks until
-// all passes and reports are done (about 3 seconds plus the slowest device).
+// all passes and reports are done (about 3 seconds plus the slowest device). Runs of one
+// store (one user's configuration folder) take turns: a run first waits, at most
+// kInstallerRunLockWait, for one still going, so the store always holds one whole run's
+// devices; after that wait it searches nothing (failure kAnotherRun).
 InstallerRunResult RunInstallerSearch(int callerCode, const InstallerRunOptions& options = {});
 
 // The same over the given SNMP work (tests script it).

@@ -54,6 +54,12 @@ class OrderedSearch {
         });
   }
 
+  // From now on no read runs past `deadline` on `clock` (BoundedRequests::SetDeadline).
+  void SetReadDeadline(std::chrono::steady_clock::time_point deadline,
+                       BoundedRequests::Clock clock = {}) {
+    requests_.SetDeadline(deadline, std::move(clock));
+  }
+
   // Runs until every pass and read has ended; everything is released then.
   void Run() { snmp_.RunUntilIdle(); }
 

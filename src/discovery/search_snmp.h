@@ -21,9 +21,10 @@ class SearchSnmp : public InstallerRequests {
   using ResponderHandler = std::function<void(const DiscoveredAddress& responder)>;
   using DoneHandler = std::function<void()>;
 
-  // Sends the pass. onResponder, when given, gets each responder in order of arrival
-  // (duplicates kept) while the wait runs; onDone, when given, follows once after the last
-  // responder, when the wait has ended, or at once, from here, when the pass sends nothing.
+  // Sends the pass. onResponder, when given, gets each responder in order of arrival (once
+  // each: the SNMP engine drops repeated answers) while the wait runs; onDone, when given,
+  // follows once after the last responder, when the wait has ended, or at once, from here,
+  // when the pass sends nothing.
   virtual void StartPass(const SearchPass& pass, ResponderHandler onResponder,
                          DoneHandler onDone) = 0;
 };

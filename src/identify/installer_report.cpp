@@ -11,7 +11,6 @@
 #include "identify/installer_families.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
-#include "platform/registry_access.h"
 
 namespace ps {
 
@@ -41,33 +40,26 @@ std::string InstallerKeyPath(platform::HMODULE languageLibrary) {
 
 namespace {
 
-bool WriteTextValue(platform::HKEY key, const char* szPrefix, int n, const std::string& text) {
-  char szName[64];
-  std::snprintf(szName, sizeof szName, "%s%d", szPrefix, n);
+platform::RegValueEntry TextValue(const char* szPrefix, int n, const std::string& text) {
   std::string field = InstallerFieldText(text);
-  return platform::RegSetValueExA(
-             key, szName, platform::REG_SZ, reinterpret_cast<const platform::BYTE*>(field.c_str()),
-             static_cast<platform::DWORD>(field.size() + 1)) == platform::ERROR_SUCCESS;
+  field.push_back('\0');  // stored with its NUL
+  return {szPrefix + std::to_string(n), platform::REG_SZ, std::move(field)};
 }
 
 }  // namespace
 
-bool WriteInstallerDeviceValues(const std::string& keyPath, int n,
-                                const InstallerDeviceValues& values) {
-  const platform::UniqueHKEY key =
-      platform::CreateRegistryKey(HKEY_CURRENT_USER, keyPath, platform::KEY_ALL_ACCESS);
-  if (!key) return false;
-  bool bWritten = WriteTextValue(key.get(), "Address", n, values.address);
-  bWritten = WriteTextValue(key.get(), "Name", n, values.name) && bWritten;
-  bWritten = WriteTextValue(key.get(), "SNMP Version", n, values.snmpVersion) && bWritten;
-  bWritten = WriteTextValue(key.get(), "Location", n, values.location) && bWritten;
-  bWritten = WriteTextValue(key.get(), "Model", n, values.model) && bWritten;
-  return bWritten;
+platform::LONG WriteInstallerDeviceValues(const std::string& keyPath, int n,
+                                          const InstallerDeviceValues& values) {
+  const platform::RegValueEntry entries[] = {
+      TextValue("Address", n, values.address), TextValue("Name", n, values.name),
+      TextValue("SNMP Version", n, values.snmpVersion), TextValue("Location", n, values.location),
+      TextValue("Model", n, values.model)};
+  return platform::RegSetKeyValuesA(HKEY_CURRENT_USER, keyPath.c_str(), entries);
 }
 
 int ApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
                          const char* szAddress, int nCallerCode,
-                         const InstallerDeviceReads& reads) {
+                         const InstallerDeviceReads& reads, InstallerWrite* write) {
   if (languageLibrary == nullptr) {
     platform::MessageBoxA(nullptr, "Could not load language library", "", platform::MB_OK);
     return 0;
@@ -82,7 +74,15 @@ int ApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
   values.name = InstallerFieldText(reads.name);
   values.location = InstallerFieldText(reads.location);
   values.model = InstallerFieldText(reads.model);
-  WriteInstallerDeviceValues(InstallerKeyPath(languageLibrary), n, values);
+  if (write == nullptr) {
+    WriteInstallerDeviceValues(InstallerKeyPath(languageLibrary), n, values);
+    return n;
+  }
+  if (!write->holdStore) {
+    write->result = WriteInstallerDeviceValues(InstallerKeyPath(languageLibrary), n, values);
+    write->written = write->result == platform::ERROR_SUCCESS;
+  }
+  write->values = std::move(values);
   return n;
 }
 

@@ -16,6 +16,7 @@
 
 #include "outside/string_ids.h"
 #include "platform/module_loader.h"
+#include "platform/win32_types.h"
 
 namespace ps {
 
@@ -50,6 +51,16 @@ struct InstallerDeviceValues {
   std::string model;
 };
 
+// One device's write, as the installer search records it (ApplyInstallerReport).
+struct InstallerWrite {
+  // In: write nothing (an earlier write of the run failed; the number is still taken).
+  bool holdStore = false;
+  // Out: the store's result; ERROR_SUCCESS also when nothing was written.
+  platform::LONG result = platform::ERROR_SUCCESS;
+  bool written = false;          // out: the five values are stored
+  InstallerDeviceValues values;  // out: the values of a reported device
+};
+
 // A value of the device as the report keeps it: the text up to its first NUL, cut to 259
 // characters.
 std::string InstallerFieldText(std::string_view value);
@@ -58,19 +69,22 @@ std::string InstallerFieldText(std::string_view value);
 // no such string.
 std::string InstallerKeyPath(platform::HMODULE languageLibrary);
 
-// Writes the five values of device n under the key (created when missing), in the order
-// Address, Name, SNMP Version, Location, Model; each REG_SZ with its NUL counted. False when
-// the key can neither be opened nor created or a value cannot be written.
-bool WriteInstallerDeviceValues(const std::string& keyPath, int n,
-                                const InstallerDeviceValues& values);
+// Writes the five values of device n under the key (created when missing): Address, Name,
+// SNMP Version, Location, Model, each REG_SZ with its NUL counted, in one transaction, so
+// another process sees all five or none. The store's result (RegSetKeyValuesA).
+platform::LONG WriteInstallerDeviceValues(const std::string& keyPath, int n,
+                                          const InstallerDeviceValues& values);
 
 // Applies one device's reads: without a language library (null) the message "Could not load
 // language library" and nothing else; nothing for a device without a sysObjectID or of a
 // family the caller code does not report; otherwise the device takes the next number
 // (++nReportCount, also when its values cannot be written) and its five values are written
 // under the installer key. Returns the number given to the device, 0 when it was not reported.
+// `write`, when given, can hold the store back (a run whose store failed writes no more) and
+// receives what was written and the store's result.
 int ApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
-                         const char* szAddress, int nCallerCode, const InstallerDeviceReads& reads);
+                         const char* szAddress, int nCallerCode, const InstallerDeviceReads& reads,
+                         InstallerWrite* write = nullptr);
 
 // Reads the device at the address text (IPv4 dotted, IPv6 without brackets, IPX
 // network:node; blocks for the reads, 3 s timeout each) and applies the reads as

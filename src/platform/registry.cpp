@@ -213,6 +213,25 @@ LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD dwType, const BYTE
                              std::span<const std::uint8_t>(lpData, cbData));
 }
 
+LONG RegSetKeyValuesA(HKEY hKey, const char* lpSubKey, std::span<const RegValueEntry> values) {
+  std::vector<std::string> parts;
+  if (LONG result = SplitSubKey(lpSubKey, &parts); result != ERROR_SUCCESS) return result;
+  std::vector<ValueRecord> records;
+  records.reserve(values.size());
+  for (const RegValueEntry& value : values) {
+    if (value.name.size() > kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
+    records.push_back(ValueRecord{value.name, value.type, value.data});
+  }
+  // Values of the handle's own key need its right to set values; a sub-key is created as
+  // RegCreateKeyExA would.
+  ResolvedKey key;
+  if (LONG result = Resolve(hKey, parts.empty() ? KEY_SET_VALUE : 0, &key);
+      result != ERROR_SUCCESS) {
+    return result;
+  }
+  return key.store->SetValues(key.record, parts, records);
+}
+
 LONG RegQueryValueExA(HKEY hKey, const char* lpValueName, DWORD* lpType, BYTE* lpData,
                       DWORD* lpcbData) {
   if (lpData != nullptr && lpcbData == nullptr) return ERROR_INVALID_PARAMETER;

@@ -46,6 +46,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <span>
+#include <string>
 
 #include "platform/win32_types.h"
 
@@ -106,6 +108,20 @@ LONG RegDeleteValueA(HKEY hKey, const char* lpValueName);
 LONG RegDeleteKeyA(HKEY hKey, const char* lpSubKey);
 // Deletes a key with all its sub-keys and values (RegDeleteTree).
 LONG RegDeleteTreeA(HKEY hKey, const char* lpSubKey);
+
+// One value of a batch write.
+struct RegValueEntry {
+  std::string name;  // "" names the unnamed default value
+  DWORD type = REG_SZ;
+  std::string data;  // raw bytes, written exactly (a REG_SZ carries its NUL when it is given)
+};
+
+// Creates the sub-key when missing (null or "" names hKey itself) and writes every value in
+// one transaction: afterwards all of them are stored, or none is and nothing changed. Other
+// processes see either none or all. Beside the single calls' results it tells apart
+// ERROR_DISK_FULL (the disk is full) and ERROR_BUSY (another process held the store for
+// longer than the busy timeout); ERROR_BADDB as always for a file that is not a store.
+LONG RegSetKeyValuesA(HKEY hKey, const char* lpSubKey, std::span<const RegValueEntry> values);
 
 // *lpcchValueName: in, the name buffer's size in characters; out, the name's length without
 // the NUL. lpType, lpData and lpcbData may be null.

@@ -98,6 +98,20 @@ bool TooDeep(const KeyRecord& base, const std::vector<std::string>& parts) {
   return Depth(base) + parts.size() > kMaxKeyDepth;
 }
 
+// A batch write tells a full disk and a store held by another process apart from other
+// failures: the caller's message depends on it.
+LONG BatchWriteError(int rc) {
+  switch (PrimaryResult(rc)) {
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return ERROR_BUSY;
+    default:
+      return WriteError(rc);
+  }
+}
+
 std::string JoinPath(std::string_view base, std::string_view part) {
   if (base.empty()) return std::string(part);
   std::string path(base);
@@ -318,25 +332,8 @@ LONG RegistryStore::FindKey(const KeyRecord& base, const std::vector<std::string
   return Lookup(folded, found);
 }
 
-LONG RegistryStore::CreateKey(const KeyRecord& base, const std::vector<std::string>& parts,
-                              KeyRecord* key, bool* created) {
-  if (TooDeep(base, parts)) return ERROR_INVALID_PARAMETER;
-  std::lock_guard lock(mutex_);
-  if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
-  // Most creates find the key there already: look first, without taking the write lock.
-  if (!parts.empty() && KeyExists(base.id) == ERROR_SUCCESS) {
-    std::string folded = base.folded_path;
-    for (const auto& part : parts) folded = JoinPath(folded, FoldAsciiCase(part));
-    KeyRecord existing;
-    if (Lookup(folded, &existing) == ERROR_SUCCESS) {
-      *key = std::move(existing);
-      if (created) *created = false;
-      return ERROR_SUCCESS;
-    }
-  }
-  if (read_only_) return ERROR_ACCESS_DENIED;
-  WriteTransaction transaction(db_);
-  if (transaction.BeginResult() != SQLITE_OK) return WriteError(transaction.BeginResult());
+LONG RegistryStore::InsertMissingKeys(const KeyRecord& base, const std::vector<std::string>& parts,
+                                      KeyRecord* key, bool* created) {
   if (LONG result = KeyExists(base.id); result != ERROR_SUCCESS) return result;
   KeyRecord current = base;
   bool made = false;
@@ -364,6 +361,35 @@ LONG RegistryStore::CreateKey(const KeyRecord& base, const std::vector<std::stri
       made = false;
     }
     current = std::move(next);
+  }
+  *key = std::move(current);
+  *created = made;
+  return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::CreateKey(const KeyRecord& base, const std::vector<std::string>& parts,
+                              KeyRecord* key, bool* created) {
+  if (TooDeep(base, parts)) return ERROR_INVALID_PARAMETER;
+  std::lock_guard lock(mutex_);
+  if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
+  // Most creates find the key there already: look first, without taking the write lock.
+  if (!parts.empty() && KeyExists(base.id) == ERROR_SUCCESS) {
+    std::string folded = base.folded_path;
+    for (const auto& part : parts) folded = JoinPath(folded, FoldAsciiCase(part));
+    KeyRecord existing;
+    if (Lookup(folded, &existing) == ERROR_SUCCESS) {
+      *key = std::move(existing);
+      if (created) *created = false;
+      return ERROR_SUCCESS;
+    }
+  }
+  if (read_only_) return ERROR_ACCESS_DENIED;
+  WriteTransaction transaction(db_);
+  if (transaction.BeginResult() != SQLITE_OK) return WriteError(transaction.BeginResult());
+  KeyRecord current;
+  bool made = false;
+  if (LONG result = InsertMissingKeys(base, parts, &current, &made); result != ERROR_SUCCESS) {
+    return result;
   }
   if (int rc = transaction.Commit(); rc != SQLITE_OK) return WriteError(rc);
   *key = std::move(current);
@@ -458,6 +484,13 @@ LONG RegistryStore::SetValue(const KeyRecord& key, std::string_view name, DWORD 
   WriteTransaction transaction(db_);
   if (transaction.BeginResult() != SQLITE_OK) return WriteError(transaction.BeginResult());
   if (LONG result = KeyExists(key.id); result != ERROR_SUCCESS) return result;
+  if (LONG result = UpsertValue(key, name, type, data); result != ERROR_SUCCESS) return result;
+  if (int rc = transaction.Commit(); rc != SQLITE_OK) return WriteError(rc);
+  return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::UpsertValue(const KeyRecord& key, std::string_view name, DWORD type,
+                                std::span<const std::uint8_t> data) {
   SqliteStatement upsert;
   // A value written again keeps the spelling of its name from the first write.
   int rc = db_.Prepare(
@@ -472,7 +505,35 @@ LONG RegistryStore::SetValue(const KeyRecord& key, std::string_view name, DWORD 
   upsert.BindInt64(4, type);
   upsert.BindBlob(5, data);
   if ((rc = upsert.Run()) != SQLITE_DONE) return WriteError(rc);
-  if ((rc = transaction.Commit()) != SQLITE_OK) return WriteError(rc);
+  return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::SetValues(const KeyRecord& base, const std::vector<std::string>& parts,
+                              std::span<const ValueRecord> values) {
+  if (TooDeep(base, parts)) return ERROR_INVALID_PARAMETER;
+  std::lock_guard lock(mutex_);
+  if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
+  if (read_only_) return ERROR_ACCESS_DENIED;
+  WriteTransaction transaction(db_);
+  if (transaction.BeginResult() != SQLITE_OK) return BatchWriteError(transaction.BeginResult());
+  // A failed statement's own code says whether the disk was full or the store busy.
+  auto failure = [this](LONG result) {
+    if (result != ERROR_CANTWRITE && result != ERROR_REGISTRY_IO_FAILED) return result;
+    return BatchWriteError(sqlite3_extended_errcode(db_.Handle()));
+  };
+  KeyRecord key;
+  bool created = false;
+  if (LONG result = InsertMissingKeys(base, parts, &key, &created); result != ERROR_SUCCESS) {
+    return failure(result);
+  }
+  for (const ValueRecord& value : values) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(value.data.data());
+    if (LONG result = UpsertValue(key, value.name, value.type, {bytes, value.data.size()});
+        result != ERROR_SUCCESS) {
+      return failure(result);
+    }
+  }
+  if (int rc = transaction.Commit(); rc != SQLITE_OK) return BatchWriteError(rc);
   return ERROR_SUCCESS;
 }
 

@@ -67,6 +67,10 @@ class RegistryStore {
 
   LONG SetValue(const KeyRecord& key, std::string_view name, DWORD type,
                 std::span<const std::uint8_t> data);
+  // Creates base + parts when missing and sets every value, all in one transaction; see
+  // RegSetKeyValuesA for the results.
+  LONG SetValues(const KeyRecord& base, const std::vector<std::string>& parts,
+                 std::span<const ValueRecord> values);
   LONG QueryValue(const KeyRecord& key, std::string_view name, ValueRecord* value);
   LONG DeleteValue(const KeyRecord& key, std::string_view name);
   // By index in the order of the folded names; ERROR_NO_MORE_ITEMS past the end. Step
@@ -86,6 +90,11 @@ class RegistryStore {
   LONG KeyExists(std::int64_t id);
   LONG Lookup(std::string_view folded_path, KeyRecord* found);
   LONG DeleteKeysAndValues(const KeyRecord& key, bool include_key);
+  // Inside a write transaction: the key at base + parts, made when missing.
+  LONG InsertMissingKeys(const KeyRecord& base, const std::vector<std::string>& parts,
+                         KeyRecord* key, bool* created);
+  LONG UpsertValue(const KeyRecord& key, std::string_view name, DWORD type,
+                   std::span<const std::uint8_t> data);
 
   // Where the last enumeration step stopped: the key, its index, and the folded name (or
   // path) of the entry it returned, valid for the store version it was read at.

@@ -1,9 +1,22 @@
-// A broadcast or multicast discovery on the request loop.
+// A broadcast or multicast discovery on the request loop, and which answers make a
+// responder.
+//
+// A responder is an address: its port is not part of it (the reads that follow go to port
+// 161), and the copies of the request that went out on several interfaces reach one agent
+// several times; every answer after the first from the same address is dropped, so a host
+// that answers thousands of times is one responder. A link-local IPv6 address names a host
+// only together with its link, and two agents on two links may share one (fe80::1 set by
+// hand), so it is kept per interface: fe80::x%eth0 and fe80::x%eth1 are two responders,
+// unless they also gave the same answer (the same sysDescr value, or the same engine ID),
+// which makes them one agent heard over two interfaces of one link; the first keeps its
+// place. A pass keeps at most maxResponders, and says so once on the debug log.
 #include "snmp/broadcast_job.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "platform/debug_log.h"
 #include "snmp/broadcast_interfaces.h"
 
 namespace ps::snmp::detail {
@@ -32,6 +45,39 @@ bool IsLimitedBroadcast(const PeerAddress& target) {
   if (target.family() != AddressFamily::kIPv4) return false;
   const auto* sin = reinterpret_cast<const sockaddr_in*>(target.SocketAddress());
   return sin->sin_addr.s_addr == htonl(INADDR_BROADCAST);
+}
+
+// The address bytes of a UDP source, its interface for a link-local IPv6 one, and an IPX
+// source's network and node.
+std::string AddressIdentity(const PeerAddress& source, bool* linkLocal) {
+  *linkLocal = false;
+  std::string identity(1, static_cast<char>(source.family()));
+  switch (source.family()) {
+    case AddressFamily::kIPv4: {
+      const auto* sin = reinterpret_cast<const sockaddr_in*>(source.SocketAddress());
+      identity.append(reinterpret_cast<const char*>(&sin->sin_addr), sizeof sin->sin_addr);
+      break;
+    }
+    case AddressFamily::kIPv6: {
+      const auto* sin6 = reinterpret_cast<const sockaddr_in6*>(source.SocketAddress());
+      identity.append(reinterpret_cast<const char*>(&sin6->sin6_addr), sizeof sin6->sin6_addr);
+      *linkLocal = IN6_IS_ADDR_LINKLOCAL(&sin6->sin6_addr) && sin6->sin6_scope_id != 0;
+      break;
+    }
+    case AddressFamily::kIPX:
+      identity += source.HostText();
+      break;
+  }
+  return identity;
+}
+
+// The value of the version 1 answer's first binding, as raw bytes ("" when it has none).
+std::string_view FirstValueBytes(const netsnmp_pdu& pdu) {
+  const netsnmp_variable_list* binding = pdu.variables;
+  if (binding == nullptr || binding->val.string == nullptr || binding->type != ASN_OCTET_STR) {
+    return {};
+  }
+  return {reinterpret_cast<const char*>(binding->val.string), binding->val_len};
 }
 
 }  // namespace
@@ -177,12 +223,14 @@ int BroadcastJob::HandlePdu(int operation, netsnmp_pdu* pdu) {
         !CommunityMatches(*pdu, request_.community)) {
       return 0;
     }
-    result_.responders.push_back(Responder{*source, {}});
+    TakeResponder(std::move(*source), {}, FirstValueBytes(*pdu));
     return 0;
   }
 
   if (pdu->command != SNMP_MSG_REPORT || pdu->version != SNMP_VERSION_3) return 0;
-  result_.responders.push_back(Responder{*source, SecurityEngineId(*pdu)});
+  std::string engineId = SecurityEngineId(*pdu);
+  const std::string answer = engineId;
+  TakeResponder(std::move(*source), std::move(engineId), answer);
   // net-snmp adopts the first engine ID it sees for the session; forgetting it again keeps
   // the Reports of every other engine acceptable.
   netsnmp_session* session = session_->Session();
@@ -190,6 +238,33 @@ int BroadcastJob::HandlePdu(int operation, netsnmp_pdu* pdu) {
   session->securityEngineID = nullptr;
   session->securityEngineIDLen = 0;
   return 0;
+}
+
+void BroadcastJob::TakeResponder(PeerAddress source, std::string engineId,
+                                 std::string_view answer) {
+  bool linkLocal = false;
+  std::string identity = AddressIdentity(source, &linkLocal);
+  std::string sameAnswer;  // link-local only: the address with its answer, on any interface
+  if (linkLocal) {
+    sameAnswer = "=" + identity;
+    sameAnswer.append(answer);
+    const std::uint32_t scope = source.ScopeId();
+    identity.append(reinterpret_cast<const char*>(&scope), sizeof scope);
+  }
+  if (seen_.contains(identity) || (linkLocal && seen_.contains(sameAnswer))) return;
+  if (result_.responders.size() >= request_.maxResponders) {
+    if (!result_.capped) {
+      result_.capped = true;
+      const std::string line = "printscout: a discovery pass keeps at most " +
+                               std::to_string(request_.maxResponders) +
+                               " responders; later ones are dropped";
+      platform::OutputDebugStringA(line.c_str());
+    }
+    return;
+  }
+  seen_.insert(std::move(identity));
+  if (linkLocal) seen_.insert(std::move(sameAnswer));
+  result_.responders.push_back(Responder{std::move(source), std::move(engineId)});
 }
 
 }  // namespace ps::snmp::detail

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "snmp/loop_job.h"
 #include "snmp/net_snmp_session.h"
@@ -31,6 +34,9 @@ class BroadcastJob final : public LoopJob {
   bool SendToEveryMulticastInterface();
   bool SendToEveryBroadcastInterface();
   void ReportNewResponders();
+  // Adds the responder unless it is one already taken or the cap is reached. `answer` tells
+  // agents apart that share a link-local address on different links.
+  void TakeResponder(PeerAddress source, std::string engineId, std::string_view answer);
 
   BroadcastRequest request_;
   RequestLoop::BroadcastCompletion completion_;
@@ -40,6 +46,7 @@ class BroadcastJob final : public LoopJob {
   Clock::time_point deadline_{};
   bool finished_ = false;
   BroadcastResult result_;
+  std::unordered_set<std::string> seen_;  // identities of the responders taken (see .cpp)
 };
 
 }  // namespace ps::snmp::detail

@@ -32,9 +32,10 @@
 //    interface (with the interface as scope); every response with our
 //    community is a responder, also one with an error status. SNMPv3: the engine-ID
 //    discovery PDU; every Report is a responder. The request stays pending for the whole
-//    wait (the callback returns 0), so every responder is taken, duplicates included, in
-//    order of arrival; the receive buffer is enlarged so hundreds of answers within a
-//    millisecond are not dropped. The IPv6 discovery binds the local port it is asked for
+//    wait (the callback returns 0), so every responder is taken, once, in order of first
+//    arrival (repeated answers and answers to our other copies are dropped; at most
+//    BroadcastRequest::maxResponders); the receive buffer is enlarged so hundreds of answers
+//    within a millisecond are not dropped. The IPv6 discovery binds the local port it is asked for
 //    (161) and falls back to an ephemeral port when that cannot be bound.
 //
 // SNMPv3 keys are derived from the pass phrases once per loop and credentials (a megabyte of

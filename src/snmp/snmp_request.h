@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -110,6 +111,8 @@ enum class DiscoveryKind {
   kV3Report,  // SNMPv3 engine-ID discovery; any Report counts
 };
 
+inline constexpr std::size_t kMaxBroadcastResponders = 4096;
+
 struct BroadcastRequest {
   // 255.255.255.255 port 161, FF02::1 port 161 (sent once on every interface with IPv6 and
   // multicast), or an IPX broadcast.
@@ -120,6 +123,9 @@ struct BroadcastRequest {
   // The local UDP port to send from; 0 for any. When it cannot be bound (a privileged port, or
   // one a local agent holds) an ephemeral port is used instead.
   std::uint16_t localPort = 0;
+  // Responders kept at most; later new ones are dropped (far above any real network: it
+  // bounds what a flood of forged sources costs the reads that follow).
+  std::size_t maxResponders = kMaxBroadcastResponders;
 };
 
 struct Responder {
@@ -129,7 +135,13 @@ struct Responder {
 
 struct BroadcastResult {
   bool sent = false;  // false when nothing could be sent (no socket, no interface, no IPX)
-  std::vector<Responder> responders;  // every answer, in order of arrival, duplicates kept
+  // One per responder, in order of first arrival: an address (without its port) that answers
+  // again, or answers another copy of the request (one per interface), is the responder it
+  // was. A link-local IPv6 address counts once per interface, except that the same address
+  // with the same answer (sysDescr, or engine ID) on a second interface is the same agent
+  // heard twice (see broadcast_job.cpp).
+  std::vector<Responder> responders;
+  bool capped = false;  // maxResponders was reached and later responders were dropped
 };
 
 }  // namespace ps::snmp

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <string>
 
 #include "dialogs/discovery_dlg.h"
@@ -12,7 +14,9 @@
 #include "identify/installer_report.h"
 #include "installer/scoped_home.h"
 #include "installer/scripted_snmp.h"
+#include "platform/config_folder.h"
 #include "platform/message_box.h"
+#include "platform/named_event.h"
 
 namespace ps {
 namespace {
@@ -301,6 +305,104 @@ TEST_F(InstallerRun, RequestsInFlightStayWithinTheBound) {
   EXPECT_EQ(result.reportCount, 40);
   EXPECT_EQ(snmp.maxInFlight, 7);
   EXPECT_EQ(snmp.requestsStarted, 160);
+}
+
+// Thousands of responders that answer the broadcast and none of the reads: the run still
+// ends within one broadcast wait and one read timeout (without the bound, 16 rounds of 256
+// reads of 3 s each). A slow printer that answers late is read in the time left: one whose
+// reads end in time is reported whole, one whose last reads would end past the bound keeps
+// the values it had by then.
+TEST_F(InstallerRun, RespondersCannotHoldTheRunPastItsBound) {
+  auto virtualClock = [](const ScriptedSnmp& snmp) {
+    return [&snmp] {
+      return std::chrono::steady_clock::time_point(std::chrono::milliseconds(snmp.nowMs));
+    };
+  };
+  ScriptedSnmp silent;
+  for (int n = 0; n < 4096; ++n) {
+    silent.responders[InstallerPass::IPv4].push_back(
+        {"10.0." + std::to_string(n / 256) + "." + std::to_string(n % 256) + "/161", 50});
+  }
+  InstallerRunOptions options;
+  options.clock = virtualClock(silent);
+  InstallerRunResult result;
+  RunInFreshStore(silent, 127, options, &result);
+  EXPECT_LE(silent.nowMs, kInstallerNetworkBound.count());
+  EXPECT_EQ(result.entries.size(), 4096u);
+  EXPECT_EQ(result.reportCount, 0);
+
+  ScriptedSnmp late;
+  late.devices["198.51.100.11"] = Printer(P + ".17", "in time", 1400);   // reads end at 5.7 s
+  late.devices["198.51.100.12"] = Printer(P + ".17", "too late", 1600);  // would end at 6.1 s
+  late.responders[InstallerPass::IPv4] = {{"198.51.100.11/161", 2900}, {"198.51.100.12/161", 2900}};
+  options.clock = virtualClock(late);
+  auto values = RunInFreshStore(late, 127, options, &result);
+  EXPECT_LE(late.nowMs, kInstallerNetworkBound.count());
+  ASSERT_EQ(result.reportCount, 2);
+  EXPECT_EQ(Text(values["Model1"]), "Model in time");
+  EXPECT_EQ(Text(values["Address2"]), "198.51.100.12");
+  EXPECT_EQ(Text(values["Model2"]), "");
+}
+
+// The run's result carries what it wrote, so a caller prints its own run's devices.
+TEST_F(InstallerRun, EntriesCarryTheValuesTheRunStored) {
+  ScriptedSnmp snmp = MixedNetwork();
+  InstallerRunResult result;
+  auto values = RunInFreshStore(snmp, 127, {}, &result);
+  EXPECT_EQ(result.failure, InstallerRunFailure::kNone);
+  int reported = 0;
+  for (const InstallerReportEntry& entry : result.entries) {
+    if (entry.number == 0) {
+      EXPECT_FALSE(entry.stored);
+      continue;
+    }
+    ++reported;
+    const std::string n = std::to_string(entry.number);
+    EXPECT_TRUE(entry.stored);
+    EXPECT_EQ(Text(values["Address" + n]), entry.address);
+    EXPECT_EQ(Text(values["Name" + n]), entry.name);
+    EXPECT_EQ(Text(values["Location" + n]), entry.location);
+    EXPECT_EQ(Text(values["Model" + n]), entry.model);
+  }
+  EXPECT_EQ(reported, 8);
+}
+
+// A store that is not ours: the first write fails, the rest are not tried, the numbers are
+// still given and the result says why.
+TEST_F(InstallerRun, AFailedStoreIsReportedOnceAndHoldsTheRestBack) {
+  test::ScopedHome home;
+  { std::ofstream(home.path() / "registry.sqlite3") << "not a store"; }
+  ScriptedSnmp snmp = MixedNetwork();
+  InstallerRunResult result = RunInstallerSearchWith(snmp, 127);
+  EXPECT_EQ(result.failure, InstallerRunFailure::kStoreNotOurs);
+  EXPECT_EQ(result.storeResult, platform::ERROR_BADDB);
+  EXPECT_EQ(result.reportCount, 8);
+  for (const InstallerReportEntry& entry : result.entries) EXPECT_FALSE(entry.stored);
+}
+
+// Runs of one store take turns: while one holds its turn, another waits and then gives up;
+// a run of another configuration folder is not held.
+TEST_F(InstallerRun, RunsOfOneStoreTakeTurns) {
+  test::ScopedHome home;
+  const std::string name = "installer-search:" + platform::ConfigFolderPath().string();
+  platform::NamedEvent running;
+  ASSERT_EQ(running.Create(name), platform::NamedEvent::CreateResult::Created);
+  InstallerRunOptions options;
+  options.lockWait = std::chrono::milliseconds(300);
+  ScriptedSnmp held = MixedNetwork();
+  const auto start = std::chrono::steady_clock::now();
+  InstallerRunResult result = RunInstallerSearchWith(held, 127, options);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_EQ(result.failure, InstallerRunFailure::kAnotherRun);
+  EXPECT_TRUE(held.broadcastsStarted.empty());
+  {
+    test::ScopedHome other;
+    ScriptedSnmp elsewhere = MixedNetwork();
+    EXPECT_EQ(RunInstallerSearchWith(elsewhere, 127, options).reportCount, 8);
+  }
+  running.Close();
+  ScriptedSnmp free = MixedNetwork();
+  EXPECT_EQ(RunInstallerSearchWith(free, 127, options).reportCount, 8);
 }
 
 TEST_F(InstallerRun, WithoutLanguageLibraryTheReportOnlyShowsItsMessage) {

@@ -4,6 +4,7 @@
 // so a concurrent run sees answers out of order exactly as a scripted network would give them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -63,9 +64,12 @@ class ScriptedSnmp final : public SearchSnmp {
     ++inFlight_;
     maxInFlight = std::max(maxInFlight, inFlight_);
     snmp::Response response;
-    int takesMs = timeoutMs;
+    // A request ends at its own timeout when that is shorter than the device's answer.
+    const int requestTimeoutMs = static_cast<int>(request.target.timeout.count());
+    int takesMs = std::min(timeoutMs, requestTimeoutMs);
     auto found = devices.find(request.target.address.HostText());
-    if (found != devices.end() && !found->second.silent) {
+    if (found != devices.end() && !found->second.silent &&
+        found->second.answerMs <= requestTimeoutMs) {
       const ScriptedDevice& device = found->second;
       takesMs = device.answerMs;
       response = Answer(device, request);
