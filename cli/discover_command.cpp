@@ -24,6 +24,7 @@
 #include "identify/installer_report.h"
 #include "platform/module_loader.h"
 #include "platform/registry.h"
+#include "store_refusal.h"
 #include "terminal_text.h"
 
 namespace ps::cli {
@@ -69,6 +70,11 @@ std::string FailureLine(const InstallerRunResult& result) {
       return "cannot store the devices: " + store +
              " is busy (another program holds it); try again when it has let go";
     case InstallerRunFailure::kStoreFailed:
+      if (result.storeResult == platform::ERROR_ACCESS_DENIED) {
+        if (std::string refusal = StoreRefusal(); !refusal.empty()) {
+          return "cannot store the devices: " + refusal;
+        }
+      }
       break;
   }
   return "cannot store the devices in " + store + " (error " + std::to_string(result.storeResult) +

@@ -19,11 +19,10 @@
 
 #include "command_registry.h"
 #include "platform/ascii_case.h"
-#include "platform/config_folder.h"
 #include "platform/hex_text.h"
-#include "platform/own_files.h"
 #include "platform/registry.h"
 #include "platform/registry_access.h"
+#include "store_refusal.h"
 #include "terminal_text.h"
 
 namespace ps::cli {
@@ -85,16 +84,12 @@ void FailOnStoreError(pf::LONG result, const std::string& key) {
       Fail("the store file is not a printscout store: " + file);
     case pf::ERROR_ACCESS_DENIED:
       // A folder or file that is not the user's own is refused, with the fix (as ssh does).
-      if (std::string problem = pf::PrivateFolderProblem(pf::ConfigFolderPath());
-          !problem.empty()) {
-        Fail("the configuration folder is refused: " + problem);
-      }
-      if (std::string problem = pf::OwnFileProblem(file); !problem.empty()) {
-        Fail("the store file is refused: " + problem);
-      }
+      if (std::string refusal = StoreRefusal(); !refusal.empty()) Fail(refusal);
       Fail("cannot write the store file: " + file);
     case pf::ERROR_CANTWRITE:
       Fail("cannot write the store file: " + file);
+    case pf::ERROR_DISK_FULL:
+      Fail("cannot use the store file: the disk holding " + file + " is full");
     case pf::ERROR_BAD_PATHNAME:
     case pf::ERROR_INVALID_PARAMETER:
       Fail("bad key path: " + Shortened(key), kUsageErrorStatus);
@@ -114,7 +109,7 @@ void CheckLimits(const RegArguments& args) {
     const std::size_t cut = std::min(rest.find('\\'), rest.size());
     if (cut > pf::kMaxKeyNameLength) {
       Fail("key name longer than " + std::to_string(pf::kMaxKeyNameLength) +
-           " characters: " + Shortened(rest.substr(0, cut)),
+               " characters: " + Shortened(rest.substr(0, cut)),
            kUsageErrorStatus);
     }
     ++levels;
@@ -122,12 +117,13 @@ void CheckLimits(const RegArguments& args) {
   }
   if (levels > pf::kMaxKeyDepth) {
     Fail("key path deeper than " + std::to_string(pf::kMaxKeyDepth) + " levels (" +
-         std::to_string(levels) + "): " + Shortened(key),
+             std::to_string(levels) + "): " + Shortened(key),
          kUsageErrorStatus);
   }
   if (args.value.size() > pf::kMaxValueNameLength) {
     Fail("value name longer than " + std::to_string(pf::kMaxValueNameLength) +
-         " characters: " + Shortened(args.value), kUsageErrorStatus);
+             " characters: " + Shortened(args.value),
+         kUsageErrorStatus);
   }
 }
 

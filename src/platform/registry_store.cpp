@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -45,7 +46,16 @@ PRAGMA application_id = 1347637831;
 PRAGMA user_version = 1;
 )sql";
 
-LONG OpenError(int rc) {
+// SQLite reports a full disk as SQLITE_FULL, or, when the write that failed was to the
+// shared-memory index, as an I/O error whose errno is ENOSPC.
+bool DiskFull(sqlite3* db, int rc) {
+  return PrimaryResult(rc) == SQLITE_FULL ||
+         (PrimaryResult(rc) == SQLITE_IOERR && db != nullptr && sqlite3_system_errno(db) == ENOSPC);
+}
+
+// Opening tells a full disk apart: the installer's message depends on it.
+LONG OpenError(sqlite3* db, int rc) {
+  if (DiskFull(db, rc)) return ERROR_DISK_FULL;
   switch (PrimaryResult(rc)) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
@@ -100,10 +110,9 @@ bool TooDeep(const KeyRecord& base, const std::vector<std::string>& parts) {
 
 // A batch write tells a full disk and a store held by another process apart from other
 // failures: the caller's message depends on it.
-LONG BatchWriteError(int rc) {
+LONG BatchWriteError(sqlite3* db, int rc) {
+  if (DiskFull(db, rc)) return ERROR_DISK_FULL;
   switch (PrimaryResult(rc)) {
-    case SQLITE_FULL:
-      return ERROR_DISK_FULL;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       return ERROR_BUSY;
@@ -192,7 +201,7 @@ LONG RegistryStore::Connect() {
   }
   SqliteDatabase db;
   int rc = db.Open(file_);
-  if (rc != SQLITE_OK) return OpenError(rc);
+  if (rc != SQLITE_OK) return OpenError(db.Handle(), rc);
   sqlite3_busy_timeout(db.Handle(), kBusyTimeoutMs);
   sqlite3_db_config(db.Handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   // SQLite quietly opens a file it may not write read-only: such a store serves reads, and
@@ -203,14 +212,14 @@ LONG RegistryStore::Connect() {
   // The three marks are read in one read transaction: read one by one, they could straddle
   // another process laying out a fresh store and look like a foreign file.
   std::int64_t application_id = 0, version = 0, objects = 0;
-  if ((rc = db.Execute("BEGIN")) != SQLITE_OK) return OpenError(rc);
+  if ((rc = db.Execute("BEGIN")) != SQLITE_OK) return OpenError(db.Handle(), rc);
   if ((rc = db.QueryInt64("PRAGMA application_id", &application_id)) != SQLITE_OK ||
       (rc = db.QueryInt64("PRAGMA user_version", &version)) != SQLITE_OK ||
       (rc = db.QueryInt64("SELECT count(*) FROM sqlite_schema", &objects)) != SQLITE_OK) {
     db.Execute("ROLLBACK");
-    return OpenError(rc);
+    return OpenError(db.Handle(), rc);
   }
-  if ((rc = db.Execute("COMMIT")) != SQLITE_OK) return OpenError(rc);
+  if ((rc = db.Execute("COMMIT")) != SQLITE_OK) return OpenError(db.Handle(), rc);
   const bool ours = application_id == kApplicationId && version == kSchemaVersion;
   const bool fresh = application_id == 0 && version == 0 && objects == 0;
   if (!ours && !fresh) return ERROR_BADDB;
@@ -234,24 +243,26 @@ LONG RegistryStore::Connect() {
     if (PrimaryResult(rc) != SQLITE_BUSY && PrimaryResult(rc) != SQLITE_LOCKED) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  if (mode != "wal") return rc == SQLITE_ROW ? ERROR_REGISTRY_IO_FAILED : OpenError(rc);
+  if (mode != "wal")
+    return rc == SQLITE_ROW ? ERROR_REGISTRY_IO_FAILED : OpenError(db.Handle(), rc);
   // FULL: every commit is on disk before the call returns, not only after a checkpoint.
-  if ((rc = db.Execute("PRAGMA synchronous=FULL")) != SQLITE_OK) return OpenError(rc);
+  if ((rc = db.Execute("PRAGMA synchronous=FULL")) != SQLITE_OK) return OpenError(db.Handle(), rc);
 
   if (fresh) {
     WriteTransaction transaction(db);
-    if (transaction.BeginResult() != SQLITE_OK) return OpenError(transaction.BeginResult());
+    if (transaction.BeginResult() != SQLITE_OK)
+      return OpenError(db.Handle(), transaction.BeginResult());
     // Another process may have laid out the schema since the look above.
     if ((rc = db.QueryInt64("PRAGMA application_id", &application_id)) != SQLITE_OK ||
         (rc = db.QueryInt64("SELECT count(*) FROM sqlite_schema", &objects)) != SQLITE_OK) {
-      return OpenError(rc);
+      return OpenError(db.Handle(), rc);
     }
     if (application_id == 0 && objects == 0) {
-      if ((rc = db.Execute(kSchema)) != SQLITE_OK) return OpenError(rc);
+      if ((rc = db.Execute(kSchema)) != SQLITE_OK) return OpenError(db.Handle(), rc);
     } else if (application_id != kApplicationId) {
       return ERROR_BADDB;
     }
-    if ((rc = transaction.Commit()) != SQLITE_OK) return OpenError(rc);
+    if ((rc = transaction.Commit()) != SQLITE_OK) return OpenError(db.Handle(), rc);
   }
   db_ = std::move(db);
   read_only_ = false;
@@ -515,11 +526,12 @@ LONG RegistryStore::SetValues(const KeyRecord& base, const std::vector<std::stri
   if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
   if (read_only_) return ERROR_ACCESS_DENIED;
   WriteTransaction transaction(db_);
-  if (transaction.BeginResult() != SQLITE_OK) return BatchWriteError(transaction.BeginResult());
+  if (transaction.BeginResult() != SQLITE_OK)
+    return BatchWriteError(db_.Handle(), transaction.BeginResult());
   // A failed statement's own code says whether the disk was full or the store busy.
   auto failure = [this](LONG result) {
     if (result != ERROR_CANTWRITE && result != ERROR_REGISTRY_IO_FAILED) return result;
-    return BatchWriteError(sqlite3_extended_errcode(db_.Handle()));
+    return BatchWriteError(db_.Handle(), sqlite3_extended_errcode(db_.Handle()));
   };
   KeyRecord key;
   bool created = false;
@@ -533,7 +545,7 @@ LONG RegistryStore::SetValues(const KeyRecord& base, const std::vector<std::stri
       return failure(result);
     }
   }
-  if (int rc = transaction.Commit(); rc != SQLITE_OK) return BatchWriteError(rc);
+  if (int rc = transaction.Commit(); rc != SQLITE_OK) return BatchWriteError(db_.Handle(), rc);
   return ERROR_SUCCESS;
 }
 

@@ -200,6 +200,16 @@ TEST_F(FloodLab, StoreFailuresEndTheRunWithOneLine) {
     std::filesystem::remove(store);
   }
   {
+    // A configuration folder others may change is refused, and the line names the fix.
+    std::filesystem::permissions(home_.path(), std::filesystem::perms::all);
+    const Measured run = Discover();
+    std::filesystem::permissions(home_.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("the configuration folder is refused"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("chmod go-w"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  {
     ASSERT_EQ(Discover().status, 0);  // a store of ours, with the installer key
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
@@ -220,12 +230,13 @@ TEST_F(FloodLab, AFullDiskEndsTheRunWithOneLine) {
   const auto folder = home_.path() / "small";
   std::filesystem::create_directories(folder);
   const std::string script =
-      "mount -t tmpfs -o size=256k tmpfs '" + folder.string() + "' && PRINTSCOUT_HOME='" +
-      folder.string() + "' '" + Tool() + "' discover --caller 127 >/dev/null 2>&1 && " +
-      // Room for the store's shared-memory file and a page, not for a transaction.
-      "dd if=/dev/zero of='" + folder.string() + "/reserve' bs=4k count=9 2>/dev/null && " +
-      "dd if=/dev/zero of='" + folder.string() + "/filler' bs=4k 2>/dev/null; rm '" +
-      folder.string() + "/reserve'; " + "PRINTSCOUT_HOME='" + folder.string() + "' '" + Tool() +
+      "mount -t tmpfs -o size=256k,mode=0700 tmpfs '" + folder.string() + "' && PRINTSCOUT_HOME='" +
+      folder.string() + "' '" + Tool() + "' discover --caller 127 >/dev/null && " +
+      // No room left even for the store's shared-memory index; filled twice, as pages the
+      // first run let go of can come free only after the first filler has stopped.
+      "dd if=/dev/zero of='" + folder.string() + "/filler' bs=4k 2>/dev/null; " +
+      "dd if=/dev/zero of='" + folder.string() + "/filler2' bs=4k 2>/dev/null; df -k '" +
+      folder.string() + "'; " + "PRINTSCOUT_HOME='" + folder.string() + "' '" + Tool() +
       "' discover --caller 127";
   const Measured run =
       RunMeasured({"/usr/bin/unshare", "-m", "/bin/sh", "-c", script}, home_.path());
