@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "discovery/device_rows.h"
 #include "platform/module_loader.h"
 #include "platform/network_info.h"
 
@@ -84,6 +86,18 @@ class DiscoveryState {
   int ReportCount = 0;
 
   platform::HMODULE LanguageLibrary = nullptr;
+
+  // --- The device list (device_rows.h) ---
+
+  // The rows in the order they were added, and the history records of the last search.
+  std::vector<DeviceRow> DeviceRows;
+  std::vector<HistoryRecord> DiscoveredAddresses;
+  // The window that shows the rows, or none (the installer, the search command). Not
+  // owned; must outlive its use here.
+  void SetDeviceRowObserver(DeviceRowObserver* observer) { rowObserver_ = observer; }
+
+ protected:
+  DeviceRowObserver* rowObserver_ = nullptr;
 
  private:
   platform::NetworkInfo* network_ = &platform::SystemNetworkInfo();
