@@ -223,14 +223,14 @@ int BroadcastJob::HandlePdu(int operation, netsnmp_pdu* pdu) {
         !CommunityMatches(*pdu, request_.community)) {
       return 0;
     }
-    TakeResponder(std::move(*source), {}, FirstValueBytes(*pdu));
+    TakeResponder(*source, {}, FirstValueBytes(*pdu));
     return 0;
   }
 
   if (pdu->command != SNMP_MSG_REPORT || pdu->version != SNMP_VERSION_3) return 0;
   std::string engineId = SecurityEngineId(*pdu);
   const std::string answer = engineId;
-  TakeResponder(std::move(*source), std::move(engineId), answer);
+  TakeResponder(*source, std::move(engineId), answer);
   // net-snmp adopts the first engine ID it sees for the session; forgetting it again keeps
   // the Reports of every other engine acceptable.
   netsnmp_session* session = session_->Session();
@@ -264,7 +264,7 @@ void BroadcastJob::TakeResponder(PeerAddress source, std::string engineId,
   }
   seen_.insert(std::move(identity));
   if (linkLocal) seen_.insert(std::move(sameAnswer));
-  result_.responders.push_back(Responder{std::move(source), std::move(engineId)});
+  result_.responders.push_back(Responder{source, std::move(engineId)});
 }
 
 }  // namespace ps::snmp::detail
