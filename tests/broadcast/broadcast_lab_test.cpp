@@ -452,18 +452,3 @@ TEST_F(BroadcastLab, BroadcastAndGetCommands) {
 
 }  // namespace
 }  // namespace ps
-
-// Into the lab's client namespace before any socket is opened: every broadcast of these tests
-// goes out there, never on the host's own network.
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  const std::string prefix = ps::CurrentLabPrefix();
-  if (ps::LabTestsCanRun() && !prefix.empty()) {
-    std::string error;
-    if (!ps::EnterClientNamespace(prefix, &error)) {
-      std::cerr << "cannot enter the lab's client namespace: " << error << "\n";
-      return 1;
-    }
-  }
-  return RUN_ALL_TESTS();
-}

@@ -170,7 +170,9 @@ TEST_F(FloodLab, APrinterAnsweringEveryRequestManyTimesIsOneDevice) {
   EXPECT_EQ(rows.size(), 6u) << run.out;  // each printer once over IPv4 and once over IPv6
   for (int index : {1, 2, 3}) EXPECT_EQ(rows.count(V4(index)), 1u) << index;
   for (const auto& device : json["devices"]) {
-    if (device["address"] == V4(2)) EXPECT_EQ(device["name"], "Flood name");
+    if (device["address"] == V4(2)) {
+      EXPECT_EQ(device["name"], "Flood name");
+    }
   }
   EXPECT_LT(run.seconds, 30.0);
 }
@@ -321,16 +323,3 @@ TEST(ConcurrentRuns, RunsInTwoLabsIntoOneStoreNeverMix) {
 
 }  // namespace
 }  // namespace ps
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  std::string prefix = ps::CurrentLabPrefix();
-  if (ps::LabTestsCanRun() && !prefix.empty()) {
-    std::string error;
-    if (!ps::EnterClientNamespace(prefix, &error)) {
-      std::fprintf(stderr, "cannot enter the lab's client namespace: %s\n", error.c_str());
-      return 1;
-    }
-  }
-  return RUN_ALL_TESTS();
-}

@@ -408,16 +408,3 @@ TEST_F(InstallerLab, DiscoverCommandPrintsTheReportedDevicesFromTheStore) {
 
 }  // namespace
 }  // namespace ps
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  std::string prefix = ps::CurrentLabPrefix();
-  if (ps::LabTestsCanRun() && !prefix.empty()) {
-    std::string error;
-    if (!ps::EnterClientNamespace(prefix, &error)) {
-      std::fprintf(stderr, "cannot enter the lab's client namespace: %s\n", error.c_str());
-      return 1;
-    }
-  }
-  return RUN_ALL_TESTS();
-}
