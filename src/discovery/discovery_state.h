@@ -5,7 +5,8 @@
 // any dialog.
 //
 // Its methods are defined in this folder: construction and the installer report in
-// discovery_state.cpp, the local network inspection in local_network_check.cpp.
+// discovery_state.cpp, the local network inspection in local_network_check.cpp, the search
+// settings (the members of SearchSettings) in search_settings.cpp.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "discovery/device_rows.h"
+#include "discovery/search_settings.h"
 #include "platform/module_loader.h"
 #include "platform/network_info.h"
 
@@ -21,7 +23,7 @@ namespace ps {
 struct InstallerDeviceReads;
 struct InstallerWrite;
 
-class DiscoveryState {
+class DiscoveryState : public SearchSettings {
  public:
   // Loads the language library (LanguageLibrary stays null when it cannot) and reads the
   // NetWare client thresholds under the caller type of callerCode.
@@ -41,6 +43,20 @@ class DiscoveryState {
   // 1 when the NetWare client module is present and reports a version at or above the
   // thresholds, 0 otherwise; a failing version call sets NetwareCallFailed.
   int CheckNetwareClient();
+
+  // --- Search settings (search_settings.cpp) ---
+
+  // The members of SearchSettings at start, after CheckInstalledProtocols and, with IPv4,
+  // GetSubnetMask: the switches from the transports found (TcpIpSearch from the stored
+  // "DoIpDiscovery", default 1; UseSubnet 1), ModelCode and the family flags from the caller
+  // defaults, the range texts from the store. With a TCP/IP search, or when a stored IPv4
+  // bound is no address, the IPv4 range is the local subnet's (0.0.0.0 to 0.0.0.0 without a
+  // subnet mask).
+  void LoadSearchSettings();
+  // Writes the switches (UseSubnet, TcpIpSearch, IpxSearch, IPv4Search, IPv6Search) and the
+  // range texts under the caller type's settings key, in that order. Failures are not
+  // reported.
+  void SaveSearchSettings();
 
   // --- Installer device report (identify/installer_report.h does the work) ---
 

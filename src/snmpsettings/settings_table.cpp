@@ -116,6 +116,12 @@ constexpr std::array<SettingRow, kSettingsTableRows> SettingsTable = {{
     {96, "PrinterInfoOpen", 0},
     {97, "DoIpxDiscovery", 1},
     {98, "DoIpDiscovery", 1},
+    // The IPv4 and IPv6 search switches: rows of this library's own, so that each switch is
+    // stored under a name of its own (an id without a row names the key's unnamed default
+    // value, where the two would overwrite each other). Nothing reads them back: at start the
+    // switches follow the transports found.
+    {99, "DoIpv4Discovery", 0},
+    {100, "DoIpv6Discovery", 0},
     {101, "DoIpDiscoveryUseSubnet", 1},
     {102, "DoIpDiscoveryRangeFrom", 0},
     {103, "DoIpDiscoveryRangeTo", 0},

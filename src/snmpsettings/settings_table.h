@@ -16,20 +16,20 @@ struct SettingRow {
   int defaultValue;       // read when the number cannot be
 };
 
-// 123 rows, ids 1 to 125 in ascending order; ids 99 and 100 have no row.
-inline constexpr std::size_t kSettingsTableRows = 123;
+// 125 rows, ids 1 to 125 in ascending order.
+inline constexpr std::size_t kSettingsTableRows = 125;
 extern const std::array<SettingRow, kSettingsTableRows> SettingsTable;
 
 // The settings this library reads and writes.
-inline constexpr int kSettingDoIpxDiscovery = 97;               // number
-inline constexpr int kSettingDoIpDiscovery = 98;                // number, default 1
-inline constexpr int kSettingIPv4Search = 99;                   // number; no row: the default value
-inline constexpr int kSettingIPv6Search = 100;                  // number; no row: the default value
-inline constexpr int kSettingDoIpDiscoveryUseSubnet = 101;      // number
-inline constexpr int kSettingDoIpDiscoveryRangeFrom = 102;      // text
-inline constexpr int kSettingDoIpDiscoveryRangeTo = 103;        // text
-inline constexpr int kSettingDoIpDiscoveryIPV6RangeFrom = 104;  // text
-inline constexpr int kSettingDoIpDiscoveryIPV6RangeTo = 105;    // text
+inline constexpr int kSettingDoIpxDiscovery = 97;                 // number
+inline constexpr int kSettingDoIpDiscovery = 98;                  // number, default 1
+inline constexpr int kSettingIPv4Search = 99;                     // number, "DoIpv4Discovery"
+inline constexpr int kSettingIPv6Search = 100;                    // number, "DoIpv6Discovery"
+inline constexpr int kSettingDoIpDiscoveryUseSubnet = 101;        // number
+inline constexpr int kSettingDoIpDiscoveryRangeFrom = 102;        // text
+inline constexpr int kSettingDoIpDiscoveryRangeTo = 103;          // text
+inline constexpr int kSettingDoIpDiscoveryIPV6RangeFrom = 104;    // text
+inline constexpr int kSettingDoIpDiscoveryIPV6RangeTo = 105;      // text
 inline constexpr int kSettingMajorNetwareClientRequiredNT = 111;  // number, default 4
 inline constexpr int kSettingMinorNetwareClientRequiredNT = 112;  // number, default 60
 inline constexpr int kSettingMajorNetwareClientRequired9X = 113;  // number, default 3

@@ -1,6 +1,6 @@
 // The four settings functions against a per-test store: keys per caller type, defaults,
-// missing keys and values, the ids without a row, values of other types, cutting long texts,
-// and the missing language library.
+// missing keys and values, the ids without a row, the two search switches' own values, values
+// of other types, cutting long texts, and the missing language library.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -163,18 +163,34 @@ TEST_F(SettingFunctions, NumbersReadTheBytesOfAnyValueOfAtMost4Bytes) {
   }
 }
 
-TEST_F(SettingFunctions, Ids99And100WriteTheUnnamedDefaultValue) {
+TEST_F(SettingFunctions, IdsWithoutARowWriteTheUnnamedDefaultValue) {
   CreateKey(type3_);
-  EXPECT_EQ(ReadSettingDword(99, 3), 0);  // nothing stored, no table default
-  WriteSettingDword(99, 1, 3);
+  EXPECT_EQ(ReadSettingDword(126, 3), 0);  // nothing stored, no table default
+  WriteSettingDword(126, 1, 3);
   Stored stored = Query(type3_, "");
   ASSERT_TRUE(stored.found);
   EXPECT_EQ(stored.type, pf::REG_DWORD);
   EXPECT_EQ(stored.bytes, Dword(1));
-  EXPECT_EQ(ReadSettingDword(100, 3), 1);  // both ids name the same value
-  WriteSettingDword(100, 0, 3);            // the second write overwrites the first
-  EXPECT_EQ(ReadSettingDword(99, 3), 0);
+  EXPECT_EQ(ReadSettingDword(0, 3), 1);  // every id without a row names the same value
+  WriteSettingDword(0, 0, 3);            // the second write overwrites the first
+  EXPECT_EQ(ReadSettingDword(126, 3), 0);
   EXPECT_EQ(Query(type3_, "").bytes, Dword(0));
+}
+
+// The IPv4 and IPv6 search switches have value names of their own, so neither write
+// touches the other or the unnamed default value.
+TEST_F(SettingFunctions, Ids99And100HaveValuesOfTheirOwn) {
+  CreateKey(type3_);
+  EXPECT_EQ(ReadSettingDword(99, 3), 0);
+  EXPECT_EQ(ReadSettingDword(100, 3), 0);
+  WriteSettingDword(99, 1, 3);
+  WriteSettingDword(100, 0, 3);
+  EXPECT_EQ(Query(type3_, "DoIpv4Discovery").bytes, Dword(1));
+  EXPECT_EQ(Query(type3_, "DoIpv4Discovery").type, pf::REG_DWORD);
+  EXPECT_EQ(Query(type3_, "DoIpv6Discovery").bytes, Dword(0));
+  EXPECT_FALSE(Query(type3_, "").found);
+  EXPECT_EQ(ReadSettingDword(99, 3), 1);
+  EXPECT_EQ(ReadSettingDword(100, 3), 0);
 }
 
 TEST_F(SettingFunctions, TextsAreStoredWithTheirNulAndFillAZeroedBuffer) {
@@ -298,6 +314,7 @@ TEST_F(SettingFunctions, MissingLanguageLibrary) {
   }
   EXPECT_EQ(Query(type3_, "DoIpDiscovery").bytes, Dword(0));
   EXPECT_EQ(Query(type3_, "DoIpDiscoveryRangeFrom").bytes, std::string("10.0.0.1\0", 9));
+  EXPECT_FALSE(Query(type3_, "DoIpv4Discovery").found);
   EXPECT_FALSE(Query(type3_, "").found);
 }
 

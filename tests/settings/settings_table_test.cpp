@@ -10,7 +10,7 @@
 namespace ps {
 namespace {
 
-TEST(SettingsTable, HoldsIds1To125Except99And100InOrder) {
+TEST(SettingsTable, HoldsIds1To125InOrder) {
   std::set<int> ids;
   int previous = 0;
   for (const SettingRow& row : SettingsTable) {
@@ -20,8 +20,8 @@ TEST(SettingsTable, HoldsIds1To125Except99And100InOrder) {
     ASSERT_NE(row.valueName, nullptr);
     EXPECT_NE(std::string(row.valueName), "") << row.id;
   }
-  EXPECT_EQ(SettingsTable.size(), 123u);
-  for (int id = 1; id <= 125; ++id) EXPECT_EQ(ids.count(id), id == 99 || id == 100 ? 0u : 1u) << id;
+  EXPECT_EQ(SettingsTable.size(), 125u);
+  for (int id = 1; id <= 125; ++id) EXPECT_EQ(ids.count(id), 1u) << id;
 }
 
 TEST(SettingsTable, RowsThisLibraryUses) {
@@ -31,11 +31,12 @@ TEST(SettingsTable, RowsThisLibraryUses) {
     int defaultValue;
   };
   for (const Case& c :
-       {Case{97, "DoIpxDiscovery", 1}, Case{98, "DoIpDiscovery", 1},
-        Case{101, "DoIpDiscoveryUseSubnet", 1}, Case{102, "DoIpDiscoveryRangeFrom", 0},
-        Case{103, "DoIpDiscoveryRangeTo", 0}, Case{104, "DoIpDiscoveryIPV6RangeFrom", 0},
-        Case{105, "DoIpDiscoveryIPV6RangeTo", 0}, Case{111, "MajorNetwareClientRequiredNT", 4},
-        Case{112, "MinorNetwareClientRequiredNT", 60}, Case{113, "MajorNetwareClientRequired9X", 3},
+       {Case{97, "DoIpxDiscovery", 1}, Case{98, "DoIpDiscovery", 1}, Case{99, "DoIpv4Discovery", 0},
+        Case{100, "DoIpv6Discovery", 0}, Case{101, "DoIpDiscoveryUseSubnet", 1},
+        Case{102, "DoIpDiscoveryRangeFrom", 0}, Case{103, "DoIpDiscoveryRangeTo", 0},
+        Case{104, "DoIpDiscoveryIPV6RangeFrom", 0}, Case{105, "DoIpDiscoveryIPV6RangeTo", 0},
+        Case{111, "MajorNetwareClientRequiredNT", 4}, Case{112, "MinorNetwareClientRequiredNT", 60},
+        Case{113, "MajorNetwareClientRequired9X", 3},
         Case{114, "MinorNetwareClientRequired9X", 10}}) {
     ASSERT_NE(SettingValueName(c.id), nullptr) << c.id;
     EXPECT_STREQ(SettingValueName(c.id), c.name);
@@ -68,7 +69,7 @@ TEST(SettingsTable, NamesOtherProgramsReadAreKeptAsTheyAre) {
 }
 
 TEST(SettingsTable, IdsWithoutARowHaveNoNameAndDefaultZero) {
-  for (int id : {99, 100, 0, -1, 126, 1000}) {
+  for (int id : {0, -1, 126, 1000}) {
     EXPECT_EQ(FindSettingRow(id), nullptr) << id;
     EXPECT_EQ(SettingValueName(id), nullptr) << id;
     EXPECT_EQ(SettingDefault(id), 0) << id;
