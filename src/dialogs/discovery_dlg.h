@@ -1,16 +1,23 @@
 // CDseDiscoveryDlg: the discovery dialog (template 15010, "Local Discovery"). It is a dialog
 // of the dialog layer and the discovery engine's state in one object: the state's members and
 // methods (DiscoveryState: the language library, the local network inspection, the NetWare
-// client check, the installer report) are the dialog's under the same names. The installer
-// search uses DiscoveryState alone, without any dialog.
+// client check, the search settings, the device list) are the dialog's under the same names.
+// The installer search uses DiscoveryState alone, without any dialog.
+//
+// This file holds the window: start-up, data exchange, help, closing, the animation's paint
+// and the list view that follows the state's device rows one row at a time.
 #pragma once
 
+#include <string>
+
+#include "dialogs/static_link.h"
 #include "discovery/discovery_state.h"
+#include "ui/bitmap.h"
 #include "ui/dialog.h"
 
 namespace ps {
 
-class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState {
+class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private DeviceRowObserver {
  public:
   static constexpr int kTemplateId = 15010;
 
@@ -19,6 +26,53 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState {
   // callerCode.
   CDseDiscoveryDlg(ui::Dialog* pParent, int callerCode);
   ~CDseDiscoveryDlg() override;
+
+  // Column 1 and column 0 of the selected row, taken when the dialog's data is saved (both
+  // empty when no row is selected).
+  std::string SelectedAddress;
+  std::string SelectedName;
+  // The selected row, -1 for none.
+  int SelectedIndex = -1;
+
+  // The search's waiting state: 1 from the first phase until the closing step ends.
+  int SearchInProgress = 0;
+  // The animation frame drawn where control 307 lies: 1 when idle, 2 to 6 while a search
+  // waits; AnimationOrigin is that place in client pixels.
+  int AnimationFrame = 1;
+  ui::Point AnimationOrigin{};
+
+  // The help page's window, 0 when none.
+  ui::UINT_PTR HelpWindow = 0;
+
+  CStaticLink DeviceLink;
+
+ protected:
+  ui::BOOL OnInitDialog() override;
+  void DoDataExchange(ui::CDataExchange* pDX) override;
+  ui::BOOL PreTranslateMessage(ui::Msg* pMsg) override;
+  void OnPaint(ui::PaintDC& dc) override;
+  void OnDestroy() override;
+
+  void OnClose();
+  void OnHelp();
+  ui::LRESULT OnDocMonExit(ui::WPARAM wParam, ui::LPARAM lParam);
+  // Closes the help page's window when one is open (OK and Cancel).
+  void CloseHelpWindow();
+
+ private:
+  // The language library's text of a string id ("" when there is none).
+  std::string Text(ui::UINT id) const;
+  void SetControlTexts(std::initializer_list<std::pair<int, ui::UINT>> texts);
+  void InsertColumns();
+  void CreateImageLists();
+
+  // DeviceRowObserver: the list view follows the state's rows.
+  void RowAdded(std::size_t index, const DeviceRow& row) override;
+  void RowRemoved(std::size_t index) override;
+  void RowsCleared() override;
+
+  ui::ImageList RowImages;
+  ui::ImageList AnimationImages;
 };
 
 }  // namespace ps

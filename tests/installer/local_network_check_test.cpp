@@ -8,51 +8,16 @@
 #include <vector>
 
 #include "dialogs/discovery_dlg.h"
+#include "installer/fake_network.h"
 #include "installer/scoped_home.h"
 
 namespace ps {
 namespace {
 
+using test::FakeNetwork;
+using test::Interface;
 using platform::InterfaceRecord;
 using platform::IPv4Bytes;
-
-class FakeNetwork : public platform::NetworkInfo {
- public:
-  bool socketOk = true;
-  std::optional<std::string> hostName = "printhost";
-  std::vector<IPv4Bytes> hostAddresses;
-  std::vector<sockaddr_in6> ipv6;
-  std::optional<std::vector<InterfaceRecord>> interfaces = std::vector<InterfaceRecord>{};
-  std::size_t askedRecords = 0;
-
-  bool CanOpenIPv4DatagramSocket() override { return socketOk; }
-  std::optional<std::string> HostName() override { return hostName; }
-  std::vector<IPv4Bytes> HostAddressesIPv4(const std::string&) override { return hostAddresses; }
-  std::vector<sockaddr_in6> IPv6AddressList() override { return ipv6; }
-  std::optional<std::vector<InterfaceRecord>> InterfaceList(std::size_t maxRecords) override {
-    askedRecords = maxRecords;
-    if (interfaces && interfaces->size() > maxRecords) {
-      return std::vector<InterfaceRecord>(interfaces->begin(), interfaces->begin() + maxRecords);
-    }
-    return interfaces;
-  }
-
-  void AddIPv6(const char* text, unsigned scope = 0) {
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    inet_pton(AF_INET6, text, &address.sin6_addr);
-    address.sin6_scope_id = scope;
-    ipv6.push_back(address);
-  }
-};
-
-InterfaceRecord Interface(IPv4Bytes address, IPv4Bytes mask, bool loopback = false) {
-  InterfaceRecord record;
-  record.flags = platform::IFF_UP | (loopback ? platform::IFF_LOOPBACK : platform::IFF_BROADCAST);
-  record.address = address;
-  record.netmask = mask;
-  return record;
-}
 
 class LocalNetworkInspection : public ::testing::Test {
  protected:
