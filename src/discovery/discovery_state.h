@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "discovery/device_rows.h"
+#include "identify/family_selection.h"
 #include "platform/module_loader.h"
 #include "platform/network_info.h"
 
@@ -95,6 +96,27 @@ class DiscoveryState {
   // The window that shows the rows, or none (the installer, the search command). Not
   // owned; must outlive its use here.
   void SetDeviceRowObserver(DeviceRowObserver* observer) { rowObserver_ = observer; }
+
+  // --- Device identification (device_identification.cpp) ---
+
+  // Reads the sysObjectID of the device at the address (as discovery printed it), classifies
+  // it, drops it unless its family is selected, reads its name, system name and location and
+  // adds its row. Version 1 reads with SNMP version 1/2c; 3 and 13 with SNMPv3 and the ID
+  // file's credentials, and nothing without a decrypted ID file. Blocks for each read up to
+  // the caller's "TimeOut" (identify/identify_timeout.h). Without a language library only
+  // the message "Could not load language library".
+  void IdentifyDevice(const char* szAddress, int nVersion, bool bIdFileOk,
+                      const char* szFirstString, const char* szUserName, const char* szAuthPassword,
+                      const char* szPrivPassword, long lAuthProtocol, long lPrivacyCode);
+  // Appends one row (columns: name, address as DeviceListAddressText shows it, version text,
+  // location, model; image 3 when nHighlight is non-zero, else 2), tells the observer, and
+  // records the shown address in DiscoveredAddresses when it holds a "." or ":". Without a
+  // language library only the message "Could not load language library".
+  void AddDeviceRow(const char* szName, const char* szAddress, const char* szLocation,
+                    const char* szModel, int nHighlight, int nSnmpVersion);
+
+  // The families IdentifyDevice keeps; the search settings' family flags decide it.
+  FamilySelection FamilySelectionForIdentify;
 
  protected:
   DeviceRowObserver* rowObserver_ = nullptr;
