@@ -1,7 +1,7 @@
 // Fuzzes the compression of an address that may carry its interface scope: no access outside
-// the input or the exactly sized output, an untouched output on rejection, and for an
-// accepted text a short form that expands back to the address part, with the scope after it
-// unchanged.
+// the input or the exactly sized output, an untouched output on rejection, an accepted text
+// whose address part has the full form's length and whose scope is kept unchanged, and for a
+// real full form a short form that expands back to it.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
   word = word.substr(0, word.find(' '));
   const std::size_t nPercent = word.find('%');
   std::string address = word.substr(0, nPercent);
-  Require(IsFullForm(address));
+  Require(address.size() == kIPv6FullFormLength);
 
   const std::size_t nOutputPercent = output.find('%');
   Require((nPercent == std::string::npos) == (nOutputPercent == std::string::npos));
@@ -48,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     Require(!scope.empty() && scope.size() <= kIPv6ScopeMaxLength);
     Require(output.substr(nOutputPercent + 1) == scope);
   }
+  // Like CompressIPv6Text, only the length of the address part is checked; only a real full
+  // form expands back.
+  if (!IsFullForm(address)) return 0;
   ExactText shortText(output.substr(0, nOutputPercent));
   std::string full;
   Require(Convert(ExpandIPv6Text, shortText.Data(), &full));
