@@ -36,10 +36,15 @@ void DiscoveryState::IdentifyDevice(const char* szAddress, int nVersion, bool bI
   const std::optional<DeviceIdentity> identity = ReadDeviceIdentity(
       szAddress, nVersion, credentials, ReadIdentifyTimeoutSeconds(LanguageLibrary, CallerCode),
       LoadQV7720ModelNames(LanguageLibrary), FamilySelectionForIdentify);
-  if (!identity) return;
-  // The system name fills the model column. The row carries the version the reads used.
-  AddDeviceRow(identity->name.c_str(), szAddress, identity->location.c_str(),
-               identity->systemName.c_str(), 0, *IdentifySnmpVersionOf(nVersion));
+  if (identity) AddIdentifiedDeviceRow(szAddress, nVersion, *identity);
+}
+
+void DiscoveryState::AddIdentifiedDeviceRow(const char* szAddress, int nVersion,
+                                            const DeviceIdentity& identity) {
+  // The system name fills the model column. The row carries the version the reads used, so
+  // that a device found with both versions configured (13) shows the SNMPv3 text.
+  AddDeviceRow(identity.name.c_str(), szAddress, identity.location.c_str(),
+               identity.systemName.c_str(), 0, IdentifySnmpVersionOf(nVersion).value_or(0));
 }
 
 void DiscoveryState::AddDeviceRow(const char* szName, const char* szAddress, const char* szLocation,

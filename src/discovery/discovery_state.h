@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "discovery/device_rows.h"
+#include "identify/device_identification.h"
 #include "identify/family_selection.h"
 #include "platform/module_loader.h"
 #include "platform/network_info.h"
@@ -114,6 +115,10 @@ class DiscoveryState {
   // language library only the message "Could not load language library".
   void AddDeviceRow(const char* szName, const char* szAddress, const char* szLocation,
                     const char* szModel, int nHighlight, int nSnmpVersion);
+  // The row of a device that the identification accepted (its reads made here or on a
+  // request loop): name, address, location, the system name as the model, no highlight, and
+  // the version the reads used (13 is listed as 3).
+  void AddIdentifiedDeviceRow(const char* szAddress, int nVersion, const DeviceIdentity& identity);
 
   // The families IdentifyDevice keeps; the search settings' family flags decide it.
   FamilySelection FamilySelectionForIdentify;

@@ -119,6 +119,22 @@ TEST_F(DeviceList, HistoryRecordsTheShownAddressOfEveryRowWithOne) {
                                       "2001:db8:51::11", "fe80::1808:f7ff:fed8:a3e5%eth0"}));
 }
 
+TEST_F(DeviceList, IdentifiedDevicesShowTheVersionTheirReadsUsed) {
+  const DeviceIdentity identity{"Front desk", "printer-7", "Floor 2"};
+  state_.AddIdentifiedDeviceRow("198.51.100.11", 1, identity);
+  state_.AddIdentifiedDeviceRow("198.51.100.11", 13, identity);  // both versions: SNMPv3
+  ASSERT_EQ(state_.DeviceRows.size(), 2u);
+  for (const DeviceRow& row : state_.DeviceRows) {
+    EXPECT_EQ(row.name, "Front desk");
+    EXPECT_EQ(row.location, "Floor 2");
+    EXPECT_EQ(row.model, "printer-7");  // the system name fills the model column
+    EXPECT_EQ(row.image, kDeviceRowImage);
+  }
+  EXPECT_EQ(state_.DeviceRows[0].versionText, "V1/V2");
+  EXPECT_EQ(state_.DeviceRows[1].versionText, "V3");
+  EXPECT_EQ(state_.DeviceRows[1].snmpVersion, 3);
+}
+
 TEST_F(DeviceList, WithoutTheLanguageLibraryOnlyTheMessage) {
   platform::FreeLibrary(state_.LanguageLibrary);
   state_.LanguageLibrary = nullptr;
