@@ -7,6 +7,7 @@
 #include "identify/device_oids.h"
 #include "outside/prn_snmp.h"
 #include "outside/string_ids.h"
+#include "snmpsettings/snmp_settings_store.h"
 
 namespace ps {
 namespace {
@@ -43,7 +44,7 @@ bool SetVersionAndCredentials(CPrnSnmp& snmp, int nVersion,
   const std::optional<int> version = IdentifySnmpVersionOf(nVersion);
   if (!version) return false;
   snmp.SetSnmpVersion(*version);
-  if (*version == kSnmpVersion1) return true;
+  if (*version == kSnmpVersionV1V2c) return true;
   if (!credentials.idFileOk) return false;
   snmp.PopulateV3Parameters("", credentials.privPassword, credentials.userName,
                             credentials.authPassword, credentials.firstString, "",
@@ -56,11 +57,11 @@ bool SetVersionAndCredentials(CPrnSnmp& snmp, int nVersion,
 
 std::optional<int> IdentifySnmpVersionOf(int nVersion) {
   switch (nVersion) {
-    case kSnmpVersion1:
-      return kSnmpVersion1;
-    case kSnmpVersion3:
+    case kSnmpVersionV1V2c:
+      return kSnmpVersionV1V2c;
+    case kSnmpVersionV3:
     case kSnmpVersionBoth:
-      return kSnmpVersion3;
+      return kSnmpVersionV3;
     default:
       return std::nullopt;
   }

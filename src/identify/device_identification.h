@@ -21,12 +21,6 @@
 
 namespace ps {
 
-// SNMP version codes of the identification's callers: 13 means both versions are configured
-// and is read as SNMPv3.
-inline constexpr int kSnmpVersion1 = 1;
-inline constexpr int kSnmpVersion3 = 3;
-inline constexpr int kSnmpVersionBoth = 13;
-
 // The SNMPv3 credentials of a decrypted ID file, in the file's order, with the protocol codes
 // as CPrnSnmp takes them (authentication 2 or 3) and as the file holds them (privacy 1 or 2).
 // Only read when idFileOk is true; null texts count as empty.
@@ -48,7 +42,8 @@ struct DeviceIdentity {
   std::string location;
 };
 
-// The version the reads use: 1 for 1, 3 for 3 and 13; nullopt (nothing is read) otherwise.
+// The version the reads use, from the version codes of the SNMP settings (1, 3, and 13 for
+// both versions configured): 1 for 1, 3 for 3 and 13; nullopt (nothing is read) otherwise.
 std::optional<int> IdentifySnmpVersionOf(int nVersion);
 
 // CPrnSnmp's security level for the privacy code: 3 (authentication and privacy) for 2,
