@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "address/hex_digit.h"
 
@@ -99,6 +100,21 @@ bool RewriteGroupsWithoutLeadingZeros(const char* szText, WorkText& result) {
     if (!result.Append(":")) return false;
     pGroup += nGroup + 1;
   }
+}
+
+bool IsScopeCharacter(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' ||
+         c == '_' || c == '-';
+}
+
+// An interface name or number as it may follow the "%" of a scoped address.
+bool IsValidScope(const char* szScope) {
+  const std::size_t nScope = std::strlen(szScope);
+  if (nScope == 0 || nScope > kIPv6ScopeMaxLength) return false;
+  for (const char* p = szScope; *p != '\0'; ++p) {
+    if (!IsScopeCharacter(*p)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -192,6 +208,31 @@ int CompressIPv6Text(const char* szInput, char* szOutput) {
   if (!RewriteGroupsWithoutLeadingZeros(szCompressed, result)) return 0;
   if (result.Length() > kIPv6FullFormLength) return 0;
   result.CopyTo(szOutput);
+  return 1;
+}
+
+int CompressIPv6TextKeepingScope(const char* szInput, char* szOutput) {
+  if (szInput == nullptr || szOutput == nullptr) return 0;
+  const std::size_t nInput = strnlen(szInput, kIPv6ScopedMaxInput + 1);
+  if (nInput > kIPv6ScopedMaxInput) return 0;
+  char szWord[kIPv6ScopedMaxInput + 1] = {};
+  std::memcpy(szWord, szInput, nInput);
+  TrimToFirstWord(szWord);
+
+  char* pPercent = std::strchr(szWord, '%');
+  const char* szScope = "";
+  if (pPercent != nullptr) {
+    *pPercent = '\0';
+    szScope = pPercent + 1;
+    if (!IsValidScope(szScope)) return 0;
+  }
+  char szAddress[kIPv6OutputSize] = {};
+  if (!CompressIPv6Text(szWord, szAddress)) return 0;
+
+  // Both parts were checked against their limits, so the result fits the output.
+  std::string result = szAddress;
+  if (pPercent != nullptr) result.append("%").append(szScope);
+  std::memcpy(szOutput, result.c_str(), result.size() + 1);
   return 1;
 }
 

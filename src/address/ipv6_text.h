@@ -21,6 +21,14 @@ inline constexpr std::size_t kIPv6WorkBufferSize = 41;
 inline constexpr std::size_t kIPv6ExpandMaxInput = 60;
 // CompressIPv6Text rejects a longer input before it trims it.
 inline constexpr std::size_t kIPv6CompressMaxInput = 40;
+// The interface scope of a link-local address ("%eth0", "%3"): at most this many characters
+// after the "%", as an interface name has.
+inline constexpr std::size_t kIPv6ScopeMaxLength = 15;
+// CompressIPv6TextKeepingScope rejects a longer input before it trims it.
+inline constexpr std::size_t kIPv6ScopedMaxInput = 60;
+// Its output buffer must hold this many bytes: the full form, "%", the scope, the terminator.
+inline constexpr std::size_t kIPv6ScopedOutputSize =
+    kIPv6FullFormLength + 1 + kIPv6ScopeMaxLength + 1;
 
 // True when szText holds a colon and another colon somewhere after it. This is how the whole
 // system tells an IPv6 text: an IPX text (network:node) has one colon, an IPv4 text none.
@@ -46,5 +54,15 @@ int ExpandIPv6Text(const char* szInput, char* szOutput);
 // Returns 0 and leaves szOutput untouched when either pointer is null, the input is longer
 // than 40 characters, or the cut text is not exactly 39 characters long.
 int CompressIPv6Text(const char* szInput, char* szOutput);
+
+// CompressIPv6Text for an address that may carry its interface scope, as discovery prints a
+// link-local responder ("fe80:0000:0000:0000:1808:f7ff:fed8:a3e5%eth0"): the text is cut to
+// its first word, the part before the first "%" is compressed and the "%" and scope are kept
+// after it ("fe80::1808:f7ff:fed8:a3e5%eth0"). A text without "%" gives what CompressIPv6Text
+// gives. Writes to szOutput, which must hold kIPv6ScopedOutputSize bytes, and returns 1.
+// Returns 0 and leaves szOutput untouched when either pointer is null, the input is longer
+// than 60 characters, the address part is not the full form, or the scope is empty, longer
+// than 15 characters or holds anything but ASCII letters, digits, ".", "_" and "-".
+int CompressIPv6TextKeepingScope(const char* szInput, char* szOutput);
 
 }  // namespace ps

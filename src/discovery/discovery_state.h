@@ -15,6 +15,8 @@
 
 #include "discovery/device_rows.h"
 #include "discovery/search_settings.h"
+#include "identify/device_identification.h"
+#include "identify/family_selection.h"
 #include "platform/module_loader.h"
 #include "platform/network_info.h"
 
@@ -111,6 +113,31 @@ class DiscoveryState : public SearchSettings {
   // The window that shows the rows, or none (the installer, the search command). Not
   // owned; must outlive its use here.
   void SetDeviceRowObserver(DeviceRowObserver* observer) { rowObserver_ = observer; }
+
+  // --- Device identification (device_identification.cpp) ---
+
+  // Reads the sysObjectID of the device at the address (as discovery printed it), classifies
+  // it, drops it unless its family is selected, reads its name, system name and location and
+  // adds its row. Version 1 reads with SNMP version 1/2c; 3 and 13 with SNMPv3 and the ID
+  // file's credentials, and nothing without a decrypted ID file. Blocks for each read up to
+  // the caller's "TimeOut" (identify/identify_timeout.h). Without a language library only
+  // the message "Could not load language library".
+  void IdentifyDevice(const char* szAddress, int nVersion, bool bIdFileOk,
+                      const char* szFirstString, const char* szUserName, const char* szAuthPassword,
+                      const char* szPrivPassword, long lAuthProtocol, long lPrivacyCode);
+  // Appends one row (columns: name, address as DeviceListAddressText shows it, version text,
+  // location, model; image 3 when nHighlight is non-zero, else 2), tells the observer, and
+  // records the shown address in DiscoveredAddresses when it holds a "." or ":". Without a
+  // language library only the message "Could not load language library".
+  void AddDeviceRow(const char* szName, const char* szAddress, const char* szLocation,
+                    const char* szModel, int nHighlight, int nSnmpVersion);
+  // The row of a device that the identification accepted (its reads made here or on a
+  // request loop): name, address, location, the system name as the model, no highlight, and
+  // the version the reads used (13 is listed as 3).
+  void AddIdentifiedDeviceRow(const char* szAddress, int nVersion, const DeviceIdentity& identity);
+
+  // The families IdentifyDevice keeps: those whose search-settings flag is set.
+  FamilySelection SelectedFamilies() const;
 
  protected:
   DeviceRowObserver* rowObserver_ = nullptr;

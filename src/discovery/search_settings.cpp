@@ -3,6 +3,7 @@
 // back, the family filter comes from the caller defaults, and a subnet search (or a stored
 // range that is no pair of addresses) takes the local subnet's range. Saving writes every
 // switch and range text under the caller type's settings key; the store reports no failures.
+#include <iterator>
 #include <string>
 
 #include "address/subnet_range.h"
@@ -14,6 +15,39 @@
 
 namespace ps {
 namespace {
+
+// Which member holds the flag of each family and model.
+struct FamilyFlagMember {
+  ControllerFamily family;
+  int FamilyFlags::*flag;
+};
+constexpr FamilyFlagMember kFamilyFlagMembers[] = {
+    {ControllerFamily::QV7720, &FamilyFlags::QV7720},
+    {ControllerFamily::QV7730, &FamilyFlags::QV7730},
+    {ControllerFamily::XR2, &FamilyFlags::XR2},
+    {ControllerFamily::Alder, &FamilyFlags::Alder},
+    {ControllerFamily::Elm, &FamilyFlags::Elm},
+    {ControllerFamily::Dogwood, &FamilyFlags::Dogwood},
+    {ControllerFamily::Cedar, &FamilyFlags::Cedar},
+    {ControllerFamily::Birch, &FamilyFlags::Birch},
+    {ControllerFamily::Hazel, &FamilyFlags::Hazel},
+    {ControllerFamily::Juniper, &FamilyFlags::Juniper},
+    {ControllerFamily::Larch, &FamilyFlags::Larch},
+    {ControllerFamily::Maple, &FamilyFlags::Maple},
+    {ControllerFamily::Oak, &FamilyFlags::Oak},
+    {ControllerFamily::Pine, &FamilyFlags::Pine},
+    {ControllerFamily::Rowan, &FamilyFlags::Rowan},
+    {ControllerFamily::Spruce, &FamilyFlags::Spruce},
+    {ControllerFamily::Willow, &FamilyFlags::Willow},
+};
+static_assert(std::size(kFamilyFlagMembers) == kControllerFamilyCount);
+
+int FamilyFlags::*FlagMemberOf(ControllerFamily family) {
+  for (const FamilyFlagMember& member : kFamilyFlagMembers) {
+    if (member.family == family) return member.flag;
+  }
+  return nullptr;  // not reached: every family has a row
+}
 
 constexpr int kTextBufferSize = 260;
 
@@ -31,6 +65,10 @@ IPv4Octets OctetsOf(const std::string& strDotted) {
 }
 
 }  // namespace
+
+int& FamilyFlags::FlagOf(ControllerFamily family) { return this->*FlagMemberOf(family); }
+
+int FamilyFlags::FlagOf(ControllerFamily family) const { return this->*FlagMemberOf(family); }
 
 void DiscoveryState::LoadSearchSettings() {
   const int nCallerType = CallerTypeOf(CallerCode);

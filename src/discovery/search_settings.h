@@ -13,6 +13,7 @@
 #include <string>
 
 #include "address/ipv4_address.h"
+#include "identify/controller_family.h"
 
 namespace ps {
 
@@ -36,6 +37,10 @@ struct FamilyFlags {
   int Rowan = 0;
   int Spruce = 0;
   int Willow = 0;
+
+  // The flag of a family or model (the same member as its name).
+  int& FlagOf(ControllerFamily family);
+  int FlagOf(ControllerFamily family) const;
 
   bool operator==(const FamilyFlags&) const = default;
 };

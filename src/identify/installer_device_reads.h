@@ -14,16 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "identify/device_oids.h"
 #include "identify/installer_report.h"
 #include "identify/installer_requests.h"
 #include "snmp/snmp_request.h"
 
 namespace ps {
-
-inline constexpr const char* kSysObjectIdOid = "1.3.6.1.2.1.1.2.0";
-inline constexpr const char* kControllerNameOid = "1.3.6.1.4.1.271828.2.3.50.1.2.3.1.2.1";
-inline constexpr const char* kDeviceDescrColumnOid = "1.3.6.1.2.1.25.3.2.1.3";
-inline constexpr const char* kControllerLocationOid = "1.3.6.1.4.1.271828.2.3.50.1.2.4.1.4.1.1";
 
 // The order of the descriptive reads.
 enum class InstallerRead { Name = 0, Model = 1, Location = 2 };

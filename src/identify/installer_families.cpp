@@ -1,10 +1,8 @@
-// The installer's family table per caller code and its family tests.
+// The installer's family table per caller code, and its family tests over the rows of the
+// classification table that the installer uses.
 #include "identify/installer_families.h"
 
-#include <array>
-#include <cstddef>
-
-#include "platform/ascii_case.h"
+#include "identify/controller_classification.h"
 
 namespace ps {
 namespace {
@@ -51,42 +49,6 @@ constexpr CallerFamilies kCallerFamilies[] = {
     {128, k128}, {137, k137}, {138, k138}, {139, k139}, {140, k140}, {142, k142},
 };
 
-// How each family is recognised: the whole text equals one of the identifiers (compared
-// without regard to case), or contains one of them. Spruce is P.28 and Willow P.29 only.
-struct FamilyTest {
-  ControllerFamily family;
-  bool wholeText;
-  std::array<std::string_view, 2> ids;  // an empty second id: one identifier only
-};
-
-constexpr FamilyTest kFamilyTests[] = {
-    {Alder, true, {"1.3.6.1.4.1.271828.2.3.14.1", "1.3.6.1.4.1.271828.2.3.14.2"}},
-    {Elm, false, {"1.3.6.1.4.1.271828.2.3.15"}},
-    {Dogwood, false, {"1.3.6.1.4.1.271828.2.3.16"}},
-    {Cedar, false, {"1.3.6.1.4.1.271828.2.3.17"}},
-    {Birch, false, {"1.3.6.1.4.1.271828.2.3.18"}},
-    {Hazel, false, {"1.3.6.1.4.1.271828.2.3.19"}},
-    {Juniper, false, {"1.3.6.1.4.1.271828.2.3.20"}},
-    {Pine, false, {"1.3.6.1.4.1.271828.2.3.26"}},
-    {Rowan, false, {"1.3.6.1.4.1.271828.2.3.27"}},
-    {Oak, false, {"1.3.6.1.4.1.271828.2.3.25"}},
-    {Spruce, false, {"1.3.6.1.4.1.271828.2.3.28"}},
-    {Willow, false, {"1.3.6.1.4.1.271828.2.3.29"}},
-    {Larch, false, {"1.3.6.1.4.1.271828.2.3.21", "1.3.6.1.4.1.271828.2.3.24"}},
-    {Maple, false, {"1.3.6.1.4.1.271828.2.3.22"}},
-};
-
-bool Passes(const FamilyTest& test, std::string_view sysObjectId) {
-  for (std::string_view id : test.ids) {
-    if (id.empty()) continue;
-    if (test.wholeText ? platform::EqualsIgnoreAsciiCase(sysObjectId, id)
-                       : sysObjectId.find(id) != std::string_view::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 std::span<const ControllerFamily> InstallerFamiliesOf(int callerCode) {
@@ -97,10 +59,7 @@ std::span<const ControllerFamily> InstallerFamiliesOf(int callerCode) {
 }
 
 bool IsInstallerFamily(ControllerFamily family, std::string_view sysObjectId) {
-  for (const FamilyTest& test : kFamilyTests) {
-    if (test.family == family) return Passes(test, sysObjectId);
-  }
-  return false;
+  return MatchesInstallerRow(family, sysObjectId);
 }
 
 bool IsReportedForCaller(int callerCode, std::string_view sysObjectId) {
@@ -108,13 +67,6 @@ bool IsReportedForCaller(int callerCode, std::string_view sysObjectId) {
     if (IsInstallerFamily(family, sysObjectId)) return true;
   }
   return false;
-}
-
-std::string_view FamilyName(ControllerFamily family) {
-  constexpr std::array<std::string_view, 14> kNames = {
-      "Alder", "Birch", "Cedar", "Dogwood", "Elm",   "Hazel",  "Juniper",
-      "Larch", "Maple", "Oak",   "Pine",    "Rowan", "Spruce", "Willow"};
-  return kNames[static_cast<std::size_t>(family)];
 }
 
 }  // namespace ps

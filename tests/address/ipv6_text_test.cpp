@@ -173,5 +173,51 @@ TEST(IPv6TextForms, RoundTrip) {
   }
 }
 
+TEST(CompressIPv6TextKeepingScope, CompressesTheAddressAndKeepsItsScope) {
+  struct Case {
+    std::string input;
+    std::optional<std::string> output;
+  };
+  const std::string kLinkLocal = "fe80:0000:0000:0000:1808:f7ff:fed8:a3e5";
+  const Case kCases[] = {
+      {kLinkLocal + "%eth0", "fe80::1808:f7ff:fed8:a3e5%eth0"},
+      {kLinkLocal + "%3", "fe80::1808:f7ff:fed8:a3e5%3"},
+      {"  " + kLinkLocal + "%br-lab.1_x y", "fe80::1808:f7ff:fed8:a3e5%br-lab.1_x"},
+      {kLinkLocal + "%" + std::string(15, 'e'),
+       "fe80::1808:f7ff:fed8:a3e5%" + std::string(15, 'e')},
+      // Without a scope it is CompressIPv6Text.
+      {kLinkLocal, "fe80::1808:f7ff:fed8:a3e5"},
+      {"2001:0DB8:0000:0000:0000:0000:0000:0001", "2001:db8::1"},
+      // Rejected: the address part is not the full form.
+      {"fe80::1%eth0", std::nullopt},
+      {"%eth0", std::nullopt},
+      {kLinkLocal + "0%eth0", std::nullopt},
+      // Rejected: an empty, long or odd scope.
+      {kLinkLocal + "%", std::nullopt},
+      {kLinkLocal + "%" + std::string(16, 'e'), std::nullopt},
+      {kLinkLocal + "%eth0%1", std::nullopt},
+      {kLinkLocal + "%eth/0", std::nullopt},
+      {kLinkLocal + "%eth0]:161", std::nullopt},
+      {kLinkLocal + "%\xc3\xa9", std::nullopt},
+      // Rejected before the cut: more than 60 characters.
+      {Spaces(20) + kLinkLocal + "%eth0", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    std::array<char, kIPv6ScopedOutputSize> szOutput;
+    szOutput.fill('#');
+    const int nResult = CompressIPv6TextKeepingScope(c.input.c_str(), szOutput.data());
+    if (!c.output) {
+      EXPECT_EQ(nResult, 0) << c.input;
+      for (char ch : szOutput) EXPECT_EQ(ch, '#') << "rejected input changed the output";
+      continue;
+    }
+    ASSERT_EQ(nResult, 1) << c.input;
+    EXPECT_EQ(std::string(szOutput.data()), *c.output) << c.input;
+  }
+  EXPECT_EQ(CompressIPv6TextKeepingScope(nullptr, std::array<char, 56>{}.data()), 0);
+  EXPECT_EQ(CompressIPv6TextKeepingScope("::", nullptr), 0);
+}
+
 }  // namespace
 }  // namespace ps

@@ -2,10 +2,12 @@
 // defaults the discovery state applies; codes outside the table; the ModelCode a caller may
 // give instead of the table's.
 #include "discovery/caller_defaults.h"
+#include "discovery/search_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 
 namespace ps {
 namespace {
@@ -130,6 +132,45 @@ TEST(CallerDefaults, AGivenModelCodeReplacesOnlyTheTablesModelCode) {
   ApplyCallerDefaults(settings, 4, 5);
   EXPECT_EQ(settings.ModelCode, 5);
   EXPECT_EQ(settings.Elm, 1);
+}
+
+}  // namespace
+}  // namespace ps
+
+namespace ps {
+namespace {
+
+// Each family's flag is the member of its name: the identification asks FlagOf, the dialogs
+// set the members.
+TEST(FamilyFlags, EachFamilyHasTheFlagOfItsName) {
+  FamilyFlags flags;
+  const std::pair<ControllerFamily, int FamilyFlags::*> members[] = {
+      {ControllerFamily::QV7720, &FamilyFlags::QV7720},
+      {ControllerFamily::QV7730, &FamilyFlags::QV7730},
+      {ControllerFamily::XR2, &FamilyFlags::XR2},
+      {ControllerFamily::Alder, &FamilyFlags::Alder},
+      {ControllerFamily::Elm, &FamilyFlags::Elm},
+      {ControllerFamily::Dogwood, &FamilyFlags::Dogwood},
+      {ControllerFamily::Cedar, &FamilyFlags::Cedar},
+      {ControllerFamily::Birch, &FamilyFlags::Birch},
+      {ControllerFamily::Hazel, &FamilyFlags::Hazel},
+      {ControllerFamily::Juniper, &FamilyFlags::Juniper},
+      {ControllerFamily::Larch, &FamilyFlags::Larch},
+      {ControllerFamily::Maple, &FamilyFlags::Maple},
+      {ControllerFamily::Oak, &FamilyFlags::Oak},
+      {ControllerFamily::Pine, &FamilyFlags::Pine},
+      {ControllerFamily::Rowan, &FamilyFlags::Rowan},
+      {ControllerFamily::Spruce, &FamilyFlags::Spruce},
+      {ControllerFamily::Willow, &FamilyFlags::Willow},
+  };
+  ASSERT_EQ(std::size(members), kControllerFamilyCount);
+  for (const auto& [family, member] : members) {
+    flags.*member = 0;
+    flags.FlagOf(family) = 1;
+    EXPECT_EQ(flags.*member, 1) << FamilyName(family);
+    flags.*member = 0;
+    EXPECT_EQ(std::as_const(flags).FlagOf(family), 0) << FamilyName(family);
+  }
 }
 
 }  // namespace

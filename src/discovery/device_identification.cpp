@@ -1,0 +1,76 @@
+// DiscoveryState's device identification: the reads of identify/device_identification.h for
+// one found address, and the row that an accepted device (or a printer added by hand) gets in
+// the device list, with its history record.
+#include <string>
+
+#include "discovery/device_list_texts.h"
+#include "discovery/discovery_state.h"
+#include "identify/device_identification.h"
+#include "identify/identify_timeout.h"
+#include "outside/string_ids.h"
+#include "platform/message_box.h"
+
+namespace ps {
+namespace {
+
+// A history record holds the address in a 260-byte field.
+constexpr std::size_t kHistoryAddressChars = 259;
+
+bool HasLanguageLibrary(platform::HMODULE languageLibrary) {
+  if (languageLibrary != nullptr) return true;
+  platform::MessageBoxA(nullptr, "Could not load language library", "", platform::MB_OK);
+  return false;
+}
+
+std::string TextOf(const char* szText) { return szText != nullptr ? szText : ""; }
+
+}  // namespace
+
+void DiscoveryState::IdentifyDevice(const char* szAddress, int nVersion, bool bIdFileOk,
+                                    const char* szFirstString, const char* szUserName,
+                                    const char* szAuthPassword, const char* szPrivPassword,
+                                    long lAuthProtocol, long lPrivacyCode) {
+  if (!HasLanguageLibrary(LanguageLibrary)) return;
+  const IdentifyCredentials credentials{bIdFileOk,      szFirstString, szUserName,  szAuthPassword,
+                                        szPrivPassword, lAuthProtocol, lPrivacyCode};
+  const std::optional<DeviceIdentity> identity = ReadDeviceIdentity(
+      szAddress, nVersion, credentials, ReadIdentifyTimeoutSeconds(LanguageLibrary, CallerCode),
+      LoadQV7720ModelNames(LanguageLibrary), SelectedFamilies());
+  if (identity) AddIdentifiedDeviceRow(szAddress, nVersion, *identity);
+}
+
+FamilySelection DiscoveryState::SelectedFamilies() const {
+  return FamilySelection([this](ControllerFamily family) { return FlagOf(family) != 0; });
+}
+
+void DiscoveryState::AddIdentifiedDeviceRow(const char* szAddress, int nVersion,
+                                            const DeviceIdentity& identity) {
+  // The system name fills the model column. The row carries the version the reads used, so
+  // that a device found with both versions configured (13) shows the SNMPv3 text.
+  AddDeviceRow(identity.name.c_str(), szAddress, identity.location.c_str(),
+               identity.systemName.c_str(), 0, IdentifySnmpVersionOf(nVersion).value_or(0));
+}
+
+void DiscoveryState::AddDeviceRow(const char* szName, const char* szAddress, const char* szLocation,
+                                  const char* szModel, int nHighlight, int nSnmpVersion) {
+  if (!HasLanguageLibrary(LanguageLibrary)) return;
+  char szV3[256] = {};
+  platform::LoadStringA(LanguageLibrary, ids::kVersionV3, szV3, sizeof szV3);
+
+  DeviceRow row;
+  row.name = TextOf(szName);
+  row.address = DeviceListAddressText(szAddress);
+  row.versionText = DeviceListVersionText(nSnmpVersion, szV3);
+  row.location = TextOf(szLocation);
+  row.model = TextOf(szModel);
+  row.image = nHighlight != 0 ? kDeviceRowHighlightImage : kDeviceRowImage;
+  row.snmpVersion = nSnmpVersion == 1 || nSnmpVersion == 3 ? nSnmpVersion : 0;
+  DeviceRows.push_back(row);
+  if (rowObserver_ != nullptr) rowObserver_->RowAdded(DeviceRows.size() - 1, DeviceRows.back());
+
+  if (IsHistoryAddress(row.address)) {
+    DiscoveredAddresses.push_back(HistoryRecord{-1, row.address.substr(0, kHistoryAddressChars)});
+  }
+}
+
+}  // namespace ps
