@@ -94,20 +94,22 @@ void DiscoveryState::WriteDiscoveryHistory() {
 }
 
 void DiscoveryState::StoreHistoryAddress(pf::HKEY hKey, const std::string& strAddress) {
+  // An address is kept as a 260-byte buffer holds it.
+  const std::string strStored = strAddress.substr(0, kHistoryValueSize - 1);
   for (int i = 0; i < kHistoryValueCount; ++i) {
     const std::string strName = std::to_string(i);
-    char szStored[kHistoryValueSize] = {};
-    pf::DWORD nSize = sizeof szStored - 1;  // room for a NUL the value may lack
+    char szStored[kHistoryValueSize + 1] = {};  // one more: a value may lack its NUL
+    pf::DWORD nSize = kHistoryValueSize;
     const pf::LONG nResult = pf::RegQueryValueExA(hKey, strName.c_str(), nullptr,
                                                   reinterpret_cast<pf::BYTE*>(szStored), &nSize);
     if (nResult == pf::ERROR_FILE_NOT_FOUND) {
-      SetTextValue(hKey, strName, strAddress);
+      SetTextValue(hKey, strName, strStored);
       return;
     }
     // A value too long for the buffer holds no address of ours: the name counts as taken.
-    if (nResult == pf::ERROR_SUCCESS && pf::EqualsIgnoreAsciiCase(szStored, strAddress)) return;
+    if (nResult == pf::ERROR_SUCCESS && pf::EqualsIgnoreAsciiCase(szStored, strStored)) return;
   }
-  SetTextValue(hKey, std::to_string(kHistoryValueCount - 1), strAddress);
+  SetTextValue(hKey, std::to_string(kHistoryValueCount - 1), strStored);
 }
 
 }  // namespace ps

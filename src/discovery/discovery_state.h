@@ -109,8 +109,9 @@ class DiscoveryState {
   // encryption shows "Unable to Generate IDFIle" and leaves the last-selected file alone.
   void RestoreWorkingIdFile();
   // False (SameIdCredentials := 1) when both ID files decrypt to the same user name and
-  // passwords; otherwise true (SameIdCredentials := 0), and when the last-selected file
-  // exists, every row found with SNMPv3 (column 2 exactly "V3") is removed.
+  // passwords; otherwise true (SameIdCredentials := 0). When the last-selected file exists
+  // and the cipher library loads, but the credentials differ or a file does not decrypt,
+  // every row found with SNMPv3 (column 2 exactly "V3") is removed.
   bool CompareIdFiles(const std::string& strLastSelectedPath, const std::string& strConfiguredPath);
   // Copies the first file over the second (bForward non-zero) or the second over the first;
   // backward copies nothing when the second file does not exist. Backslashes in both paths
@@ -131,7 +132,7 @@ class DiscoveryState {
   void WriteDiscoveryHistory();
   // Stores the address under the first free value name "0" to "1027" of the open key, or
   // nowhere when a value already holds it (compared without regard to case); with all 1028
-  // names taken by other addresses it replaces "1027".
+  // names taken by other addresses it replaces "1027". Addresses are cut at 259 bytes.
   static void StoreHistoryAddress(platform::HKEY hKey, const std::string& strAddress);
 
   // --- Selection hand-over (selection_hand_over.cpp) ---

@@ -2,7 +2,6 @@
 // credentials. The decrypted texts are wiped as soon as the request is done.
 #include "snmpsettings/v3_device_check.h"
 
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 

@@ -109,6 +109,20 @@ TEST_F(DiscoveryHistory, AddressesAreStoredOnceWithoutRegardToCase) {
                 {"0", "fe80::1%eth0"}, {"1", "10.0.0.5"}, {"2", "00000000:0000C0A80101"}}));
 }
 
+TEST_F(DiscoveryHistory, TheLongestAddressesCompareWholeAndLongerOnesAreCut) {
+  const std::string key = HistoryKey(ids::kHistoryBaseKey);
+  CreateKey(key);
+  const std::string longest(259, 'a');
+  DiscoveryState state(19);
+  state.DiscoveredAddresses = Records(
+      {longest, std::string(259, 'A'), std::string(300, 'b'), std::string(259, 'b') + "more"});
+
+  state.WriteDiscoveryHistory();
+
+  EXPECT_EQ(TextsOf(key),
+            (std::map<std::string, std::string>{{"0", longest}, {"1", std::string(259, 'b')}}));
+}
+
 // A key that already holds all 1028 names, written in one transaction.
 void FillHistory(const std::string& key) {
   std::vector<pf::RegValueEntry> values;
