@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "identify/family_selection.h"
 #include "platform/module_loader.h"
 #include "platform/network_info.h"
+#include "platform/registry.h"
+#include "snmpsettings/configured_v3_credentials.h"
 
 namespace ps {
 
@@ -138,6 +141,66 @@ class DiscoveryState : public SearchSettings {
 
   // The families IdentifyDevice keeps: those whose search-settings flag is set.
   FamilySelection SelectedFamilies() const;
+
+  // --- ID files in discovery (id_file_use.cpp) ---
+
+  // When the dialog opens: WorkingIdFilePath := the caller's working ID file and, when that
+  // file exists, IdFileCached := 1 and its credentials decrypted into IdFileCache.
+  void CacheWorkingIdFile();
+  // When the dialog is cancelled: writes the cached credentials back into WorkingIdFilePath
+  // and commits that file as the last-selected one; nothing when nothing was cached. A failed
+  // encryption shows "Unable to Generate IDFIle" and leaves the last-selected file alone.
+  void RestoreWorkingIdFile();
+  // False (SameIdCredentials := 1) when both ID files decrypt to the same user name and
+  // passwords; otherwise true (SameIdCredentials := 0). When the last-selected file exists
+  // and the cipher library loads, but the credentials differ or a file does not decrypt,
+  // every row found with SNMPv3 (column 2 exactly "V3") is removed.
+  bool CompareIdFiles(const std::string& strLastSelectedPath, const std::string& strConfiguredPath);
+  // Copies the first file over the second (bForward non-zero) or the second over the first;
+  // backward copies nothing when the second file does not exist. Backslashes in both paths
+  // become slashes (strFirstPath is changed in place). Nothing while SameIdCredentials is 1.
+  // True when the copy was made. A copy replaces its target whole, with mode 0600.
+  bool CopyIdFile(std::string& strFirstPath, std::string strSecondPath, int bForward);
+
+  std::string WorkingIdFilePath;
+  unsigned char IdFileCached = 0;
+  V3IdFileCredentials IdFileCache;  // the working file's texts and codes, wiped when they go
+  unsigned char SameIdCredentials = 0;
+
+  // --- Discovery history (discovery_history.cpp) ---
+
+  // After every search: empties the caller's history key ("...\LastDiscovered", only when
+  // it exists) and stores each address of DiscoveredAddresses once, in discovery order; then
+  // empties DiscoveredAddresses. A caller code without a history key writes nothing.
+  void WriteDiscoveryHistory();
+  // Stores the address under the first free value name "0" to "1027" of the open key, or
+  // nowhere when a value already holds it (compared without regard to case); with all 1028
+  // names taken by other addresses it replaces "1027". Addresses are cut at 259 bytes.
+  static void StoreHistoryAddress(platform::HKEY hKey, const std::string& strAddress);
+
+  // --- Selection hand-over (selection_hand_over.cpp) ---
+
+  // The engine's part of the dialog's OK, called by OnOK after its own checks: writes the six
+  // "Last Selected" values of the selected row under the caller's "...\Installer" key (the
+  // port read from the device, with the configured SNMPv3 credentials for a "V3" row). A
+  // value that cannot be written shows language string 49 and the others are still written.
+  // pSelectedRow null (not exactly one row selected): nothing is written. False, after the
+  // message "Could not load language library", when the language library cannot be loaded:
+  // OnOK then stops there and the dialog stays open. Blocks for the port read (3 s timeout).
+  bool HandOverSelection(const DeviceRow* pSelectedRow);
+  // The engine's part of the dialog's Cancel, called by OnCancel: RestoreWorkingIdFile, then
+  // the six "Last Selected" values removed (without the language library only the message).
+  void WithdrawSelection();
+
+  // --- The selected device link (selected_device_link.cpp) ---
+
+  // What selecting a usable row shows (the dialog's OnDeviceListItemChanged calls it after
+  // storing the index, and before it enables OK): reads the device's sysObjectID with the
+  // row's SNMP version, for an SNMPv3 row with the configured credentials, and returns the
+  // link text for the row's address. Nullopt, after language string 206 in a message box,
+  // when the configured ID file does not decrypt: OK then stays disabled. Blocks for the read
+  // (3 s timeout); its answer does not change the result.
+  std::optional<std::string> SelectedDeviceLink(const DeviceRow& row);
 
  protected:
   DeviceRowObserver* rowObserver_ = nullptr;

@@ -85,8 +85,10 @@ class DialogHost {
   virtual std::optional<std::string> GetOpenFileName(Dialog* owner,
                                                      const OpenFileOptions& options) = 0;
   // ShellExecute "open": opens a URL (or a file) with the desktop's opener, started with an
-  // argument vector and never through a shell. Returns a value above 32 on success, as
-  // ShellExecute does; 0 or another value of 32 or below on failure.
+  // argument vector and never through a shell. A text that starts with a URL scheme is only
+  // ever opened as that URL: when it is not a valid one, the call fails (it is never taken
+  // for a file of that name). Returns a value above 32 on success, as ShellExecute does; 0
+  // or another value of 32 or below on failure.
   virtual int ShellOpen(std::string_view target) = 0;
   // Opens an HTML help page with the desktop's opener; returns a nonzero handle for the help
   // window on success (CloseHelp takes it back), 0 on failure.

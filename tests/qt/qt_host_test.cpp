@@ -438,6 +438,14 @@ TEST(QtServices, TimersFireAndMessageBoxesShowTheirIcon) {
   EXPECT_EQ(answer, IDOK);
 }
 
+// A link that is not a valid URL (an IPv6 zone with a bare "%") fails, so the hyperlink
+// beeps; it is never opened as a file of that name. Nothing is opened here.
+TEST(QtServices, ALinkThatIsNoValidUrlIsNotOpened) {
+  DialogHost& host = testing::QtHostForTests();
+  EXPECT_LE(host.ShellOpen("http://[fe80::1%eth0]:8080"), 32);
+  EXPECT_LE(host.ShellOpen("http://00000000:0000c0a80101:8080"), 32);
+}
+
 // A message box with no dialog to own it (the platform layer's MessageBoxA) shows on the Qt
 // host while it is up, not on stderr: the program, the library and the plugin share one
 // platform layer and so one message-box handler.

@@ -85,7 +85,9 @@ void WriteConfig(const std::filesystem::path& file) {
       << "sysName " << LoopbackSnmpdValues::kSysName << "\n"
       << "sysLocation " << LoopbackSnmpdValues::kSysLocation << "\n"
       << "override ." << LoopbackSnmpdValues::kPrinterNameOid << " octet_str \""
-      << LoopbackSnmpdValues::kPrinterName << "\"\n";
+      << LoopbackSnmpdValues::kPrinterName << "\"\n"
+      << "override ." << LoopbackSnmpdValues::kPortOid << " octet_str \""
+      << LoopbackSnmpdValues::kPort << "\"\n";
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ struct LoopbackSnmpdValues {
   static constexpr const char* kSysLocation = "Lab bench 3";
   static constexpr const char* kPrinterNameOid = "1.3.6.1.2.1.43.5.1.1.16.1";
   static constexpr const char* kPrinterName = "Elm 2400";
+  // The port object the discovery's hand-over reads from a selected printer.
+  static constexpr const char* kPortOid = "1.3.6.1.4.1.271828.2.3.50.1.6.1.2.1.1.7.1.1";
+  static constexpr const char* kPort = "9100";
 };
 
 class LoopbackSnmpd {

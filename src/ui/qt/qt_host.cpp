@@ -13,6 +13,7 @@
 
 #include "ui/qt/qt_conversions.h"
 #include "ui/qt/qt_dialog_window.h"
+#include "ui/qt/shell_target.h"
 
 namespace ps::ui::qt {
 namespace {
@@ -166,16 +167,14 @@ std::optional<std::string> QtHost::GetOpenFileName(Dialog* /*owner*/,
 }
 
 int QtHost::ShellOpen(std::string_view target) {
-  // The desktop's opener runs with the URL as one argument (no shell). A text without a
-  // scheme is a file path, made absolute so that it can never be taken for an option.
-  const QString text = FromUtf8(target);
-  QUrl url(text, QUrl::StrictMode);
-  if (!url.isValid() || url.scheme().size() < 2) {
-    url = QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
-  }
+  // The desktop's opener runs with the URL as one argument (no shell). A link that is not a
+  // valid URL is not opened at all (never as a file of that name).
   constexpr int kOpened = 42;         // any value above 32 is success
   constexpr int kNoAssociation = 31;  // SE_ERR_NOASSOC
-  return QDesktopServices::openUrl(url) ? kOpened : kNoAssociation;
+  constexpr int kNotFound = 2;        // SE_ERR_FNF
+  const std::optional<QUrl> url = ShellTargetUrl(FromUtf8(target));
+  if (!url) return kNotFound;
+  return QDesktopServices::openUrl(*url) ? kOpened : kNoAssociation;
 }
 
 UINT_PTR QtHost::OpenHelpPage(Dialog* /*owner*/, const std::filesystem::path& page) {

@@ -1,0 +1,115 @@
+// The discovery history: after every search the addresses it found, each once, as the values
+// "0", "1", ... of the caller's "LastDiscovered" key, which the calling program reads. The key
+// is the caller's to create; without it no history is kept.
+#include <array>
+#include <string>
+
+#include "discovery/discovery_state.h"
+#include "outside/language_library.h"
+#include "outside/string_ids.h"
+#include "platform/ascii_case.h"
+#include "platform/registry.h"
+#include "platform/registry_access.h"
+
+namespace ps {
+namespace {
+
+namespace pf = ps::platform;
+
+// The history holds up to 1028 addresses, "0" to "1027".
+constexpr int kHistoryValueCount = 1028;
+// Stored values are read into a buffer of this size, as the addresses are written.
+constexpr pf::DWORD kHistoryValueSize = 260;
+
+// The callers that keep a history, and the language string of their base key.
+struct HistoryKeyEntry {
+  int nCallerCode;
+  pf::UINT nBaseKeyString;
+};
+constexpr std::array kHistoryKeys = {
+    HistoryKeyEntry{4, ids::kDocMonHistoryBaseKey}, HistoryKeyEntry{5, ids::kDocMonHistoryBaseKey},
+    HistoryKeyEntry{12, ids::kToolsBaseKey},        HistoryKeyEntry{21, ids::kToolsBaseKey},
+    HistoryKeyEntry{19, ids::kHistoryBaseKey},      HistoryKeyEntry{23, ids::kHistoryBaseKey},
+    HistoryKeyEntry{28, ids::kHistoryBaseKey},      HistoryKeyEntry{31, ids::kHistoryBaseKey},
+    HistoryKeyEntry{47, ids::kHistoryBaseKey},      HistoryKeyEntry{88, ids::kHistoryBaseKey},
+    HistoryKeyEntry{89, ids::kHistoryBaseKey},      HistoryKeyEntry{91, ids::kHistoryBaseKey},
+    HistoryKeyEntry{92, ids::kHistoryBaseKey},      HistoryKeyEntry{93, ids::kHistoryBaseKey},
+    HistoryKeyEntry{94, ids::kHistoryBaseKey},      HistoryKeyEntry{96, ids::kHistoryBaseKey},
+    HistoryKeyEntry{100, ids::kHistoryBaseKey},     HistoryKeyEntry{101, ids::kHistoryBaseKey},
+    HistoryKeyEntry{102, ids::kHistoryBaseKey},     HistoryKeyEntry{103, ids::kHistoryBaseKey},
+    HistoryKeyEntry{124, ids::kHistoryBaseKey},     HistoryKeyEntry{125, ids::kHistoryBaseKey},
+    HistoryKeyEntry{126, ids::kHistoryBaseKey},     HistoryKeyEntry{127, ids::kHistoryBaseKey},
+    HistoryKeyEntry{128, ids::kHistoryBaseKey},     HistoryKeyEntry{137, ids::kHistoryBaseKey},
+    HistoryKeyEntry{138, ids::kHistoryBaseKey},     HistoryKeyEntry{139, ids::kHistoryBaseKey},
+    HistoryKeyEntry{140, ids::kHistoryBaseKey},     HistoryKeyEntry{142, ids::kHistoryBaseKey},
+};
+
+// "<base key>\LastDiscovered" of the caller; "" for a caller without a history or without
+// the language library.
+std::string HistoryKeyPath(int nCallerCode) {
+  for (const HistoryKeyEntry& entry : kHistoryKeys) {
+    if (entry.nCallerCode != nCallerCode) continue;
+    const LanguageLibrary language;
+    const std::string strBase = language.Load(entry.nBaseKeyString);
+    return strBase.empty() ? std::string() : strBase + "\\LastDiscovered";
+  }
+  return {};
+}
+
+// Deletes the value at index 0 until there is none left (or one cannot be deleted).
+void RemoveAllValues(pf::HKEY hKey) {
+  for (;;) {
+    char szName[pf::kMaxValueNameLength + 1] = {};
+    pf::DWORD nNameLength = sizeof szName;
+    if (pf::RegEnumValueA(hKey, 0, szName, &nNameLength, nullptr, nullptr, nullptr) !=
+        pf::ERROR_SUCCESS) {
+      return;
+    }
+    if (pf::RegDeleteValueA(hKey, szName) != pf::ERROR_SUCCESS) return;
+  }
+}
+
+void SetTextValue(pf::HKEY hKey, const std::string& strName, const std::string& strText) {
+  // Stored with its terminating NUL.
+  pf::RegSetValueExA(hKey, strName.c_str(), pf::REG_SZ,
+                     reinterpret_cast<const pf::BYTE*>(strText.c_str()),
+                     static_cast<pf::DWORD>(strText.size() + 1));
+}
+
+}  // namespace
+
+void DiscoveryState::WriteDiscoveryHistory() {
+  const std::string strKeyPath = HistoryKeyPath(CallerCode);
+  if (!strKeyPath.empty()) {
+    // Opened, never created: a caller that wants a history creates its key.
+    if (pf::UniqueHKEY key =
+            pf::OpenRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_ALL_ACCESS)) {
+      RemoveAllValues(key.get());
+      for (const HistoryRecord& record : DiscoveredAddresses) {
+        StoreHistoryAddress(key.get(), record.address);
+      }
+    }
+  }
+  DiscoveredAddresses.clear();
+}
+
+void DiscoveryState::StoreHistoryAddress(pf::HKEY hKey, const std::string& strAddress) {
+  // An address is kept as a 260-byte buffer holds it.
+  const std::string strStored = strAddress.substr(0, kHistoryValueSize - 1);
+  for (int i = 0; i < kHistoryValueCount; ++i) {
+    const std::string strName = std::to_string(i);
+    char szStored[kHistoryValueSize + 1] = {};  // one more: a value may lack its NUL
+    pf::DWORD nSize = kHistoryValueSize;
+    const pf::LONG nResult = pf::RegQueryValueExA(hKey, strName.c_str(), nullptr,
+                                                  reinterpret_cast<pf::BYTE*>(szStored), &nSize);
+    if (nResult == pf::ERROR_FILE_NOT_FOUND) {
+      SetTextValue(hKey, strName, strStored);
+      return;
+    }
+    // A value too long for the buffer holds no address of ours: the name counts as taken.
+    if (nResult == pf::ERROR_SUCCESS && pf::EqualsIgnoreAsciiCase(szStored, strStored)) return;
+  }
+  SetTextValue(hKey, std::to_string(kHistoryValueCount - 1), strStored);
+}
+
+}  // namespace ps

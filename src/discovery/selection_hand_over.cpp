@@ -1,0 +1,139 @@
+// The selection hand-over: writing the six "Last Selected" values at OK, with the port read
+// from the device (with the configured SNMPv3 credentials), and removing them at Cancel.
+#include "discovery/selection_hand_over.h"
+
+#include <array>
+
+#include "discovery/discovery_state.h"
+#include "outside/prn_snmp.h"
+#include "outside/string_ids.h"
+#include "platform/message_box.h"
+#include "platform/registry_access.h"
+
+namespace ps {
+namespace {
+
+namespace pf = ps::platform;
+
+constexpr const char* kNoLanguageLibrary = "Could not load language library";
+
+// A column text as a 260-byte buffer holds it.
+constexpr std::size_t kColumnTextLimit = 259;
+
+// The values OK writes from the selected row's columns, in order.
+struct ColumnValue {
+  const char* szName;
+  std::string DeviceRow::*column;
+};
+constexpr std::array kColumnValues = {
+    ColumnValue{kLastSelectedIp, &DeviceRow::address},
+    ColumnValue{kLastSelectedName, &DeviceRow::name},
+    ColumnValue{kLastSelectedLocation, &DeviceRow::location},
+    ColumnValue{kLastSelectedModel, &DeviceRow::model},
+    ColumnValue{kLastSelectedSnmpVersion, &DeviceRow::versionText},
+};
+
+// The six values Cancel removes.
+constexpr std::array kAllHandOverValues = {kLastSelectedIp,       kLastSelectedName,
+                                           kLastSelectedLocation, kLastSelectedModel,
+                                           kLastSelectedPort,     kLastSelectedSnmpVersion};
+
+// Writes one text value (with its NUL); a failure shows string 49.
+bool WriteHandOverValue(pf::HKEY hKey, const char* szName, std::string_view text,
+                        const LanguageLibrary& language) {
+  const std::string strText(text.substr(0, kColumnTextLimit));
+  const bool bWritten =
+      pf::RegSetValueExA(hKey, szName, pf::REG_SZ,
+                         reinterpret_cast<const pf::BYTE*>(strText.c_str()),
+                         static_cast<pf::DWORD>(strText.size() + 1)) == pf::ERROR_SUCCESS;
+  if (!bWritten) {
+    const std::string strMessage = language.Load(ids::kHandOverWriteFailed);
+    pf::MessageBoxA(nullptr, strMessage.c_str(), "", pf::MB_OK);
+  }
+  return bWritten;
+}
+
+// The port read's credentials: the configured ID file's, when the version mode uses SNMPv3
+// and the file decrypts; the component's defaults otherwise.
+void GiveConfiguredCredentials(CPrnSnmp& snmp, int nCallerCode) {
+  const ConfiguredSnmp configured = ReadConfiguredSnmp(nCallerCode);
+  if (!UsesSnmpV3(configured.nVersion)) return;
+  V3IdFileCredentials credentials;
+  if (DecryptIdFileCredentials(configured.strIdFilePath, credentials) ==
+      IdFileDecryption::kDecrypted) {
+    PopulateV3Credentials(snmp, credentials);
+  }
+}
+
+}  // namespace
+
+std::string HandOverKeyPath(const LanguageLibrary& language) {
+  const std::string strBase = language.Load(ids::kHandOverBaseKey);
+  return strBase.empty() ? std::string() : strBase + "\\Installer";
+}
+
+bool WriteSelectionValues(pf::HKEY hKey, const DeviceRow& row, const LanguageLibrary& language) {
+  bool bVersionWritten = false;
+  for (const ColumnValue& value : kColumnValues) {
+    const bool bWritten = WriteHandOverValue(hKey, value.szName, row.*value.column, language);
+    if (value.column == &DeviceRow::versionText) bVersionWritten = bWritten;
+  }
+  return bVersionWritten;
+}
+
+void WriteSelectedPort(pf::HKEY hKey, const char* szPort, const LanguageLibrary& language) {
+  WriteHandOverValue(hKey, kLastSelectedPort, szPort ? szPort : "", language);
+}
+
+int HandOverSnmpVersion(std::string_view versionText) {
+  if (versionText == "V1/V2") return 1;
+  if (versionText == "V3") return 3;
+  return 0;
+}
+
+void AimPortQuery(CPrnSnmp& snmp, const DeviceRow& row, bool bVersionWritten) {
+  if (bVersionWritten) {
+    if (const int nVersion = HandOverSnmpVersion(row.versionText)) snmp.SetSnmpVersion(nVersion);
+  }
+  const std::string strAddress = row.address.substr(0, kColumnTextLimit);
+  snmp.SetPduAndTimeoutAndAddress(kSelectedPortOid, 3, strAddress.c_str());
+}
+
+bool DiscoveryState::HandOverSelection(const DeviceRow* pSelectedRow) {
+  const ps::LanguageLibrary language;
+  if (!language.IsLoaded()) {
+    pf::MessageBoxA(nullptr, kNoLanguageLibrary, "", pf::MB_OK);
+    return false;
+  }
+  CPrnSnmp snmp;
+  GiveConfiguredCredentials(snmp, CallerCode);
+
+  // An empty path would name HKEY_CURRENT_USER itself: no key, nothing written.
+  const std::string strKeyPath = HandOverKeyPath(language);
+  if (strKeyPath.empty()) return true;
+  pf::UniqueHKEY key = pf::CreateRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_ALL_ACCESS);
+  if (!key || pSelectedRow == nullptr) return true;
+
+  const bool bVersionWritten = WriteSelectionValues(key.get(), *pSelectedRow, language);
+  AimPortQuery(snmp, *pSelectedRow, bVersionWritten);
+  char szPort[CPrnSnmp::kValueBufferSize] = {};
+  snmp.SnmpGetStringValue(szPort);  // no answer leaves the text empty
+  WriteSelectedPort(key.get(), szPort, language);
+  return true;
+}
+
+void DiscoveryState::WithdrawSelection() {
+  RestoreWorkingIdFile();
+  const ps::LanguageLibrary language;
+  if (!language.IsLoaded()) {
+    pf::MessageBoxA(nullptr, kNoLanguageLibrary, "", pf::MB_OK);
+    return;
+  }
+  const std::string strKeyPath = HandOverKeyPath(language);
+  if (strKeyPath.empty()) return;
+  const pf::UniqueHKEY key = pf::OpenRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_WRITE);
+  if (!key) return;
+  for (const char* szName : kAllHandOverValues) pf::RegDeleteValueA(key.get(), szName);
+}
+
+}  // namespace ps

@@ -1,0 +1,238 @@
+// The selection hand-over: the six "Last Selected" values that OK writes (the port read from a
+// loopback snmpd, over SNMPv3 with the configured credentials for a "V3" row), string 49 for
+// each value that cannot be written, Cancel's removal and ID-file write-back; and what
+// selecting a row shows as its link.
+#include "discovery/selection_hand_over.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "discovery/discovery_state.h"
+#include "handover_test_support.h"
+#include "outside/string_ids.h"
+#include "snmp/loopback_snmpd.h"
+#include "snmpsettings/snmp_settings_store.h"
+
+namespace ps {
+namespace {
+
+namespace pf = ps::platform;
+using snmp::testing::LoopbackSnmpd;
+using snmp::testing::LoopbackSnmpdValues;
+using test::IdFileTexts;
+using test::TextsOf;
+
+constexpr int kCaller = 129;
+
+using Values = std::map<std::string, std::string>;
+
+class SelectionHandOver : public ::testing::Test {
+ protected:
+  std::string HandOverKey() const { return test::Text(ids::kHandOverBaseKey) + "\\Installer"; }
+
+  // The caller's SNMP settings record: the version mode and an ID file holding texts.
+  void Configure(int version, const IdFileTexts* texts) {
+    test::SetValue(store_.KeyPath(), "SNMPVersion", pf::REG_DWORD, test::DwordBytes(version));
+    test::SetValue(store_.KeyPath(), "IDFilePath", pf::REG_SZ, store_.WorkingIdFile());
+    if (texts) {
+      ASSERT_TRUE(test::WriteIdFile(store_.WorkingIdFile(), *texts));
+    }
+  }
+
+  test::ScratchHome home_;
+  const CSnmpSettingsStore store_{kCaller};
+  DiscoveryState state_{kCaller};
+  test::MessageBoxes boxes_;
+};
+
+class SelectionHandOverWithAgent : public SelectionHandOver {
+ protected:
+  void SetUp() override {
+    if (!agent_.available()) GTEST_SKIP() << "snmpd is not available";
+  }
+  LoopbackSnmpd agent_;
+};
+
+TEST_F(SelectionHandOverWithAgent, OkWritesTheSixValuesOfTheSelectedRow) {
+  const DeviceRow row = test::Row(agent_.ipv4(), "V1/V2");
+
+  EXPECT_TRUE(state_.HandOverSelection(&row));
+
+  EXPECT_EQ(TextsOf(HandOverKey()), (Values{{kLastSelectedIp, agent_.ipv4()},
+                                            {kLastSelectedName, row.name},
+                                            {kLastSelectedLocation, "Room 12"},
+                                            {kLastSelectedModel, "Elm 2400"},
+                                            {kLastSelectedSnmpVersion, "V1/V2"},
+                                            {kLastSelectedPort, LoopbackSnmpdValues::kPort}}));
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// The port of a "V3" row is read with the configured ID file's credentials, so the agent
+// answers only when they reach it in the right order and with the right protocol codes.
+struct V3Case {
+  const char* name;
+  int configuredVersion;
+  IdFileTexts texts;
+  const char* port;
+};
+
+class V3PortQuery : public SelectionHandOverWithAgent,
+                    public ::testing::WithParamInterface<V3Case> {};
+
+TEST_P(V3PortQuery, UsesTheConfiguredCredentials) {
+  Configure(GetParam().configuredVersion, &GetParam().texts);
+  const DeviceRow row = test::Row(agent_.ipv4(), "V3");
+
+  EXPECT_TRUE(state_.HandOverSelection(&row));
+
+  Values values = TextsOf(HandOverKey());
+  EXPECT_EQ(values[kLastSelectedSnmpVersion], "V3");
+  EXPECT_EQ(values[kLastSelectedPort], GetParam().port);
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Credentials, V3PortQuery,
+    ::testing::Values(
+        V3Case{"Md5Des", 3, IdFileTexts{"md5des", "authpass1", "privpass1", 1, 2}, "9100"},
+        V3Case{"ShaDesWithBothVersions", 13, IdFileTexts{"shades", "authpass2", "privpass2", 2, 2},
+               "9100"},
+        V3Case{"AuthenticationOnly", 3, IdFileTexts{"authonly", "authpass3", "", 1, 1}, "9100"},
+        V3Case{"WrongPassword", 3, IdFileTexts{"md5des", "wrongpass", "privpass1", 1, 2}, ""},
+        // Version mode 1: the ID file is not used, the read has no credentials.
+        V3Case{"VersionOneMode", 1, IdFileTexts{"md5des", "authpass1", "privpass1", 1, 2}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SelectionHandOver, WithoutASelectedRowEarlierValuesStay) {
+  test::CreateKey(HandOverKey());
+  test::SetValue(HandOverKey(), kLastSelectedIp, pf::REG_SZ, std::string("10.0.0.9\0", 9));
+
+  EXPECT_TRUE(state_.HandOverSelection(nullptr));
+
+  EXPECT_EQ(TextsOf(HandOverKey()), (Values{{kLastSelectedIp, "10.0.0.9"}}));
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(SelectionHandOver, EachValueThatCannotBeWrittenShowsString49) {
+  test::CreateKey(HandOverKey());
+  // A key opened for reading only refuses every write.
+  const pf::UniqueHKEY key =
+      pf::OpenRegistryKey(HKEY_CURRENT_USER, HandOverKey(), pf::KEY_QUERY_VALUE);
+  ASSERT_TRUE(key);
+  const LanguageLibrary language;
+
+  EXPECT_FALSE(WriteSelectionValues(key.get(), test::Row("10.0.0.5", "V3"), language));
+  WriteSelectedPort(key.get(), "9100", language);
+
+  ASSERT_EQ(boxes_.shown.size(), 6u);
+  for (const pf::MessageBoxRequest& box : boxes_.shown) {
+    EXPECT_EQ(box.text, test::Text(ids::kHandOverWriteFailed));
+    EXPECT_EQ(box.caption, "");
+  }
+  EXPECT_TRUE(TextsOf(HandOverKey()).empty());
+}
+
+TEST_F(SelectionHandOver, ColumnTextsAreCutAt259Bytes) {
+  test::CreateKey(HandOverKey());
+  const pf::UniqueHKEY key =
+      pf::OpenRegistryKey(HKEY_CURRENT_USER, HandOverKey(), pf::KEY_ALL_ACCESS);
+  DeviceRow row = test::Row("10.0.0.5", "V1/V2");
+  row.location = std::string(300, 'L');
+
+  EXPECT_TRUE(WriteSelectionValues(key.get(), row, LanguageLibrary()));
+
+  EXPECT_EQ(TextsOf(HandOverKey())[kLastSelectedLocation], std::string(259, 'L'));
+}
+
+TEST_F(SelectionHandOver, OnlyTheExactVersionTextsChooseTheReadsVersion) {
+  EXPECT_EQ(HandOverSnmpVersion("V1/V2"), 1);
+  EXPECT_EQ(HandOverSnmpVersion("V3"), 3);
+  for (const char* other : {"", "v3", "V3 ", "V1,V2", "V1/V2/V3"}) {
+    EXPECT_EQ(HandOverSnmpVersion(other), 0) << other;
+  }
+}
+
+TEST_F(SelectionHandOver, CancelRemovesTheSixValuesAndRestoresTheIdFile) {
+  ASSERT_TRUE(test::WriteIdFile(store_.WorkingIdFile(), IdFileTexts{}));
+  state_.CacheWorkingIdFile();
+  ASSERT_TRUE(test::WriteIdFile(store_.WorkingIdFile(), IdFileTexts{"other", "a", "b", 2, 1}));
+  test::CreateKey(HandOverKey());
+  for (const char* name :
+       {kLastSelectedIp, kLastSelectedName, kLastSelectedLocation, kLastSelectedModel,
+        kLastSelectedPort, kLastSelectedSnmpVersion, "Something Else"}) {
+    test::SetValue(HandOverKey(), name, pf::REG_SZ, std::string("x\0", 2));
+  }
+
+  state_.WithdrawSelection();
+
+  EXPECT_EQ(TextsOf(HandOverKey()), (Values{{"Something Else", "x"}}));
+  V3IdFileCredentials restored;
+  ASSERT_EQ(DecryptIdFileCredentials(store_.WorkingIdFile(), restored),
+            IdFileDecryption::kDecrypted);
+  EXPECT_STREQ(restored.szUserName, "md5des");
+  EXPECT_EQ(test::ReadFile(store_.LastSelectedIdFile()), test::ReadFile(store_.WorkingIdFile()));
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(SelectionHandOver, CancelWithoutAnyHandOverCreatesNoKey) {
+  state_.WithdrawSelection();
+  EXPECT_FALSE(test::KeyExists(HandOverKey()));
+}
+
+TEST_F(SelectionHandOver, WithoutTheLanguageLibraryNothingIsWrittenOrRemoved) {
+  test::CreateKey(HandOverKey());
+  const std::string key = HandOverKey();
+  test::SetValue(key, kLastSelectedIp, pf::REG_SZ, std::string("10.0.0.9\0", 9));
+  pf::testing::TempFolder empty;
+  pf::testing::ScopedEnv modules("PRINTSCOUT_MODULE_PATH", empty.path().string());
+  const DeviceRow row = test::Row("10.0.0.5", "V1/V2");
+
+  EXPECT_FALSE(state_.HandOverSelection(&row));
+  state_.WithdrawSelection();
+
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  for (const pf::MessageBoxRequest& box : boxes_.shown) {
+    EXPECT_EQ(box.text, "Could not load language library");
+    EXPECT_EQ(box.caption, "");
+  }
+  EXPECT_EQ(TextsOf(key), (Values{{kLastSelectedIp, "10.0.0.9"}}));
+}
+
+// --- The selected device's link ----------------------------------------------------------------
+
+TEST_F(SelectionHandOver, AV3RowWhoseIdFileDoesNotDecryptShowsString206AndNoLink) {
+  test::WriteFile(store_.WorkingIdFile(), "not an ID file");
+  Configure(3, nullptr);
+
+  EXPECT_EQ(state_.SelectedDeviceLink(test::Row("192.0.2.1", "V3")), std::nullopt);
+
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, test::Text(ids::kIdFileUnreadable));
+  EXPECT_EQ(boxes_.shown[0].caption, "");
+  EXPECT_EQ(boxes_.shown[0].type, pf::MB_ICONSTOP);
+}
+
+TEST_F(SelectionHandOver, AV3RowReadsWithoutCredentialsWhenVersionOneIsConfigured) {
+  test::WriteFile(store_.WorkingIdFile(), "not an ID file");  // not looked at
+  Configure(1, nullptr);
+
+  EXPECT_EQ(state_.SelectedDeviceLink(test::Row("fe80::1%eth0", "V3")),
+            "http://[fe80::1%25eth0]:8080");
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(SelectionHandOverWithAgent, ARowThatAnswersShowsItsLink) {
+  const IdFileTexts texts;
+  Configure(3, &texts);
+  // Column 1 goes into the link as it is (here with the agent's port).
+  for (const char* version : {"V1/V2", "V3"}) {
+    EXPECT_EQ(state_.SelectedDeviceLink(test::Row(agent_.ipv4(), version)),
+              "http://" + agent_.ipv4() + ":8080");
+  }
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+}  // namespace
+}  // namespace ps
