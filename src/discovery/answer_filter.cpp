@@ -1,7 +1,8 @@
-// The answers a discovery run keeps and its one debug line (see answer_filter.h).
+// The answers a discovery run keeps, their texts and its one debug line (see answer_filter.h).
 #include "discovery/answer_filter.h"
 
 #include "address/ipv6_range.h"
+#include "discovery/answer_text.h"
 #include "platform/debug_log.h"
 
 namespace ps {
@@ -18,6 +19,14 @@ bool KeepsAnswer(SearchTransport transport, const std::string& szAddress,
              IsInIPv6Range(szAddress, range.IPv6RangeFrom, range.IPv6RangeTo);
   }
   return false;
+}
+
+std::optional<std::string> AddressToHandOver(const SearchPass& pass, std::string_view printable,
+                                             const AnswerRange& range) {
+  std::string szAddress = AnswerAddressText(pass.transport, printable);
+  if (!KeepsAnswer(pass.transport, szAddress, range)) return std::nullopt;
+  WriteHandOverDebugLine(pass, szAddress);
+  return szAddress;
 }
 
 void WriteHandOverDebugLine(const SearchPass& pass, const std::string& szAddress) {

@@ -1,5 +1,5 @@
-// Which answers of a discovery run are handed to the identification, and the debug line the
-// run writes for some of them.
+// Which answers of a discovery run are handed to the identification, with what address text,
+// and the debug line the run writes for some of them.
 //
 // IPX answers are all kept. IPv4 answers are kept when they lie in the range RangeFrom to
 // RangeTo, both inclusive (with "Search local subnet" the range is the subnet's). IPv6 answers
@@ -8,7 +8,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "discovery/search_pass.h"
 
@@ -30,6 +32,12 @@ struct AnswerRange {
 
 // True when the answer with this address text (answer_text.h) is handed over.
 bool KeepsAnswer(SearchTransport transport, const std::string& szAddress, const AnswerRange& range);
+
+// The address text (answer_text.h) of a responder's printable text that the pass hands to the
+// identification, or nullopt when the answer is not kept; for a kept answer of the SNMPv3
+// pass over IPv4 the debug line is written first. The one step of a run per answer.
+std::optional<std::string> AddressToHandOver(const SearchPass& pass, std::string_view printable,
+                                             const AnswerRange& range);
 
 // Writes the address to the debug output (OutputDebugStringA) when the pass is the SNMPv3
 // pass over IPv4: the run calls it for each answer it keeps, just before handing it over.

@@ -2,10 +2,11 @@
 // the discovery dialog's) makes of the printable text of a responder (DiscoveredAddress::
 // get_printable) before it reads or lists the device.
 //
-// | Transport | Printable text                       | Address text                  |
-// | Ipx       | "network-node/socket"                | "network:node" (first "-")    |
-// | IPv4      | "a.b.c.d/port"                       | "a.b.c.d"                     |
-// | IPv6      | "[address]/port", "[fe80:...%eth0]/161" | "address", "fe80:...%eth0"  |
+// | Transport | Printable text         | Address text                                    |
+// | Ipx       | "network-node/socket"  | "network:node" (the first "-" only)             |
+// | IPv4      | "a.b.c.d/port"         | "a.b.c.d"                                       |
+// | IPv6      | "[address]/port"       | "address"; a link-local one with its interface, |
+// |           |                        | "fe80:...:a3e5%eth0"                            |
 //
 // The interface of a link-local IPv6 answer stays with its address: without it the device
 // could not be reached again.

@@ -85,5 +85,30 @@ TEST(HandOverDebugLine, OnlyTheSnmpV3PassOverIPv4WritesTheAddress) {
   EXPECT_EQ(written(SearchTransport::Ipx, 3), "");
 }
 
+TEST(AddressToHandOver, TextOfEachKeptAnswerAndTheDebugLineOfTheKeptOnesOnly) {
+  platform::testing::ScopedEnv debug("PRINTSCOUT_DEBUG", "1");
+  AnswerRange range;
+  range.IPv4InRange = [](const std::string& address) { return address == "192.168.1.20"; };
+  range.IPv6RangeFrom = range.IPv6RangeTo = "fe80::11";
+  SearchPass v3;
+  v3.transport = SearchTransport::IPv4;
+  v3.versionSelector = 3;
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(AddressToHandOver(v3, "192.168.1.20/161", range), "192.168.1.20");
+  EXPECT_EQ(AddressToHandOver(v3, "192.168.1.21/161", range), std::nullopt);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "192.168.1.20\n");
+
+  SearchPass v6;
+  v6.transport = SearchTransport::IPv6;
+  EXPECT_EQ(AddressToHandOver(v6, "[fe80:0000:0000:0000:0000:0000:0000:0011%eth0]/161", range),
+            "fe80:0000:0000:0000:0000:0000:0000:0011%eth0");
+  EXPECT_EQ(AddressToHandOver(v6, "[fe80:0000:0000:0000:0000:0000:0000:0012%eth0]/161", range),
+            std::nullopt);
+  SearchPass ipx;
+  ipx.transport = SearchTransport::Ipx;
+  EXPECT_EQ(AddressToHandOver(ipx, "00000001-000000000001/36879", range), "00000001:000000000001");
+}
+
 }  // namespace
 }  // namespace ps
