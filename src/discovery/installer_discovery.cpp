@@ -11,41 +11,21 @@
 #include <optional>
 #include <thread>
 
+#include "discovery/answer_text.h"
 #include "discovery/discovery_state.h"
 #include "discovery/ordered_search.h"
+#include "discovery/search_plan.h"
 #include "discovery/search_snmp.h"
 #include "identify/installer_device_reads.h"
 #include "identify/installer_report.h"
 #include "platform/config_folder.h"
 #include "platform/named_event.h"
-#include "platform/os_version.h"
 #include "platform/win32_types.h"
 
 namespace ps {
 
 std::string InstallerAddressText(InstallerPass pass, const std::string& printable) {
-  std::string szAddress = printable.substr(0, kInstallerFieldChars);  // a 260-byte buffer
-  auto cutAt = [&szAddress](char c) {
-    std::size_t at = szAddress.find(c);
-    if (at != std::string::npos) szAddress.resize(at);
-  };
-  switch (pass) {
-    case InstallerPass::Ipx: {
-      std::size_t dash = szAddress.find('-');
-      if (dash != std::string::npos) szAddress[dash] = ':';
-      cutAt('/');
-      break;
-    }
-    case InstallerPass::IPv4:
-      cutAt('/');
-      break;
-    case InstallerPass::IPv6:
-      cutAt('/');
-      if (!szAddress.empty()) szAddress.erase(0, 1);  // normally the opening "["
-      cutAt(']');
-      break;
-  }
-  return szAddress;
+  return AnswerAddressText(pass, printable);
 }
 
 namespace {
@@ -208,14 +188,6 @@ class InstallerSearch {
   InstallerRunResult result_;
 };
 
-// IPv6 is searched on systems of major version 6 and later; a failed query reads as 0.
-bool SystemSearchesIPv6() {
-  platform::OSVERSIONINFOA version{};
-  version.dwOSVersionInfoSize = 148;
-  if (!platform::GetVersionExA(&version)) version.dwMajorVersion = 0;
-  return version.dwMajorVersion > 5;
-}
-
 // The turn of this run among the installer searches of one store: a named event per
 // configuration folder, held for the whole run (and let go by the system if the run dies).
 std::optional<platform::NamedEvent> WaitForOurTurn(std::chrono::milliseconds wait) {
@@ -246,7 +218,7 @@ InstallerRunResult RunInstallerSearchWith(SearchSnmp& snmp, int callerCode,
     result.failure = InstallerRunFailure::kAnotherRun;
     return result;
   }
-  bool searchIPv6 = SystemSearchesIPv6();
+  bool searchIPv6 = SystemSearchesIPv6(OperatingSystemMajorVersion());
   InstallerSearch search(snmp, callerCode, options);
   return search.Run(searchIPv6);
 }

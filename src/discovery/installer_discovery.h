@@ -100,11 +100,8 @@ InstallerRunResult RunInstallerSearchWith(SearchSnmp& snmp, int callerCode,
 // always 1.
 int DoNetworkDiscoveryInstallerRun(int callerCode);
 
-// The address text that a pass's printable responder text reports (the transformations of
-// the installer search):
-// IPX "network-node/socket" -> "network:node" (the first "-" only), IPv4 "a.b.c.d/port" ->
-// "a.b.c.d", IPv6 "[address]/port" -> "address". A text without "/" is kept whole (for IPv6
-// its first character is still dropped and the rest cut at "]"). At most 259 characters.
+// The address text that a pass's printable responder text reports: AnswerAddressText
+// (answer_text.h), the same for every search.
 std::string InstallerAddressText(InstallerPass pass, const std::string& printable);
 
 }  // namespace ps

@@ -16,7 +16,9 @@ struct WipedIdFileTexts {
   WipedIdFileTexts() = default;
   WipedIdFileTexts(const WipedIdFileTexts&) = delete;
   WipedIdFileTexts& operator=(const WipedIdFileTexts&) = delete;
-  ~WipedIdFileTexts() {
+  ~WipedIdFileTexts() { Wipe(); }
+  // Zero-fills all four texts.
+  void Wipe() {
     explicit_bzero(szFirstText, sizeof szFirstText);
     explicit_bzero(szUserName, sizeof szUserName);
     explicit_bzero(szAuthPassword, sizeof szAuthPassword);
