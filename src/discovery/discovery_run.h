@@ -1,0 +1,75 @@
+// DiscoveryRun: one search of the discovery dialog (or of `printscout search`) over the
+// request loop, with the rows coming out exactly as the sequential algorithm gives them.
+//
+// The sequential algorithm: the passes of PlanSearchPasses one after another (IPX, IPv4,
+// IPv6; version 1/2c before SNMPv3 within each), each one broadcast wait; every responder of a
+// pass, in order of arrival, kept or dropped by the range rules (answer_filter.h), then
+// identified one after another (IdentifyDevice: sysObjectID, controller model, descriptive
+// reads), each accepted device appended as a row.
+//
+// Here every pass goes out at once and each responder is identified as soon as it answers,
+// with a bound on reads in flight (OrderedSearch); one merger releases the rows in the
+// sequential order, so the same rows and history records come out in the same order, about
+// one broadcast wait plus one read after Start() instead of six waits plus every read.
+//
+// Single-threaded: Start() and every step of the loop run on the caller's thread (a dialog's
+// handlers, with the host driving the loop; or Run() for a program without a window).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+#include "discovery/search_credentials.h"
+
+namespace ps {
+
+class DiscoveryState;
+class SearchSnmp;
+namespace snmp {
+class RequestLoop;
+}
+
+class DiscoveryRun {
+ public:
+  struct Progress {
+    std::size_t passesRunning = 0;
+    std::size_t responders = 0;  // answers kept so far
+    std::size_t rows = 0;        // rows released so far
+  };
+
+  // The run adds its rows to `state` (AddIdentifiedDeviceRow) with the state's search
+  // settings, transports and caller code as they are when Start() is called. Neither `state`
+  // nor `loop` is owned; both must outlive the run.
+  DiscoveryRun(DiscoveryState& state, snmp::RequestLoop& loop);
+  ~DiscoveryRun();
+  DiscoveryRun(const DiscoveryRun&) = delete;
+  DiscoveryRun& operator=(const DiscoveryRun&) = delete;
+
+  // Reads the caller's SNMP version mode and credentials (ReadSearchCredentials), or takes
+  // the mode given (printscout search --snmp), plans the passes and submits them all to the
+  // loop. Returns at once; nothing is sent when there is nothing to search for.
+  void Start();
+  void StartWithVersionMode(int versionMode);
+
+  // Every pass and read has ended and every row is released.
+  bool Finished() const;
+  // Steps the loop until Finished() (for a program without a window).
+  void Run();
+
+  // Called on the loop's thread whenever the progress changes; may be empty.
+  std::function<void(const Progress&)> onProgress;
+  // Reads in flight at once at most.
+  int maxInFlight = 256;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The sequential algorithm itself, blocking: each pass one after another with its full wait,
+// each identification one after another (IdentifyDevice). The reference the run's order is
+// checked against, and the peer of the benchmark. versionMode 0: the caller's stored mode.
+void RunSequentialDiscovery(DiscoveryState& state, int versionMode = 0);
+
+}  // namespace ps
