@@ -54,7 +54,9 @@ TEST(ProductBitmaps, AnimationCutsIntoSevenMaskedFramesThatDiffer) {
     const std::set<COLORREF> colours = Colours(*frame);
     EXPECT_TRUE(colours.count(ImageList::kTransparentPixel)) << "frame " << i;
     EXPECT_FALSE(colours.count(kMagenta)) << "frame " << i;
-    if (i > 1) EXPECT_NE(frame->Pixels(), frames.Image(i - 1)->Pixels()) << "frame " << i;
+    if (i > 1) {
+      EXPECT_NE(frame->Pixels(), frames.Image(i - 1)->Pixels()) << "frame " << i;
+    }
   }
 }
 

@@ -189,7 +189,9 @@ TEST(Templates, KeepEveryControlInsideTheDialogWithoutOverlaps) {
       EXPECT_GE(c.rect.top, 0);
       EXPECT_LE(c.rect.right, t->size.cx);
       // A drop-down list's height includes its open list.
-      if (c.kind != K::ComboBox) EXPECT_LE(c.rect.bottom, t->size.cy);
+      if (c.kind != K::ComboBox) {
+        EXPECT_LE(c.rect.bottom, t->size.cy);
+      }
     }
     for (size_t i = 0; i < t->controls.size(); ++i) {
       for (size_t j = i + 1; j < t->controls.size(); ++j) {
