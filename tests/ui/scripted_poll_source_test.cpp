@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../snmp/fake_agent.h"
 #include "dialogs/request_loop_source.h"
 #include "snmp/request_loop.h"
 #include "test_dialog.h"
@@ -194,6 +195,39 @@ TEST(ScriptedPollSource, ARequestLoopTimesOutOnTheVirtualClock) {
     EXPECT_EQ(loop.Outstanding(), 0u);
     EXPECT_FALSE(source.NextWakeup().has_value());
     EXPECT_TRUE(source.Descriptors().empty());
+    host.Click(IDCANCEL);
+  });
+  dlg.DoModal();
+}
+
+// The answer of an agent on loopback (its own thread, so real time) arrives while the
+// dialog is modal; the host steps the loop when the loop's socket is readable and the
+// completion runs in that step.
+TEST(ScriptedPollSource, ARequestLoopAnswerIsHandledWhenItsSocketIsReadable) {
+  GTestScriptedHost host;
+  snmp::testing::FakeAgent agent([](const snmp::testing::ReceivedRequest& request,
+                                    const snmp::testing::FakeAgent::Reply& reply) {
+    reply(snmp::testing::BuildResponse(request, "Norra 9100"), false);
+  });
+  TestDialog dlg(102);
+  snmp::RequestLoop loop({.maxInFlight = 4, .clock = [&] { return host.Now(); }});
+  RequestLoopSource source(loop);
+  std::optional<std::string> name;
+  host.ExpectDialog(102, [&] {
+    snmp::Request request;
+    request.target.address = *snmp::PeerAddress::Parse("127.0.0.1:" + std::to_string(agent.port()));
+    request.target.timeout = milliseconds(5000);
+    request.oids = {"1.3.6.1.2.1.1.5.0"};
+    loop.Submit(request, [&](const snmp::Response& r) {
+      if (const std::string* text = r.ValueText()) name = *text;
+    });
+    dlg.WatchPollSource(source);
+    host.AdvanceClock(0);  // sends the GET
+    // Real time for the agent's thread to answer; the virtual clock stands still.
+    for (int i = 0; i < 100 && !name; ++i) host.PollSockets(100);
+    ASSERT_TRUE(name.has_value());
+    EXPECT_EQ(*name, "Norra 9100");
+    EXPECT_EQ(loop.Outstanding(), 0u);
     host.Click(IDCANCEL);
   });
   dlg.DoModal();

@@ -1,0 +1,95 @@
+// QtHost drives a poll source while a dialog is modal: a datagram on a loopback UDP socket
+// and the source's wake-up each bring a step from Qt's event loop (a socket notifier, a
+// single-shot timer), nothing steps it while it has nothing to wait for, and nothing after
+// it was unwatched or its window went. A step may end the dialog or unwatch its source.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <chrono>
+
+#include "qt_test_support.h"
+#include "ui_support/fake_poll_source.h"
+
+namespace ps::ui {
+namespace {
+
+using ps::platform::IDCANCEL;
+using ps::platform::IDOK;
+using std::chrono::milliseconds;
+using testing::DatagramWaits;
+using testing::FakePollSource;
+using testing::LoopbackUdp;
+using testing::RunShown;
+
+// What QTest::qWaitFor may wait for at most: a bound, so that a fault fails instead of
+// hanging; nothing here depends on how long it takes.
+constexpr int kPatienceMs = 5000;
+
+TEST(QtPollWatch, StepsOnDataAndAtTheWakeupWhileTheDialogIsModal) {
+  DialogHost& host = testing::QtHostForTests();
+  LoopbackUdp udp;
+  ASSERT_TRUE(udp.reader.IsOpen());
+  FakePollSource source([&host] { return host.Now(); }, udp.reader.get());
+  Dialog dlg(3002);
+  RunShown(dlg, [&](QWidget*) {
+    ASSERT_TRUE(dlg.WatchPollSource(source));
+    ASSERT_TRUE(udp.Send("first"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return source.datagrams == 1; }, kPatienceMs));
+    EXPECT_EQ(source.Steps(), 1) << "one step for one datagram";
+
+    source.WakeAt(host.Now() + milliseconds(20));
+    dlg.WatchPollSource(source);  // the new wake-up
+    EXPECT_TRUE(QTest::qWaitFor([&] { return source.wakeupsTaken == 1; }, kPatienceMs));
+    EXPECT_GE(source.stepTimes.back() - source.stepTimes.front(), milliseconds(20))
+        << "not before the wake-up";
+    const int steps = source.Steps();
+    QTest::qWait(60);
+    EXPECT_EQ(source.Steps(), steps) << "nothing to wait for: no step, no spinning";
+
+    dlg.UnwatchPollSource(source);
+    ASSERT_TRUE(udp.Send("after"));
+    source.WakeAt(host.Now());
+    QTest::qWait(60);
+    EXPECT_EQ(source.Steps(), steps) << "never stepped after unwatch";
+    EXPECT_TRUE(DatagramWaits(udp.reader.get()));
+    dlg.EndDialog(IDCANCEL);
+  });
+}
+
+TEST(QtPollWatch, AStepMayEndTheDialogAndTheWatchGoesWithTheWindow) {
+  DialogHost& host = testing::QtHostForTests();
+  LoopbackUdp udp;
+  FakePollSource source([&host] { return host.Now(); }, udp.reader.get());
+  Dialog dlg(3002);
+  int result = RunShown(dlg, [&](QWidget*) {
+    dlg.WatchPollSource(source);
+    source.onStep = [&] { dlg.EndDialog(IDOK); };
+    ASSERT_TRUE(udp.Send("done"));
+    // The modal loop runs on; the step ends it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.HasEnded(); }, kPatienceMs));
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(source.Steps(), 1);
+  ASSERT_TRUE(udp.Send("late"));
+  source.WakeAt(host.Now());
+  QTest::qWait(60);
+  EXPECT_EQ(source.Steps(), 1) << "the window took the watch with it";
+
+  // A source that unwatches itself inside its step.
+  Dialog again(3002);
+  FakePollSource self([&host] { return host.Now(); }, udp.reader.get());
+  self.onStep = [&] { again.UnwatchPollSource(self); };
+  RunShown(again, [&](QWidget*) {
+    self.WakeAt(host.Now());
+    again.WatchPollSource(self);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return self.Steps() == 1; }, kPatienceMs));
+    self.WakeAt(host.Now());
+    ASSERT_TRUE(udp.Send("more"));
+    QTest::qWait(60);
+    EXPECT_EQ(self.Steps(), 1);
+    again.EndDialog(IDCANCEL);
+  });
+}
+
+}  // namespace
+}  // namespace ps::ui
