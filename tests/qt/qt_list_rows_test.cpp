@@ -122,6 +122,11 @@ TEST(QtListRows, RowsOneByOneKeepSelectionScrollPositionAndColumnWidths) {
     EXPECT_FALSE(tree->topLevelItem(25)->isSelected());
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(40));
     EXPECT_EQ(tree->verticalScrollBar()->value(), scroll) << "focus by code does not scroll";
+    list->DeleteItem(40);  // the focused row goes, and Qt's current item moves
+    ProcessEvents();
+    EXPECT_EQ(tree->verticalScrollBar()->value(), scroll);
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
+    EXPECT_EQ(counts.resets, 0);
     dlg.EndDialog(IDCANCEL);
   });
 }

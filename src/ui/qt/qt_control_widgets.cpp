@@ -390,6 +390,8 @@ class ListViewWidget final : public ControlWidget {
   void SyncRow(RowChange change, int row) override {
     if (row < 0) return;
     const QSignalBlocker block(tree_);
+    // Removing the current row moves Qt's current item, which would scroll the list to it.
+    const NoAutoScroll still(*tree_);
     switch (change) {
       case RowChange::Inserted:
         if (row < list_.GetItemCount()) {
@@ -399,6 +401,7 @@ class ListViewWidget final : public ControlWidget {
         break;
       case RowChange::Removed:
         delete tree_->takeTopLevelItem(row);
+        DropSelectionTheListHasNot();
         break;
       case RowChange::Texts:
         if (QTreeWidgetItem* item = tree_->topLevelItem(row); item && row < list_.GetItemCount()) {
@@ -502,10 +505,33 @@ class ListViewWidget final : public ControlWidget {
     const bool selected = list_.GetItemState(row, LVIS_SELECTED) != 0;
     if (item->isSelected() != selected) item->setSelected(selected);
     if (list_.GetItemState(row, LVIS_FOCUSED) && tree_->currentItem() != item) {
-      const bool autoScroll = tree_->hasAutoScroll();
-      tree_->setAutoScroll(false);
+      const NoAutoScroll still(*tree_);
       tree_->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-      tree_->setAutoScroll(autoScroll);
+    }
+  }
+
+  // Keeps the view where the user scrolled it while the layer changes rows or the focus.
+  class NoAutoScroll {
+   public:
+    explicit NoAutoScroll(QTreeWidget& tree) : tree_(tree), was_(tree.hasAutoScroll()) {
+      tree_.setAutoScroll(false);
+    }
+    ~NoAutoScroll() { tree_.setAutoScroll(was_); }
+    NoAutoScroll(const NoAutoScroll&) = delete;
+    NoAutoScroll& operator=(const NoAutoScroll&) = delete;
+
+   private:
+    QTreeWidget& tree_;
+    bool was_;
+  };
+
+  // A single-selection view selects the next row when the current one is removed; the
+  // list's selection is the layer's, so that row is shown unselected again.
+  void DropSelectionTheListHasNot() {
+    for (QTreeWidgetItem* item : tree_->selectedItems()) {
+      if (list_.GetItemState(tree_->indexOfTopLevelItem(item), LVIS_SELECTED) == 0) {
+        item->setSelected(false);
+      }
     }
   }
 
