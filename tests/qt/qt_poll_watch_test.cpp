@@ -6,8 +6,13 @@
 
 #include <QTest>
 #include <chrono>
+#include <optional>
+#include <string>
 
+#include "../snmp/fake_agent.h"
+#include "dialogs/request_loop_source.h"
 #include "qt_test_support.h"
+#include "snmp/request_loop.h"
 #include "ui_support/fake_poll_source.h"
 
 namespace ps::ui {
@@ -88,6 +93,47 @@ TEST(QtPollWatch, AStepMayEndTheDialogAndTheWatchGoesWithTheWindow) {
     QTest::qWait(60);
     EXPECT_EQ(self.Steps(), 1);
     again.EndDialog(IDCANCEL);
+  });
+}
+
+// The SNMP request loop through its adapter on Qt's event loop: one GET answered by an agent
+// on loopback (a readable socket), one to a silent agent that times out (the timer), both
+// completing in steps QtHost makes while the dialog is modal.
+TEST(QtPollWatch, ARequestLoopRunsOnQtsEventLoop) {
+  DialogHost& host = testing::QtHostForTests();
+  using snmp::testing::FakeAgent;
+  using snmp::testing::ReceivedRequest;
+  FakeAgent agent([](const ReceivedRequest& request, const FakeAgent::Reply& reply) {
+    reply(snmp::testing::BuildResponse(request, "Norra 9100"), false);
+  });
+  FakeAgent silent([](const ReceivedRequest&, const FakeAgent::Reply&) {});
+  snmp::RequestLoop loop({.maxInFlight = 4, .clock = [&host] { return host.Now(); }});
+  int steps = 0;
+  RequestLoopSource source(loop, [&] { ++steps; });
+  auto get = [](const FakeAgent& to, milliseconds timeout) {
+    snmp::Request request;
+    request.target.address = *snmp::PeerAddress::Parse("127.0.0.1:" + std::to_string(to.port()));
+    request.target.timeout = timeout;
+    request.target.retries = 0;
+    request.oids = {"1.3.6.1.2.1.1.5.0"};
+    return request;
+  };
+  std::optional<std::string> name;
+  std::optional<snmp::Status> silentStatus;
+  Dialog dlg(3002);
+  RunShown(dlg, [&](QWidget*) {
+    loop.Submit(get(agent, milliseconds(5000)), [&](const snmp::Response& response) {
+      name = response.ValueText() ? *response.ValueText() : "";
+    });
+    loop.Submit(get(silent, milliseconds(150)),
+                [&](const snmp::Response& response) { silentStatus = response.status; });
+    ASSERT_TRUE(dlg.WatchPollSource(source));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name && silentStatus; }, kPatienceMs));
+    EXPECT_EQ(name.value_or("(none)"), "Norra 9100");
+    EXPECT_EQ(silentStatus, snmp::Status::kTimeout);
+    EXPECT_EQ(loop.Outstanding(), 0u);
+    EXPECT_GE(steps, 2);
+    dlg.EndDialog(IDCANCEL);
   });
 }
 
