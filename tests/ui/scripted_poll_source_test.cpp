@@ -37,6 +37,8 @@ TEST(ScriptedPollSource, StepsWhenDataArrivesAndAtTheWakeupNeverAfterUnwatch) {
   std::vector<std::string> order;  // timers and steps as they ran
   source.onStep = [&] { order.push_back("step"); };
   dlg.MapTimer([&](UINT_PTR) { order.push_back("timer"); });
+  EXPECT_FALSE(dlg.WatchPollSource(source)) << "no window yet";
+  EXPECT_EQ(host.WatchedSourceCount(), 0u);
   host.ExpectDialog(102, [&] {
     const Clock::time_point start = host.Now();
     source.WakeAt(start + milliseconds(250));
