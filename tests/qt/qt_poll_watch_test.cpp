@@ -4,6 +4,8 @@
 // it was unwatched or its window went. A step may end the dialog or unwatch its source.
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <chrono>
 #include <optional>
@@ -93,6 +95,38 @@ TEST(QtPollWatch, AStepMayEndTheDialogAndTheWatchGoesWithTheWindow) {
     QTest::qWait(60);
     EXPECT_EQ(self.Steps(), 1);
     again.EndDialog(IDCANCEL);
+  });
+}
+
+// A completion that shows a message box runs a modal loop inside the step: the source is not
+// stepped again from inside it (its socket has data the step has not read), and the data that
+// came meanwhile is handled once the step has returned.
+TEST(QtPollWatch, AMessageBoxInsideAStepDoesNotReenterTheSource) {
+  DialogHost& host = testing::QtHostForTests();
+  LoopbackUdp udp;
+  FakePollSource source([&host] { return host.Now(); }, udp.reader.get());
+  Dialog dlg(3002);
+  int stepsSeenInsideTheBox = -1;
+  source.onStep = [&] {
+    if (source.Steps() != 1) return;
+    QTimer::singleShot(0, [&] { udp.Send("while the box is up"); });
+    QTimer::singleShot(100, [&] {
+      stepsSeenInsideTheBox = source.Steps();
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+          box->button(QMessageBox::Ok)->click();
+        }
+      }
+    });
+    dlg.MessageBox("A device answered", "", ps::platform::MB_OK);
+  };
+  RunShown(dlg, [&](QWidget*) {
+    dlg.WatchPollSource(source);
+    ASSERT_TRUE(udp.Send("first"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return source.datagrams == 2; }, kPatienceMs));
+    EXPECT_EQ(stepsSeenInsideTheBox, 1) << "no step from inside the step's message box";
+    EXPECT_EQ(source.Steps(), 2);
+    dlg.EndDialog(IDCANCEL);
   });
 }
 
