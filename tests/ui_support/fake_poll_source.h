@@ -6,6 +6,7 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <functional>
@@ -93,8 +94,11 @@ struct LoopbackUdp {
   sockaddr_in address{};
 };
 
-// Whether a datagram waits on the socket (it is read).
-inline bool DatagramWaits(int fd) {
+// Whether a datagram waits on the socket, or arrives within waitMs (a bound for loopback
+// delivery on a busy machine, not a measurement); it is read.
+inline bool DatagramWaits(int fd, int waitMs = 5000) {
+  pollfd descriptor{fd, POLLIN, 0};
+  if (poll(&descriptor, 1, waitMs) <= 0) return false;
   char buffer[2048];
   return recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) >= 0;
 }
