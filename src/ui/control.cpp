@@ -99,6 +99,8 @@ void Control::UserFocus() { owner_.SetFocusSilently(this); }
 
 void Control::NotifyChanged(Change what) { owner_.ControlChanged(*this, what); }
 
+void Control::NotifyRowChanged(RowChange change, int row) { owner_.RowChanged(*this, change, row); }
+
 void Control::NotifyParent(Notify code) {
   NotifyInfo info;
   info.id = id_;

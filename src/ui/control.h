@@ -34,6 +34,15 @@ enum class Change {
   Style,       // read-only, limit, bitmap, image list, scroll bar
 };
 
+// What happened to one row of a list view, so that a host view updates that row alone (rows
+// arriving during a search must not rebuild the list, nor lose its scroll position).
+enum class RowChange {
+  Inserted,  // a new row at the index; the rows from there on moved down by one
+  Removed,   // the row at the index went; the rows after it moved up by one
+  Texts,     // a text (or the image) of the row
+  State,     // the row's item state (selection, focus)
+};
+
 // Colours and font of a text control as its hook chooses them when it is painted
 // (WM_CTLCOLOR reflected to the control).
 struct TextAppearance {
@@ -129,6 +138,7 @@ class Control {
 
  protected:
   void NotifyChanged(Change what);
+  void NotifyRowChanged(RowChange change, int row);
   // Sends a notification to the dialog (WM_COMMAND / WM_NOTIFY from this control).
   void NotifyParent(Notify code);
   void NotifyParent(NotifyInfo& info);

@@ -134,6 +134,11 @@ void Dialog::DestroyWindowNow() {
     for (UINT_PTR id : timers_) host_->KillTimer(*this, id);
   }
   timers_.clear();
+  // Nothing of a search runs once the window is going.
+  if (host_) {
+    for (PollSource* source : pollSources_) host_->UnwatchPollSource(*this, *source);
+  }
+  pollSources_.clear();
   for (auto& control : controls_) {
     if (ControlHook* hook = control->Hook()) hook->OnDestroyed(*control);
   }
@@ -257,6 +262,22 @@ BOOL Dialog::KillTimer(UINT_PTR id) {
   return TRUE;
 }
 
+BOOL Dialog::WatchPollSource(PollSource& source) {
+  if (!created_ || !host_) return FALSE;
+  if (!host_->WatchPollSource(*this, source)) return FALSE;
+  if (std::find(pollSources_.begin(), pollSources_.end(), &source) == pollSources_.end()) {
+    pollSources_.push_back(&source);
+  }
+  return TRUE;
+}
+
+void Dialog::UnwatchPollSource(PollSource& source) {
+  auto it = std::find(pollSources_.begin(), pollSources_.end(), &source);
+  if (it == pollSources_.end() || !host_) return;
+  pollSources_.erase(it);
+  host_->UnwatchPollSource(*this, source);
+}
+
 void Dialog::InvalidateRect(const Rect* rect, BOOL erase) {
   if (view_) view_->Invalidate(rect, erase != FALSE);
 }
@@ -374,6 +395,10 @@ void Dialog::DefaultClose() { RunCommand(ps::platform::IDCANCEL); }
 
 void Dialog::ControlChanged(Control& control, Change what) {
   if (view_) view_->ControlChanged(control, what);
+}
+
+void Dialog::RowChanged(Control& control, RowChange change, int row) {
+  if (view_) view_->RowChanged(control, change, row);
 }
 
 void Dialog::RunCommand(int id) {

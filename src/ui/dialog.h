@@ -36,6 +36,7 @@ namespace ps::ui {
 class CDataExchange;
 class DialogHost;
 class DialogView;
+class PollSource;
 
 // A notification as a handler receives it (WM_COMMAND / WM_NOTIFY). The list-view fields
 // are those of NMLISTVIEW; `field` is the IP address field of FieldChanged.
@@ -152,6 +153,13 @@ class Dialog {
   // setting an existing id restarts it. Returns the id, 0 when the window does not exist.
   UINT_PTR SetTimer(UINT_PTR id, UINT elapse);
   BOOL KillTimer(UINT_PTR id);
+  // Has the host's event loop drive `source` while the window exists (DialogHost::
+  // WatchPollSource): a search on a request loop runs so, and no handler waits for it. Call
+  // it again after giving the source new work from a handler. FALSE when the window does not
+  // exist or the host cannot drive it. The watch ends with the window at the latest.
+  BOOL WatchPollSource(PollSource& source);
+  // No step of the source runs after this returns.
+  void UnwatchPollSource(PollSource& source);
   // Invalidates part of the client area (pixels), null for all of it; UpdateWindow repaints
   // the invalid part now (OnPaint).
   void InvalidateRect(const Rect* rect, BOOL erase = TRUE);
@@ -238,6 +246,7 @@ class Dialog {
   bool CreateWindowFor(DialogHost& host);
   void DestroyWindowNow();
   void ControlChanged(Control& control, Change what);
+  void RowChanged(Control& control, RowChange change, int row);
   void RunCommand(int id);
   bool DialogKey(const Msg& msg);
   Control* NextTabStop(Control* from, bool backward) const;
@@ -254,6 +263,7 @@ class Dialog {
   TimerHandler timerHandler_;
   CommandHandler closeHandler_;
   std::vector<UINT_PTR> timers_;
+  std::vector<PollSource*> pollSources_;  // watched by the host; not owned
   std::string caption_;
   Control* focus_ = nullptr;
   Size baseUnits_{6, 13};

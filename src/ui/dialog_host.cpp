@@ -8,9 +8,15 @@
 
 #include "platform/message_box.h"
 #include "platform/module_loader.h"
+#include "ui/control.h"
 #include "ui/host_plugin.h"
 
 namespace ps::ui {
+
+void DialogView::RowChanged(Control& control, RowChange, int) {
+  ControlChanged(control, Change::Items);
+}
+
 namespace {
 
 // No display: no dialog can be shown; message boxes go to the platform's message-box service
@@ -34,6 +40,10 @@ class HeadlessHost final : public DialogHost {
     return static_cast<DWORD>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
   }
+  std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
+  // No window, so no event loop to drive anything.
+  bool WatchPollSource(Dialog&, PollSource&) override { return false; }
+  void UnwatchPollSource(Dialog&, PollSource&) override {}
   std::optional<std::string> GetOpenFileName(Dialog*, const OpenFileOptions&) override {
     return std::nullopt;
   }

@@ -1,7 +1,8 @@
 // DialogHost: what puts dialogs on a screen. A host runs a dialog modally and offers the
 // services dialog code needs from the desktop: message boxes, timers, a tick count, the
 // open-file dialog, opening a URL or help page, the wait cursor, repainting at once and
-// pumping queued input.
+// pumping queued input. Its event loop also drives the poll sources a dialog watches (a
+// request loop running a search), so that no handler ever waits on the network.
 //
 // Two hosts exist: QtHost (src/ui/qt, Qt 6 widgets), which lives in the plugin module
 // PSQTHOST.so that the layer loads on first use of a real dialog, so that the library itself
@@ -10,6 +11,7 @@
 // and writes message boxes to the debug log.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,7 +24,9 @@ namespace ps::ui {
 
 class Control;
 class Dialog;
+class PollSource;
 enum class Change;
+enum class RowChange;
 
 // The host's window for one dialog: it mirrors control changes on screen.
 class DialogView {
@@ -30,6 +34,9 @@ class DialogView {
   virtual ~DialogView() = default;
   // A control changed (text, state, items, ...); the widget follows.
   virtual void ControlChanged(Control& control, Change what) = 0;
+  // One row of a list changed (inserted, removed, its texts or its state): a view that can
+  // update that row alone does so; the default shows the whole list again.
+  virtual void RowChanged(Control& control, RowChange change, int row);
   // The caption or the Close command changed, or the dialog ended (HasEnded).
   virtual void DialogChanged() = 0;
   // The focus moved to the control (by dialog code).
@@ -80,6 +87,20 @@ class DialogHost {
   virtual bool KillTimer(Dialog& dialog, UINT_PTR id) = 0;
   // GetTickCount: milliseconds on a monotonic clock (wraps at 2^32).
   virtual DWORD GetTickCount() = 0;
+  // The same monotonic clock as a time point that does not wrap: the clock for a request
+  // loop that a dialog runs (RequestLoop::Options::clock), so that the test host's virtual
+  // clock makes its timeouts pass.
+  virtual std::chrono::steady_clock::time_point Now() = 0;
+
+  // While the dialog's window exists, the host's event loop drives `source`: it watches the
+  // source's descriptors for reading and arms one timer for its NextWakeup(), and calls
+  // source.Step() when either comes, reading both anew after every step. Watching a source
+  // that is watched already reads both anew (after a handler gave it new work). Never a busy
+  // loop and never a blocking wait. The watch ends with UnwatchPollSource or with the
+  // dialog's window; the source must outlive it. False when the host cannot drive it.
+  virtual bool WatchPollSource(Dialog& dialog, PollSource& source) = 0;
+  // No step runs after this returns (also when called from inside the source's step).
+  virtual void UnwatchPollSource(Dialog& dialog, PollSource& source) = 0;
 
   // GetOpenFileNameA: the chosen file's full path, nothing when the user cancelled.
   virtual std::optional<std::string> GetOpenFileName(Dialog* owner,

@@ -47,7 +47,7 @@ int ListView::InsertItem(int index, std::string_view text, int image) {
   row.texts[0] = text;
   row.image = image;
   rows_.insert(rows_.begin() + index, std::move(row));
-  NotifyChanged(Change::Items);
+  NotifyRowChanged(RowChange::Inserted, index);
   return index;
 }
 
@@ -57,7 +57,7 @@ BOOL ListView::SetItemText(int item, int subItem, std::string_view text) {
   ListViewRow& row = rows_[item];
   if (static_cast<int>(row.texts.size()) <= subItem) row.texts.resize(subItem + 1);
   row.texts[subItem] = text;
-  NotifyChanged(Change::Items);
+  NotifyRowChanged(RowChange::Texts, item);
   return TRUE;
 }
 
@@ -76,7 +76,7 @@ int ListView::GetItemImage(int item) const {
 BOOL ListView::DeleteItem(int item) {
   if (item < 0 || item >= GetItemCount()) return FALSE;
   rows_.erase(rows_.begin() + item);
-  NotifyChanged(Change::Items);
+  NotifyRowChanged(RowChange::Removed, item);
   return TRUE;
 }
 
@@ -92,7 +92,7 @@ void ListView::ChangeState(int item, UINT state, UINT mask) {
   const UINT newState = (oldState & ~mask) | (state & mask);
   if (newState == oldState) return;
   row.state = newState;
-  NotifyChanged(Change::State);
+  NotifyRowChanged(RowChange::State, item);
   NotifyInfo info;
   info.id = GetDlgCtrlID();
   info.code = Notify::ItemChanged;

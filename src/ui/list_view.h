@@ -6,6 +6,10 @@
 // A change of a row's state, by the user or by SetItemState, sends ItemChanged
 // (LVN_ITEMCHANGED) with the row, the old and the new state. Inserting and deleting rows send
 // no ItemChanged, as on Windows.
+//
+// The host's view hears of each row on its own (RowChange: inserted, removed, texts, state),
+// so that rows arriving one by one during a search update one row each; columns, the image
+// list and DeleteAllItems change the whole list.
 #pragma once
 
 #include <string>

@@ -1,13 +1,23 @@
 // ScriptedHost: dialogs without windows, driven by a test's scripts, on a virtual clock.
 #include "ui_support/scripted_host.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <utility>
 
 namespace ps::ui {
 namespace {
 
 constexpr int kIdlePeeksBeforeWarning = 1000000;
+// Steps at one virtual instant after which a source that keeps asking for a step at once is
+// a fault of the source (it would spin a real event loop), not something to wait out.
+constexpr int kStepsAtOneInstant = 100000;
+
+bool DueBy(DWORD due, DWORD limit) { return static_cast<std::int32_t>(due - limit) <= 0; }
 
 std::string DialogName(const Dialog& dialog) {
   return "dialog " + std::to_string(dialog.TemplateId());
@@ -144,6 +154,7 @@ void ScriptedHost::ForgetDialog(Dialog& dialog) {
   timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
                                [&](const Timer& timer) { return timer.dialog == &dialog; }),
                 timers_.end());
+  std::erase_if(polls_, [&](const PollWatch& watch) { return watch.dialog == &dialog; });
 }
 
 void ScriptedHost::Paint(Dialog& dialog) {
@@ -256,19 +267,38 @@ void ScriptedHost::FireDueTimers() {
   }
 }
 
+std::optional<DWORD> ScriptedHost::NextDue(DWORD limit) const {
+  std::optional<DWORD> next;
+  auto consider = [&](DWORD due) {
+    if (DueBy(due, limit) && (!next || static_cast<std::int32_t>(due - *next) < 0)) next = due;
+  };
+  for (const Timer& timer : timers_) consider(timer.due);
+  for (const PollWatch& watch : polls_) {
+    if (watch.due) consider(*watch.due);
+  }
+  return next;
+}
+
 void ScriptedHost::AdvanceClock(DWORD ms) {
   const DWORD target = now_ + ms;
+  DWORD instant = now_;
+  int stepsAtInstant = 0;
   for (;;) {
-    const Timer* next = nullptr;
-    for (const Timer& timer : timers_) {
-      if (static_cast<std::int32_t>(timer.due - target) <= 0 &&
-          (!next || static_cast<std::int32_t>(timer.due - next->due) < 0)) {
-        next = &timer;
-      }
-    }
+    // What waits on a socket is handled at the time it is seen, before what comes due later.
+    PollSockets(0);
+    const std::optional<DWORD> next = NextDue(target);
     if (!next) break;
-    if (static_cast<std::int32_t>(next->due - now_) > 0) now_ = next->due;
+    if (static_cast<std::int32_t>(*next - now_) > 0) now_ = *next;
+    if (now_ != instant) {
+      instant = now_;
+      stepsAtInstant = 0;
+    } else if (++stepsAtInstant == kStepsAtOneInstant) {
+      Fail("a poll source keeps asking for a step at once; it is no longer watched");
+      std::erase_if(polls_,
+                    [&](const PollWatch& watch) { return watch.due && DueBy(*watch.due, now_); });
+    }
     FireDueTimers();
+    StepDueSources();
   }
   now_ = target;
   for (Dialog* dialog : std::vector<Dialog*>(stack_)) {
@@ -276,6 +306,94 @@ void ScriptedHost::AdvanceClock(DWORD ms) {
     if (view && view->dirty_) Paint(*dialog);
   }
 }
+
+// --- Poll sources -------------------------------------------------------------------------------
+
+std::chrono::steady_clock::time_point ScriptedHost::Now() {
+  return std::chrono::steady_clock::time_point(std::chrono::milliseconds(now_));
+}
+
+bool ScriptedHost::WatchPollSource(Dialog& dialog, PollSource& source) {
+  auto it = std::find_if(polls_.begin(), polls_.end(), [&](const PollWatch& watch) {
+    return watch.dialog == &dialog && watch.source == &source;
+  });
+  if (it == polls_.end()) {
+    polls_.push_back({&dialog, &source, std::nullopt});
+    it = std::prev(polls_.end());
+  }
+  Rearm(*it);
+  return true;
+}
+
+void ScriptedHost::UnwatchPollSource(Dialog& dialog, PollSource& source) {
+  std::erase_if(polls_, [&](const PollWatch& watch) {
+    return watch.dialog == &dialog && watch.source == &source;
+  });
+}
+
+void ScriptedHost::Rearm(PollWatch& watch) {
+  const std::optional<PollSource::Clock::time_point> wakeup = watch.source->NextWakeup();
+  if (!wakeup) {
+    watch.due.reset();
+    return;
+  }
+  const PollSource::Clock::time_point now = watch.source->Now();
+  std::int64_t waitMs = 0;
+  if (*wakeup > now) {
+    // Rounded up, as a real host's timer is: it never fires before the wake-up.
+    waitMs = std::chrono::ceil<std::chrono::milliseconds>(*wakeup - now).count();
+  }
+  watch.due = now_ + static_cast<DWORD>(std::min<std::int64_t>(waitMs, INT32_MAX));
+}
+
+void ScriptedHost::StepSource(Dialog* dialog, PollSource* source) {
+  auto find = [&] {
+    return std::find_if(polls_.begin(), polls_.end(), [&](const PollWatch& watch) {
+      return watch.dialog == dialog && watch.source == source;
+    });
+  };
+  auto it = find();
+  if (it == polls_.end()) return;  // unwatched by an earlier step
+  it->due.reset();
+  source->Step();
+  // The step may have unwatched it, or ended its dialog.
+  it = find();
+  if (it != polls_.end()) Rearm(*it);
+}
+
+int ScriptedHost::StepDueSources() {
+  std::vector<std::pair<Dialog*, PollSource*>> due;
+  for (const PollWatch& watch : polls_) {
+    if (watch.due && DueBy(*watch.due, now_)) due.emplace_back(watch.dialog, watch.source);
+  }
+  for (const auto& [dialog, source] : due) StepSource(dialog, source);
+  return static_cast<int>(due.size());
+}
+
+int ScriptedHost::PollSockets(int realWaitMs) {
+  std::vector<pollfd> descriptors;
+  std::vector<std::pair<Dialog*, PollSource*>> owners;
+  for (const PollWatch& watch : polls_) {
+    for (int fd : watch.source->Descriptors()) {
+      if (fd < 0) continue;
+      descriptors.push_back(pollfd{fd, POLLIN, 0});
+      owners.emplace_back(watch.dialog, watch.source);
+    }
+  }
+  if (descriptors.empty()) return 0;
+  if (poll(descriptors.data(), descriptors.size(), std::max(realWaitMs, 0)) <= 0) return 0;
+  std::vector<std::pair<Dialog*, PollSource*>> ready;
+  for (std::size_t i = 0; i < descriptors.size(); ++i) {
+    if ((descriptors[i].revents & (POLLIN | POLLERR | POLLHUP)) != 0 &&
+        std::find(ready.begin(), ready.end(), owners[i]) == ready.end()) {
+      ready.push_back(owners[i]);
+    }
+  }
+  for (const auto& [dialog, source] : ready) StepSource(dialog, source);
+  return static_cast<int>(ready.size());
+}
+
+// --- The queue ------------------------------------------------------------------------------
 
 bool ScriptedHost::DeliverQueuedInput() {
   if (queue_.empty()) return false;
@@ -308,9 +426,12 @@ bool ScriptedHost::PeekAndDispatch() {
   const size_t before = timerFirings_;
   FireDueTimers();
   if (timerFirings_ != before) return true;
+  if (StepDueSources() > 0 || PollSockets(0) > 0) return true;
   // Nothing pending: a millisecond of virtual time passes, so that a loop waiting for a timer
-  // gets there.
-  if (timers_.empty()) {
+  // or a wake-up gets there.
+  const bool anyWakeup = std::any_of(polls_.begin(), polls_.end(),
+                                     [](const PollWatch& watch) { return watch.due.has_value(); });
+  if (timers_.empty() && !anyWakeup) {
     if (++idlePeeks_ == kIdlePeeksBeforeWarning) {
       Fail("PeekAndDispatch keeps finding nothing and no timer is running");
     }

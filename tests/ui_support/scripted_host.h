@@ -18,11 +18,19 @@
 // (tests install one that calls ADD_FAILURE; scripted_host_gtest.h does it) and the dialog
 // ends with IDCANCEL, the message box answers IDCANCEL, so a test never hangs.
 //
-// Time is virtual: GetTickCount starts at an arbitrary non-zero value and moves only with
-// AdvanceClock (and by 1 ms per idle PeekAndDispatch, so that a loop that waits for a timer
-// comes to an end). Timers fire in due order, each at most once per period passed.
+// Time is virtual: GetTickCount (and Now) starts at an arbitrary non-zero value and moves
+// only with AdvanceClock (and by 1 ms per idle PeekAndDispatch, so that a loop that waits for
+// a timer comes to an end). Timers fire in due order, each at most once per period passed.
+//
+// Poll sources a dialog watches (a request loop) run on that clock with real descriptors: a
+// source is stepped when its wake-up comes due on the virtual clock (in order with the
+// timers), and when one of its descriptors is readable, which the host asks poll() without
+// waiting at each step of AdvanceClock, in PeekAndDispatch and in PollSockets. So a test that
+// sends a datagram and then advances the clock sees it handled at a known virtual time; only
+// PollSockets(wait) waits real time, for answers from another process.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -33,6 +41,7 @@
 #include "platform/message_box.h"
 #include "ui/dialog.h"
 #include "ui/dialog_host.h"
+#include "ui/poll_source.h"
 
 namespace ps::ui {
 
@@ -107,6 +116,12 @@ class ScriptedHost : public DialogHost {
   void AdvanceClock(DWORD ms);
   bool HasTimer(UINT_PTR id) const;
   size_t TimerCount() const { return timers_.size(); }
+  // Steps every watched source with a readable descriptor, once, after waiting at most
+  // realWaitMs of real time (0: not at all) for one to become readable. The virtual clock
+  // does not move. Returns the number of steps.
+  int PollSockets(int realWaitMs = 0);
+  // Poll sources watched now.
+  size_t WatchedSourceCount() const { return polls_.size(); }
 
   // --- What can be seen -----------------------------------------------------------------------
   Dialog* ActiveDialog() const { return stack_.empty() ? nullptr : stack_.back(); }
@@ -150,6 +165,11 @@ class ScriptedHost : public DialogHost {
   bool SetTimer(Dialog& dialog, UINT_PTR id, UINT elapseMs) override;
   bool KillTimer(Dialog& dialog, UINT_PTR id) override;
   DWORD GetTickCount() override { return now_; }
+  // The virtual clock as a time point (tests never run it for the 49 days after which the
+  // tick count wraps).
+  std::chrono::steady_clock::time_point Now() override;
+  bool WatchPollSource(Dialog& dialog, PollSource& source) override;
+  void UnwatchPollSource(Dialog& dialog, PollSource& source) override;
   std::optional<std::string> GetOpenFileName(Dialog* owner,
                                              const OpenFileOptions& options) override;
   int ShellOpen(std::string_view target) override;
@@ -179,6 +199,11 @@ class ScriptedHost : public DialogHost {
     UINT period;
     DWORD due;  // virtual time of the next firing
   };
+  struct PollWatch {
+    Dialog* dialog;
+    PollSource* source;
+    std::optional<DWORD> due;  // virtual time of the next wake-up
+  };
   struct QueuedInput {
     enum class Kind { Click, Key } kind;
     int id;
@@ -195,6 +220,13 @@ class ScriptedHost : public DialogHost {
   void AfterAction();
   bool Usable(Control* control) const;
   void FireDueTimers();
+  // The earliest timer or wake-up due at or before `limit`, if any.
+  std::optional<DWORD> NextDue(DWORD limit) const;
+  // Steps each source whose wake-up is due now, once; returns the number of steps.
+  int StepDueSources();
+  // Steps the source (if still watched) and reads its wake-up anew.
+  void StepSource(Dialog* dialog, PollSource* source);
+  void Rearm(PollWatch& watch);
   bool DeliverQueuedInput();
   void ForgetDialog(Dialog& dialog);
   void Paint(Dialog& dialog);
@@ -207,6 +239,7 @@ class ScriptedHost : public DialogHost {
   std::deque<QueuedInput> queue_;
   std::vector<Dialog*> stack_;
   std::vector<Timer> timers_;
+  std::vector<PollWatch> polls_;
   std::vector<ShownMessageBox> messageBoxes_;
   std::vector<std::string> opened_;
   std::vector<std::filesystem::path> helpPages_;

@@ -18,7 +18,9 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <algorithm>
 #include <array>
+#include <map>
 
 #include "ui/dialog.h"
 #include "ui/qt/qt_conversions.h"
@@ -33,7 +35,7 @@ void ControlWidget::Forward(Action action) {
       [this, guard, action] {
         if (!guard || !control_.Owner().IsWindow()) return;
         action();
-        if (guard) SyncAll();
+        if (guard) SyncAfterUserAction();
       },
       Qt::QueuedConnection);
 }
@@ -348,6 +350,10 @@ class ComboWidget final : public ControlWidget {
 
 // --- List views ---------------------------------------------------------------------------------
 
+// Rows arrive one at a time during a search: each change touches its own row, so the user's
+// scroll position, selection and column widths stay as they are, and 500 rows cost 500
+// small updates, not 500 rebuilds. The whole list is built again only when the layer changed
+// all of it (its columns, DeleteAllItems), and the header only when the columns changed.
 class ListViewWidget final : public ControlWidget {
  public:
   ListViewWidget(ListView& list, QWidget* parent) : ControlWidget(list), list_(list) {
@@ -381,45 +387,159 @@ class ListViewWidget final : public ControlWidget {
     });
   }
 
+  void SyncRow(RowChange change, int row) override {
+    if (row < 0) return;
+    const QSignalBlocker block(tree_);
+    // Removing the current row moves Qt's current item, which would scroll the list to it.
+    const NoAutoScroll still(*tree_);
+    switch (change) {
+      case RowChange::Inserted:
+        if (row < list_.GetItemCount()) {
+          tree_->insertTopLevelItem(row, MakeItem(list_.Rows()[row]));
+          ShowState(row);
+        }
+        break;
+      case RowChange::Removed:
+        delete tree_->takeTopLevelItem(row);
+        DropSelectionTheListHasNot();
+        break;
+      case RowChange::Texts:
+        if (QTreeWidgetItem* item = tree_->topLevelItem(row); item && row < list_.GetItemCount()) {
+          ShowRow(*item, list_.Rows()[row]);
+        }
+        break;
+      case RowChange::State:
+        ShowState(row);
+        break;
+    }
+  }
+
  protected:
   void SyncContent(Change what) override {
     const QSignalBlocker block(tree_);
-    if (what == Change::Items || what == Change::Style) {
-      QStringList headings;
-      for (const ListViewColumn& column : list_.Columns()) headings << FromUtf8(column.heading);
-      tree_->setColumnCount(std::max<int>(1, static_cast<int>(headings.size())));
-      tree_->setHeaderLabels(headings);
-      for (int i = 0; i < static_cast<int>(list_.Columns().size()); ++i) {
-        tree_->header()->resizeSection(i, list_.Columns()[i].width);
-      }
-      tree_->clear();
-      const ImageList* images = list_.GetImageList(LVSIL_SMALL);
-      for (const ListViewRow& row : list_.Rows()) {
-        auto* item = new QTreeWidgetItem(tree_);
-        for (int column = 0; column < static_cast<int>(row.texts.size()); ++column) {
-          item->setText(column, FromUtf8(row.texts[column]));
-        }
-        if (images) {
-          if (const Bitmap* image = images->Image(row.image)) {
-            item->setIcon(0, QIcon(QPixmap::fromImage(ToQImage(*image))));
-          }
-        }
-      }
+    if (what == Change::Items) {
+      ShowColumns();
+      Rebuild();
     }
-    if (what == Change::Items || what == Change::State || what == Change::Style) {
-      for (int row = 0; row < list_.GetItemCount(); ++row) {
-        QTreeWidgetItem* item = tree_->topLevelItem(row);
-        if (!item) continue;
-        item->setSelected(list_.GetItemState(row, LVIS_SELECTED) != 0);
-        if (list_.GetItemState(row, LVIS_FOCUSED))
-          tree_->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    if (what == Change::Style) ShowImages();
+    if (what == Change::Items || what == Change::State) {
+      for (int row = 0; row < list_.GetItemCount(); ++row) ShowState(row);
+    }
+  }
+  // The user can change only the selection: the rows are shown already.
+  void SyncAfterUserAction() override { Sync(Change::State); }
+
+ private:
+  static bool SameColumns(const std::vector<ListViewColumn>& a,
+                          const std::vector<ListViewColumn>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const ListViewColumn& x, const ListViewColumn& y) {
+                        return x.heading == y.heading && x.format == y.format && x.width == y.width;
+                      });
+  }
+
+  // Headings and widths as the layer has them; the widths the user dragged stay until the
+  // layer's columns change.
+  void ShowColumns() {
+    if (columnsShown_ && SameColumns(shownColumns_, list_.Columns())) return;
+    QStringList headings;
+    for (const ListViewColumn& column : list_.Columns()) headings << FromUtf8(column.heading);
+    tree_->setColumnCount(std::max<int>(1, static_cast<int>(headings.size())));
+    tree_->setHeaderLabels(headings);
+    for (int i = 0; i < static_cast<int>(list_.Columns().size()); ++i) {
+      tree_->header()->resizeSection(i, list_.Columns()[i].width);
+    }
+    shownColumns_ = list_.Columns();
+    columnsShown_ = true;
+  }
+
+  void Rebuild() {
+    tree_->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(list_.GetItemCount());
+    for (const ListViewRow& row : list_.Rows()) items.append(MakeItem(row));
+    tree_->addTopLevelItems(items);
+  }
+
+  QTreeWidgetItem* MakeItem(const ListViewRow& row) {
+    auto* item = new QTreeWidgetItem();
+    ShowRow(*item, row);
+    return item;
+  }
+
+  void ShowRow(QTreeWidgetItem& item, const ListViewRow& row) {
+    for (int column = 0; column < static_cast<int>(row.texts.size()); ++column) {
+      const QString text = FromUtf8(row.texts[column]);
+      if (item.text(column) != text) item.setText(column, text);
+    }
+    item.setIcon(0, IconOf(row.image));
+  }
+
+  void ShowImages() {
+    icons_.clear();
+    for (int row = 0; row < list_.GetItemCount(); ++row) {
+      if (QTreeWidgetItem* item = tree_->topLevelItem(row)) {
+        item->setIcon(0, IconOf(list_.Rows()[row].image));
       }
     }
   }
 
- private:
+  // One icon per image of the list, made once.
+  QIcon IconOf(int image) {
+    const ImageList* images = list_.GetImageList(LVSIL_SMALL);
+    if (!images) return {};
+    auto it = icons_.find(image);
+    if (it == icons_.end()) {
+      const Bitmap* bitmap = images->Image(image);
+      it = icons_.emplace(image, bitmap ? QIcon(QPixmap::fromImage(ToQImage(*bitmap))) : QIcon())
+               .first;
+    }
+    return it->second;
+  }
+
+  // Selection and focus of one row. Moving the current item would scroll the list to it; a
+  // row that gets the focus by code does not scroll the list, as on Windows.
+  void ShowState(int row) {
+    QTreeWidgetItem* item = tree_->topLevelItem(row);
+    if (!item) return;
+    const bool selected = list_.GetItemState(row, LVIS_SELECTED) != 0;
+    if (item->isSelected() != selected) item->setSelected(selected);
+    if (list_.GetItemState(row, LVIS_FOCUSED) && tree_->currentItem() != item) {
+      const NoAutoScroll still(*tree_);
+      tree_->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    }
+  }
+
+  // Keeps the view where the user scrolled it while the layer changes rows or the focus.
+  class NoAutoScroll {
+   public:
+    explicit NoAutoScroll(QTreeWidget& tree) : tree_(tree), was_(tree.hasAutoScroll()) {
+      tree_.setAutoScroll(false);
+    }
+    ~NoAutoScroll() { tree_.setAutoScroll(was_); }
+    NoAutoScroll(const NoAutoScroll&) = delete;
+    NoAutoScroll& operator=(const NoAutoScroll&) = delete;
+
+   private:
+    QTreeWidget& tree_;
+    bool was_;
+  };
+
+  // A single-selection view selects the next row when the current one is removed; the
+  // list's selection is the layer's, so that row is shown unselected again.
+  void DropSelectionTheListHasNot() {
+    for (QTreeWidgetItem* item : tree_->selectedItems()) {
+      if (list_.GetItemState(tree_->indexOfTopLevelItem(item), LVIS_SELECTED) == 0) {
+        item->setSelected(false);
+      }
+    }
+  }
+
   ListView& list_;
   QTreeWidget* tree_;
+  std::vector<ListViewColumn> shownColumns_;
+  bool columnsShown_ = false;
+  std::map<int, QIcon> icons_;
 };
 
 // --- Check-list boxes ---------------------------------------------------------------------------

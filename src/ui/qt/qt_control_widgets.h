@@ -27,6 +27,13 @@ class ControlWidget {
   // Shows the control's state in the widget.
   void Sync(Change what);
   void SyncAll();
+  // One row of a list changed; a list widget updates that row alone, the default shows all
+  // items again.
+  virtual void SyncRow(RowChange change, int row) {
+    (void)change;
+    (void)row;
+    Sync(Change::Items);
+  }
 
  protected:
   // Kind-specific state: text, checks, items, selection, style.
@@ -34,6 +41,9 @@ class ControlWidget {
   // The widget's height for the template's height (a drop-down list's template height holds
   // its open list).
   virtual int HeightFor(int templateHeight) const { return templateHeight; }
+  // What Forward shows again after the user's action: everything, unless a widget knows that
+  // only part of its state can differ (a list's rows never do).
+  virtual void SyncAfterUserAction() { SyncAll(); }
   // Applies a user action to the control (queued: Qt's signal has returned when it runs, so
   // handlers may change the widget freely), then shows the control's state again.
   template <class Action>

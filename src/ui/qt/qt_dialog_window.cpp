@@ -112,6 +112,11 @@ void DialogWindow::ControlChanged(Control& control, Change what) {
   if (it != byControl_.end()) it->second->Sync(what);
 }
 
+void DialogWindow::RowChanged(Control& control, RowChange change, int row) {
+  auto it = byControl_.find(&control);
+  if (it != byControl_.end()) it->second->SyncRow(change, row);
+}
+
 void DialogWindow::DialogChanged() {
   setWindowTitle(FromUtf8(dialog_.GetWindowText()));
   SyncCloseButton();

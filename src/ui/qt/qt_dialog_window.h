@@ -32,6 +32,7 @@ class DialogWindow final : public QDialog, public DialogView {
 
   // DialogView.
   void ControlChanged(Control& control, Change what) override;
+  void RowChanged(Control& control, RowChange change, int row) override;
   void DialogChanged() override;
   void FocusChanged(Control* control) override;
   void Invalidate(const Rect* rect, bool erase) override;

@@ -9,10 +9,12 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 
 #include "ui/qt/qt_conversions.h"
 #include "ui/qt/qt_dialog_window.h"
+#include "ui/qt/qt_poll_watch.h"
 #include "ui/qt/shell_target.h"
 
 namespace ps::ui::qt {
@@ -77,6 +79,7 @@ QtHost::QtHost() {
 
 QtHost::~QtHost() {
   ps::platform::SetMessageBoxHandler(std::move(previousBoxHandler_));
+  polls_.clear();
   for (auto& [key, timer] : timers_) delete timer;
 }
 
@@ -103,6 +106,11 @@ void QtHost::RunModalLoop(Dialog& dialog) {
 
 void QtHost::WindowGone(DialogWindow* window) {
   std::erase(windows_, window);
+  std::erase_if(polls_, [window](const std::shared_ptr<PollWatch>& watch) {
+    if (&watch->dialog() != &window->dialog()) return false;
+    watch->Stop();
+    return true;
+  });
   for (auto it = timers_.begin(); it != timers_.end();) {
     if (it->first.first == &window->dialog()) {
       it->second->stop();
@@ -148,6 +156,32 @@ DWORD QtHost::GetTickCount() {
   using namespace std::chrono;
   return static_cast<DWORD>(
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::chrono::steady_clock::time_point QtHost::Now() { return std::chrono::steady_clock::now(); }
+
+std::vector<std::shared_ptr<PollWatch>>::iterator QtHost::FindWatch(const Dialog& dialog,
+                                                                    const PollSource& source) {
+  return std::find_if(polls_.begin(), polls_.end(), [&](const std::shared_ptr<PollWatch>& watch) {
+    return &watch->dialog() == &dialog && &watch->source() == &source;
+  });
+}
+
+bool QtHost::WatchPollSource(Dialog& dialog, PollSource& source) {
+  auto it = FindWatch(dialog, source);
+  if (it == polls_.end()) {
+    polls_.push_back(std::make_shared<PollWatch>(dialog, source));
+    it = std::prev(polls_.end());
+  }
+  (*it)->Rearm();
+  return true;
+}
+
+void QtHost::UnwatchPollSource(Dialog& dialog, PollSource& source) {
+  auto it = FindWatch(dialog, source);
+  if (it == polls_.end()) return;
+  (*it)->Stop();
+  polls_.erase(it);
 }
 
 std::optional<std::string> QtHost::GetOpenFileName(Dialog* /*owner*/,

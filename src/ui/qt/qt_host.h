@@ -2,10 +2,12 @@
 // PSQTHOST.so, which the dialog layer loads on first use of a real dialog, so that nothing of
 // Qt is needed by a program that never shows one. It creates a QApplication when the program
 // has none (a plain C program calling the exports). Tests work its dialogs through the
-// widgets (tests/qt_support).
+// widgets (tests/qt_support). Its event loop drives the poll sources that dialogs watch
+// (PollWatch), so that a search runs while the window keeps painting.
 #pragma once
 
 #include <QTimer>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +23,7 @@ class QWidget;
 namespace ps::ui::qt {
 
 class DialogWindow;
+class PollWatch;
 
 class QtHost final : public DialogHost {
  public:
@@ -40,6 +43,9 @@ class QtHost final : public DialogHost {
   bool SetTimer(Dialog& dialog, UINT_PTR id, UINT elapseMs) override;
   bool KillTimer(Dialog& dialog, UINT_PTR id) override;
   DWORD GetTickCount() override;
+  std::chrono::steady_clock::time_point Now() override;
+  bool WatchPollSource(Dialog& dialog, PollSource& source) override;
+  void UnwatchPollSource(Dialog& dialog, PollSource& source) override;
   std::optional<std::string> GetOpenFileName(Dialog* owner,
                                              const OpenFileOptions& options) override;
   int ShellOpen(std::string_view target) override;
@@ -54,10 +60,13 @@ class QtHost final : public DialogHost {
 
  private:
   QWidget* TopWindow() const;
+  std::vector<std::shared_ptr<PollWatch>>::iterator FindWatch(const Dialog& dialog,
+                                                              const PollSource& source);
 
   ps::platform::MessageBoxHandler previousBoxHandler_;
   std::map<std::pair<Dialog*, UINT_PTR>, QTimer*> timers_;
   std::vector<DialogWindow*> windows_;
+  std::vector<std::shared_ptr<PollWatch>> polls_;
   int waitCursor_ = 0;
   UINT_PTR helpPages_ = 0;
 };
