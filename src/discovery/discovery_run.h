@@ -42,18 +42,27 @@ class DiscoveryRun {
   // settings, transports and caller code as they are when Start() is called. Neither `state`
   // nor `loop` is owned; both must outlive the run.
   DiscoveryRun(DiscoveryState& state, snmp::RequestLoop& loop);
+  // The same over the given SNMP work (tests script it); `snmp` must outlive the run's work.
+  DiscoveryRun(DiscoveryState& state, SearchSnmp& snmp);
+  // A run destroyed before it finished leaves the state alone from then on; what it still
+  // has on the loop ends there without effect (or goes with the loop).
   ~DiscoveryRun();
   DiscoveryRun(const DiscoveryRun&) = delete;
   DiscoveryRun& operator=(const DiscoveryRun&) = delete;
 
   // Reads the caller's SNMP version mode and credentials (ReadSearchCredentials), or takes
   // the mode given (printscout search --snmp), plans the passes and submits them all to the
-  // loop. Returns at once; nothing is sent when there is nothing to search for.
+  // loop. Returns at once; nothing is sent when there is nothing to search for (the entry
+  // check: no model or family chosen, or neither TCP/IP nor IPX to search). One start per
+  // run: a second call does nothing. The rows are added after those already in the state
+  // (emptying the list is the caller's).
   void Start();
   void StartWithVersionMode(int versionMode);
 
-  // Every pass and read has ended and every row is released.
+  // Started, and every pass and read has ended and every row is released.
   bool Finished() const;
+  // What the run has done so far.
+  Progress CurrentProgress() const;
   // Steps the loop until Finished() (for a program without a window).
   void Run();
 
@@ -64,7 +73,7 @@ class DiscoveryRun {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;
 };
 
 // The sequential algorithm itself, blocking: each pass one after another with its full wait,

@@ -202,6 +202,14 @@ class DiscoveryState : public SearchSettings {
   // (3 s timeout); its answer does not change the result.
   std::optional<std::string> SelectedDeviceLink(const DeviceRow& row);
 
+  // --- Discovery run (run_inputs.cpp; the run itself: discovery_run.h) ---
+
+  // The IPv6 range bounds as the range test compares them (ExpandedIPv6RangeText of
+  // IPv6RangeFrom and IPv6RangeTo), set when a run tests an IPv6 answer against the range.
+  void ExpandIPv6RangeBounds();
+  std::string IPv6RangeFromExpanded;
+  std::string IPv6RangeToExpanded;
+
  protected:
   DeviceRowObserver* rowObserver_ = nullptr;
 

@@ -22,13 +22,22 @@ void DecryptIdFile(SearchCredentials& credentials) {
   credentials.PrivProtocol = credentials.nPrivCode;
 }
 
+void FillSearchCredentials(int nVersionMode, std::string strIdFilePath,
+                           SearchCredentials& credentials) {
+  credentials.VersionMode = nVersionMode;
+  credentials.IdFilePath = std::move(strIdFilePath);
+  if (UsesSnmpV3(credentials.VersionMode)) DecryptIdFile(credentials);
+}
+
 }  // namespace
 
 void ReadSearchCredentials(int nCallerCode, SearchCredentials& credentials) {
   ConfiguredSnmp configured = ReadConfiguredSnmp(nCallerCode);
-  credentials.VersionMode = configured.nVersion;
-  credentials.IdFilePath = std::move(configured.strIdFilePath);
-  if (UsesSnmpV3(credentials.VersionMode)) DecryptIdFile(credentials);
+  FillSearchCredentials(configured.nVersion, std::move(configured.strIdFilePath), credentials);
+}
+
+void ReadSearchCredentials(int nCallerCode, int nVersionMode, SearchCredentials& credentials) {
+  FillSearchCredentials(nVersionMode, ReadConfiguredSnmp(nCallerCode).strIdFilePath, credentials);
 }
 
 }  // namespace ps

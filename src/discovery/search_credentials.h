@@ -34,5 +34,8 @@ struct SearchCredentials : V3IdFileCredentials {
 // DecryptIDFile the result is 0 and the texts stay empty; identification then goes on without
 // SNMPv3 credentials.
 void ReadSearchCredentials(int nCallerCode, SearchCredentials& credentials);
+// The same with the version mode given instead of the stored one (a run of `printscout
+// search --snmp`): the ID file of the record is decrypted for modes 3 and 13.
+void ReadSearchCredentials(int nCallerCode, int nVersionMode, SearchCredentials& credentials);
 
 }  // namespace ps

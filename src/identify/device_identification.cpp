@@ -3,8 +3,13 @@
 #include "identify/device_identification.h"
 
 #include <array>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "identify/device_oids.h"
+#include "identify/identification_steps.h"
+#include "identify/installer_requests.h"
 #include "outside/prn_snmp.h"
 #include "outside/string_ids.h"
 #include "snmpsettings/snmp_settings_store.h"
@@ -93,21 +98,13 @@ QV7720ModelNames LoadQV7720ModelNames(platform::HMODULE languageLibrary) {
 std::optional<DeviceIdentity> IdentifyWithReader(DeviceReader& reader,
                                                  const QV7720ModelNames& qv7720Names,
                                                  const FamilySelection& selection) {
-  const std::optional<std::string> sysObjectId = reader.Get(kSysObjectIdOid);
-  if (!sysObjectId) return std::nullopt;
-  std::optional<std::string> controllerModel;
-  if (NeedsControllerModel(*sysObjectId)) controllerModel = reader.Get(kControllerModelOid);
-  const std::optional<DeviceClass> accepted =
-      AcceptedClass(ClassifyDevice(*sysObjectId, controllerModel, qv7720Names), selection);
-  if (!accepted) return std::nullopt;
-
-  const std::array<std::string, 3> oids = DescriptiveOidsOf(*accepted);
-  DeviceIdentity identity;
-  std::string* const fields[] = {&identity.name, &identity.systemName, &identity.location};
-  for (std::size_t i = 0; i < oids.size(); ++i) {
-    if (std::optional<std::string> value = reader.Get(oids[i].c_str())) *fields[i] = *value;
+  IdentificationSteps steps(qv7720Names, selection);
+  while (!steps.Done()) {
+    std::vector<IdentificationSteps::Value> values;
+    for (const std::string& oid : steps.Reads()) values.push_back(reader.Get(oid.c_str()));
+    steps.Answer(values);
   }
-  return identity;
+  return steps.Result();
 }
 
 std::optional<DeviceIdentity> ReadDeviceIdentity(const char* szAddress, int nVersion,
@@ -121,6 +118,80 @@ std::optional<DeviceIdentity> ReadDeviceIdentity(const char* szAddress, int nVer
   snmp.SetTimeOut(nTimeoutSeconds);
   PrnSnmpReader reader(snmp);
   return IdentifyWithReader(reader, qv7720Names, selection);
+}
+
+std::optional<snmp::Request> IdentifyRequestOf(const char* szAddress, int nVersion,
+                                               const IdentifyCredentials& credentials,
+                                               int nTimeoutSeconds) {
+  CPrnSnmp snmp;
+  if (!SetVersionAndCredentials(snmp, nVersion, credentials)) return std::nullopt;
+  snmp.SetIPOrIPXAddress(szAddress);
+  snmp.SetTimeOut(nTimeoutSeconds);
+  snmp.FormPduWithOid(kSysObjectIdOid);
+  return snmp.PrepareRequest();
+}
+
+namespace {
+
+// One identification in flight: the reads of its current step and their answers so far.
+struct PendingIdentification {
+  PendingIdentification(snmp::Request request, IdentificationSteps identificationSteps,
+                        std::function<void(std::optional<DeviceIdentity>)> done)
+      : base(std::move(request)), steps(std::move(identificationSteps)), onDone(std::move(done)) {}
+
+  snmp::Request base;
+  IdentificationSteps steps;
+  std::vector<IdentificationSteps::Value> values;
+  std::size_t pending = 0;
+  std::function<void(std::optional<DeviceIdentity>)> onDone;
+};
+
+IdentificationSteps::Value ValueOf(const snmp::Response& response) {
+  std::array<char, CPrnSnmp::kValueBufferSize> szValue{};
+  if (CPrnSnmp::CopyResponseValue(response, szValue.data(), szValue.size()) != CPrnSnmp::kSuccess) {
+    return std::nullopt;
+  }
+  return std::string(szValue.data());
+}
+
+void StartStep(InstallerRequests& requests, const std::shared_ptr<PendingIdentification>& id) {
+  if (id->steps.Done()) {
+    auto onDone = std::move(id->onDone);
+    onDone(id->steps.Result());
+    return;
+  }
+  // A copy: the last answer may come from inside StartRequest and move the steps on.
+  const std::vector<std::string> reads = id->steps.Reads();
+  id->values.assign(reads.size(), std::nullopt);
+  id->pending = reads.size();
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    snmp::Request request = id->base;
+    request.oids = {reads[i]};
+    requests.StartRequest(request, [&requests, id, i](const snmp::Response& response) {
+      id->values[i] = ValueOf(response);
+      if (--id->pending > 0) return;
+      id->steps.Answer(id->values);
+      StartStep(requests, id);
+    });
+  }
+}
+
+}  // namespace
+
+void StartDeviceIdentification(InstallerRequests& requests, const char* szAddress, int nVersion,
+                               const IdentifyCredentials& credentials, int nTimeoutSeconds,
+                               const QV7720ModelNames& qv7720Names,
+                               const FamilySelection& selection,
+                               std::function<void(std::optional<DeviceIdentity>)> onDone) {
+  std::optional<snmp::Request> request =
+      IdentifyRequestOf(szAddress, nVersion, credentials, nTimeoutSeconds);
+  if (!request) {
+    onDone(std::nullopt);
+    return;
+  }
+  StartStep(requests, std::make_shared<PendingIdentification>(
+                          std::move(*request), IdentificationSteps(qv7720Names, selection),
+                          std::move(onDone)));
 }
 
 }  // namespace ps

@@ -3,7 +3,8 @@
 // whether the user wants its family, and what it calls itself.
 //
 // The decisions are separate from the reading, so that a blocking read (ReadDeviceIdentity,
-// through CPrnSnmp) and a search that reads many devices at once can share them:
+// through CPrnSnmp) and a search that reads many devices at once on one request loop
+// (StartDeviceIdentification) share them, step by step (identification_steps.h):
 //   1. GET sysObjectID; no answer: the device is dropped;
 //   2. for an agent identifier (NeedsControllerModel), GET the controller model;
 //   3. ClassifyDevice; no family, or a family not selected (AcceptedClass): dropped;
@@ -12,12 +13,14 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "identify/controller_classification.h"
 #include "identify/family_selection.h"
 #include "platform/module_loader.h"
+#include "snmp/snmp_request.h"
 
 namespace ps {
 
@@ -86,5 +89,26 @@ std::optional<DeviceIdentity> ReadDeviceIdentity(const char* szAddress, int nVer
                                                  int nTimeoutSeconds,
                                                  const QV7720ModelNames& qv7720Names,
                                                  const FamilySelection& selection);
+
+// The GET of sysObjectID as ReadDeviceIdentity would send it to the address, with the version,
+// credentials and timeout it would use; the identification's other reads differ only in their
+// object. nullopt when nothing may be sent (a version other than 1, 3 and 13; SNMPv3 without
+// a decrypted ID file or with credentials CPrnSnmp cannot use; no address).
+std::optional<snmp::Request> IdentifyRequestOf(const char* szAddress, int nVersion,
+                                               const IdentifyCredentials& credentials,
+                                               int nTimeoutSeconds);
+
+class InstallerRequests;
+
+// The same reads and decisions as ReadDeviceIdentity without waiting: each step's reads go
+// out together through `requests` (the descriptive three at once), the next step when the
+// last has answered, and onDone gets the result after the last answer (at once, from here,
+// when nothing may be sent). Answers are taken as CPrnSnmp takes them (CopyResponseValue), so
+// the result is what the blocking path reads from the same answers.
+void StartDeviceIdentification(InstallerRequests& requests, const char* szAddress, int nVersion,
+                               const IdentifyCredentials& credentials, int nTimeoutSeconds,
+                               const QV7720ModelNames& qv7720Names,
+                               const FamilySelection& selection,
+                               std::function<void(std::optional<DeviceIdentity>)> onDone);
 
 }  // namespace ps

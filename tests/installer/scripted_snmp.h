@@ -10,6 +10,7 @@
 #include <optional>
 #include <queue>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "discovery/installer_discovery.h"
@@ -27,6 +28,7 @@ struct ScriptedDevice {
   int answerMs = 10;                              // time of each answer
   bool silent = false;                            // answers no request (times out)
   std::optional<long> errorStatus;                // answers every request with this status
+  std::optional<snmp::Version> onlyVersion;       // answers requests of this version only
 };
 
 class ScriptedSnmp final : public SearchSnmp {
@@ -36,6 +38,8 @@ class ScriptedSnmp final : public SearchSnmp {
     int atMs = 0;
   };
   std::map<InstallerPass, std::vector<Responder>> responders;
+  // The responders of one pass (transport and version selector), instead of the transport's.
+  std::map<std::pair<InstallerPass, int>, std::vector<Responder>> passResponders;
   std::map<std::string, ScriptedDevice> devices;  // by host text (as the report's target parses)
   int waitMs = 3000;
   int timeoutMs = 3000;
@@ -44,6 +48,7 @@ class ScriptedSnmp final : public SearchSnmp {
   std::vector<InstallerPass> broadcastsStarted;
   std::vector<SearchPass> passesStarted;
   int requestsStarted = 0;
+  std::vector<snmp::Request> requests;  // every request, in the order they were started
   int maxInFlight = 0;
   std::int64_t nowMs = 0;
 
@@ -52,7 +57,9 @@ class ScriptedSnmp final : public SearchSnmp {
                  DoneHandler onDone) override {
     broadcastsStarted.push_back(pass.transport);
     passesStarted.push_back(pass);
-    for (const Responder& r : responders[pass.transport]) {
+    const auto own = passResponders.find({pass.transport, pass.versionSelector});
+    for (const Responder& r :
+         own != passResponders.end() ? own->second : responders[pass.transport]) {
       DiscoveredAddress found(snmp::Responder{snmp::PeerAddress::Parse(r.printable).value(), {}});
       Schedule(r.atMs, [onResponder, found] { onResponder(found); });
     }
@@ -61,6 +68,7 @@ class ScriptedSnmp final : public SearchSnmp {
 
   void StartRequest(const snmp::Request& request, ResponseHandler onResponse) override {
     ++requestsStarted;
+    requests.push_back(request);
     ++inFlight_;
     maxInFlight = std::max(maxInFlight, inFlight_);
     snmp::Response response;
@@ -69,7 +77,8 @@ class ScriptedSnmp final : public SearchSnmp {
     int takesMs = std::min(timeoutMs, requestTimeoutMs);
     auto found = devices.find(request.target.address.HostText());
     if (found != devices.end() && !found->second.silent &&
-        found->second.answerMs <= requestTimeoutMs) {
+        found->second.answerMs <= requestTimeoutMs &&
+        (!found->second.onlyVersion || *found->second.onlyVersion == request.target.version)) {
       const ScriptedDevice& device = found->second;
       takesMs = device.answerMs;
       response = Answer(device, request);
