@@ -52,8 +52,12 @@ constexpr COLORREF kAnimationTransparent = 0xFF00FF;
 }  // namespace
 
 CDseDiscoveryDlg::CDseDiscoveryDlg(ui::Dialog* pParent, int callerCode)
-    : ui::Dialog(kTemplateId, pParent), DiscoveryState(callerCode) {
+    : ui::Dialog(kTemplateId, pParent),
+      DiscoveryState(callerCode),
+      SearchLoop({.maxInFlight = 512, .clock = [this] { return Host().Now(); }}) {
+  MapCommand(IDC_START_DISCOVERY, Notify::Clicked, [this] { OnStartDiscovery(); });
   MapCommand(IDC_HELP, Notify::Clicked, [this] { OnHelp(); });
+  MapTimer([this](UINT_PTR nIDEvent) { OnTimer(nIDEvent); });
   MapClose([this] { OnClose(); });
   MapMessage(DocMonExitMessage,
              [this](WPARAM wParam, LPARAM lParam) { return OnDocMonExit(wParam, lParam); });

@@ -4,14 +4,19 @@
 // client check, the search settings, the device list) are the dialog's under the same names.
 // The installer search uses DiscoveryState alone, without any dialog.
 //
-// This file holds the window: start-up, data exchange, help, closing, the animation's paint
-// and the list view that follows the state's device rows one row at a time.
+// discovery_dlg.cpp holds the window: start-up, data exchange, help, closing, the animation's
+// paint and the list view that follows the state's device rows one row at a time;
+// discovery_dlg_search.cpp the search (Start Discovery's phases, the timers, the closing step).
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "dialogs/request_loop_source.h"
 #include "dialogs/static_link.h"
+#include "discovery/discovery_run.h"
 #include "discovery/discovery_state.h"
+#include "snmp/request_loop.h"
 #include "ui/bitmap.h"
 #include "ui/dialog.h"
 
@@ -40,6 +45,18 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   // waits; AnimationOrigin is that place in client pixels.
   int AnimationFrame = 1;
   ui::Point AnimationOrigin{};
+
+  // The search's timers (0: none; ids from the tick count) and the end of the closing step's
+  // settle time.
+  ui::UINT_PTR AnimationTimerId = 0;
+  ui::UINT_PTR StartTimerId = 0;
+  ui::UINT_PTR SettleTimerId = 0;
+  int SettleDone = 0;
+
+  // Start Discovery (control 301): the first phase, or the second when the first has run.
+  void OnStartDiscovery();
+  // WM_TIMER: the animation, the start of the second phase, the end of the settle time.
+  void OnTimer(ui::UINT_PTR nIDEvent);
 
   // The help page's window, 0 when none.
   ui::UINT_PTR HelpWindow = 0;
@@ -73,6 +90,27 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
 
   ui::ImageList RowImages;
   ui::ImageList AnimationImages;
+
+  // --- The search (discovery_dlg_search.cpp) ---
+  bool HasFamilyToSearch() const;
+  void DeleteAllDeviceRows();
+  void BeginSearchScreen();
+  void RunFirstPhase();
+  void RunSecondPhase();
+  void OnSearchLoopStepped();
+  void FinishSearchWhenDone();
+  void InvalidateAnimation();
+  void EndSearch();
+  void EndSearchAfterSettle();
+
+  // The second phase has begun: a further press of Start Discovery starts nothing.
+  bool SecondPhaseBegun = false;
+  // The search under way or last run. Declared before the loop, so that the loop goes first
+  // and drops what is unfinished before the run it would call back into.
+  std::unique_ptr<DiscoveryRun> Search;
+  // On the host's clock, so that the test host's virtual clock makes its waits pass.
+  snmp::RequestLoop SearchLoop;
+  RequestLoopSource SearchLoopSource{SearchLoop, [this] { OnSearchLoopStepped(); }};
 };
 
 }  // namespace ps
