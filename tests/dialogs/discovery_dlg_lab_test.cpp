@@ -1,0 +1,100 @@
+// The discovery dialog's search against the lab (the discovery run's lab), inside the lab's
+// client namespace, on the scripted host: Start Discovery, the host stepping the dialog's
+// request loop while the virtual clock runs the timers, and the list that comes out is the
+// sequential algorithm's, in its order, for the stored version mode 13.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dialogs/discovery_dlg.h"
+#include "discovery/discovery_run.h"
+#include "lab_support/lab_network.h"
+#include "outside/cipher_library.h"
+#include "snmpsettings/snmp_settings_store.h"
+#include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
+#include "ui/dialog_ids/dlg15010.h"
+#include "ui_support/scripted_host_gtest.h"
+
+namespace ps {
+namespace {
+
+using namespace ps::ids::dlg15010;
+constexpr int kCaller = 127;
+
+std::vector<std::string> ListRows(const ui::ListView& list) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < list.GetItemCount(); ++row) {
+    std::string text;
+    for (int column = 0; column < 5; ++column) text += list.GetItemText(row, column) + " | ";
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+std::vector<std::string> StateRows(const DiscoveryState& state) {
+  std::vector<std::string> rows;
+  for (const DeviceRow& row : state.DeviceRows) {
+    rows.push_back(row.name + " | " + row.address + " | " + row.versionText + " | " + row.location +
+                   " | " + row.model + " | ");
+  }
+  return rows;
+}
+
+class DiscoveryDialogLab : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!LabTestsCanRun() || CurrentLabPrefix().empty()) GTEST_SKIP() << "needs the lab (root)";
+    unsetenv("PRINTSCOUT_OS_MAJOR");
+    // Both SNMP versions, with the ID file of the lab's user labmd5.
+    const CSnmpSettingsStore store(kCaller);
+    const std::string idFile = store.WorkingIdFile();
+    test::SetValue(store.KeyPath(), "SNMPVersion", platform::REG_DWORD, test::DwordBytes(13));
+    test::SetValue(store.KeyPath(), "IDFilePath", platform::REG_SZ, idFile);
+    std::filesystem::create_directories(std::filesystem::path(idFile).parent_path());
+    ASSERT_NE(CipherLibrary().EncryptIDFile(idFile.c_str(), "PGN", "labmd5", "labauth-md5",
+                                            "labpriv-md5", 1, 2),
+              0);
+  }
+
+  // The rows of the sequential algorithm with the settings a dialog of the caller starts with.
+  std::vector<std::string> SequentialRows() const {
+    DiscoveryState state(kCaller);
+    state.CheckInstalledProtocols();
+    state.GetSubnetMask();
+    state.LoadSearchSettings();
+    RunSequentialDiscovery(state);
+    return StateRows(state);
+  }
+
+  test::ScratchHome home_;
+  ui::GTestScriptedHost host_;
+};
+
+TEST_F(DiscoveryDialogLab, StartDiscoveryListsTheSequentialAlgorithmsRowsInItsOrder) {
+  CDseDiscoveryDlg dlg(nullptr, kCaller);
+  std::vector<std::string> rows;
+  int steps = 0;
+  host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, [&] {
+    host_.Click(IDC_START_DISCOVERY);
+    // Real answers, virtual timers: the host steps the loop as answers arrive and the clock
+    // runs on, until the closing step has given the controls back (bounded: 60 s of clock).
+    while (dlg.SearchInProgress == 1 && steps < 3000) {
+      host_.PollSockets(20);
+      host_.AdvanceClock(20);
+      ++steps;
+    }
+    EXPECT_EQ(dlg.SearchInProgress, 0);
+    rows = ListRows(*dlg.GetListView(IDC_DEVICE_LIST));
+    EXPECT_EQ(rows, StateRows(dlg));
+    EXPECT_TRUE(dlg.DiscoveredAddresses.empty());  // the history writer took them
+    host_.Click(platform::IDCANCEL);
+  });
+  dlg.DoModal();
+  EXPECT_FALSE(rows.empty());
+  EXPECT_EQ(rows, SequentialRows());
+}
+
+}  // namespace
+}  // namespace ps
