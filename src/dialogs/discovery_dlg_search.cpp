@@ -108,10 +108,8 @@ void CDseDiscoveryDlg::RunSecondPhase() {
   FinishSearchWhenDone();
 }
 
-void CDseDiscoveryDlg::OnSearchLoopStepped() {
-  if (Search) WatchPollSource(SearchLoopSource);  // the step may have submitted new work
-  FinishSearchWhenDone();
-}
+// The host reads the loop's sockets and wake-up anew after each step by itself.
+void CDseDiscoveryDlg::OnSearchLoopStepped() { FinishSearchWhenDone(); }
 
 void CDseDiscoveryDlg::FinishSearchWhenDone() {
   if (!SecondPhaseBegun || !Search || !Search->Finished() || SettleTimerId != 0) return;
