@@ -4,15 +4,12 @@
 // sequential algorithm's, in its order, for the stored version mode 13.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dialogs/discovery_dlg.h"
 #include "discovery/discovery_run.h"
 #include "lab_support/lab_network.h"
-#include "outside/cipher_library.h"
-#include "snmpsettings/snmp_settings_store.h"
 #include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
 #include "ui/dialog_ids/dlg15010.h"
 #include "ui_support/scripted_host_gtest.h"
@@ -47,15 +44,9 @@ class DiscoveryDialogLab : public ::testing::Test {
   void SetUp() override {
     if (!LabTestsCanRun() || CurrentLabPrefix().empty()) GTEST_SKIP() << "needs the lab (root)";
     unsetenv("PRINTSCOUT_OS_MAJOR");
-    // Both SNMP versions, with the ID file of the lab's user labmd5.
-    const CSnmpSettingsStore store(kCaller);
-    const std::string idFile = store.WorkingIdFile();
-    test::SetValue(store.KeyPath(), "SNMPVersion", platform::REG_DWORD, test::DwordBytes(13));
-    test::SetValue(store.KeyPath(), "IDFilePath", platform::REG_SZ, idFile);
-    std::filesystem::create_directories(std::filesystem::path(idFile).parent_path());
-    ASSERT_NE(CipherLibrary().EncryptIDFile(idFile.c_str(), "PGN", "labmd5", "labauth-md5",
-                                            "labpriv-md5", 1, 2),
-              0);
+    // Both SNMP versions, with the ID file of the lab's user labmd5 (MD5, DES).
+    test::StoreSnmpSettings(kCaller, 13,
+                            test::IdFileUser{"labmd5", "labauth-md5", "labpriv-md5", 1, 2});
   }
 
   // The rows of the sequential algorithm with the settings a dialog of the caller starts with.

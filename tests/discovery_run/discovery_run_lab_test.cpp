@@ -49,15 +49,9 @@ class DiscoveryRunLab : public ::testing::Test {
       messages_.push_back(r.text);
       return 1;
     });
-    // The ID file of the stored SNMP settings: labmd5 (MD5, code 1; DES, code 2).
-    const CSnmpSettingsStore store(kCaller);
-    const std::string idFile = store.WorkingIdFile();
-    test::SetValue(store.KeyPath(), "SNMPVersion", platform::REG_DWORD, test::DwordBytes(13));
-    test::SetValue(store.KeyPath(), "IDFilePath", platform::REG_SZ, idFile);
-    std::filesystem::create_directories(std::filesystem::path(idFile).parent_path());
-    ASSERT_NE(CipherLibrary().EncryptIDFile(idFile.c_str(), "PGN", "labmd5", "labauth-md5",
-                                            "labpriv-md5", 1, 2),
-              0);
+    // The stored SNMP settings: both versions, the ID file of labmd5 (MD5, code 1; DES, 2).
+    test::StoreSnmpSettings(kCaller, 13,
+                            test::IdFileUser{"labmd5", "labauth-md5", "labpriv-md5", 1, 2});
   }
   void TearDown() override {
     platform::SetMessageBoxHandler(previous_);

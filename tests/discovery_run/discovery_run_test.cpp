@@ -74,16 +74,11 @@ class DiscoveryRunTest : public ::testing::Test {
 
   // The stored SNMP settings of the caller: the mode and, for SNMPv3, an ID file.
   void StoreSnmpSettings(int mode, bool withIdFile) {
-    const CSnmpSettingsStore store(kCaller);
-    const std::string idFile = store.WorkingIdFile();
-    test::SetValue(store.KeyPath(), "SNMPVersion", platform::REG_DWORD, test::DwordBytes(mode));
-    test::SetValue(store.KeyPath(), "IDFilePath", platform::REG_SZ, idFile);
-    if (!withIdFile) return;
-    std::filesystem::create_directories(std::filesystem::path(idFile).parent_path());
     // Authentication code 1 (MD5 for the SNMP component), privacy 2 (DES).
-    ASSERT_NE(CipherLibrary().EncryptIDFile(idFile.c_str(), "PGN", "operator", "auth-secret",
-                                            "priv-secret", 1, 2),
-              0);
+    test::StoreSnmpSettings(kCaller, mode,
+                            withIdFile ? std::optional<test::IdFileUser>(test::IdFileUser{
+                                             "operator", "auth-secret", "priv-secret", 1, 2})
+                                       : std::nullopt);
   }
 
   // Runs to the end; the mode given, or the stored one for 0.

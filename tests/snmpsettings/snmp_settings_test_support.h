@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include "outside/cipher_library.h"
 #include "platform/platform_test_support.h"  // tests/platform: ScopedEnv, TempFolder
 #include "platform/registry.h"
+#include "snmpsettings/snmp_settings_store.h"
 
 namespace ps::test {
 
@@ -116,6 +118,32 @@ inline void SetValue(const std::string& key, const char* name, ps::platform::DWO
 
 inline std::string DwordBytes(ps::platform::DWORD value) {
   return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// An SNMPv3 user as an ID file holds it (codes: authentication 1 MD5, 2 SHA; privacy 1
+// none, 2 DES).
+struct IdFileUser {
+  const char* user;
+  const char* authPassword;
+  const char* privPassword;
+  int authCode;
+  int privCode;
+};
+
+// The caller's stored SNMP settings in the registry form: the version mode and the working ID
+// file's path, and, when a user is given, that ID file with the user's credentials. Records a
+// test failure when the ID file cannot be written.
+inline void StoreSnmpSettings(int callerCode, int mode, std::optional<IdFileUser> user) {
+  const CSnmpSettingsStore store(callerCode);
+  const std::string idFile = store.WorkingIdFile();
+  SetValue(store.KeyPath(), "SNMPVersion", ps::platform::REG_DWORD, DwordBytes(mode));
+  SetValue(store.KeyPath(), "IDFilePath", ps::platform::REG_SZ, idFile);
+  if (!user) return;
+  std::filesystem::create_directories(std::filesystem::path(idFile).parent_path());
+  EXPECT_NE(CipherLibrary().EncryptIDFile(idFile.c_str(), "PGN", user->user, user->authPassword,
+                                          user->privPassword, user->authCode, user->privCode),
+            0)
+      << idFile;
 }
 
 }  // namespace ps::test
