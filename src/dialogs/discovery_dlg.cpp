@@ -1,5 +1,6 @@
 // CDseDiscoveryDlg's window: construction with its message map, start-up (texts, columns,
-// image lists, the transports, the search settings), data exchange, F1 help, closing (never
+// image lists, the transports, the search settings, the cache of the working ID file), data
+// exchange, F1 help, closing (never
 // while a search runs), the animation's paint, and the list view that follows the device
 // rows of the discovery state.
 #include "dialogs/discovery_dlg.h"
@@ -53,6 +54,8 @@ constexpr COLORREF kAnimationTransparent = 0xFF00FF;
 
 CDseDiscoveryDlg::CDseDiscoveryDlg(ui::Dialog* pParent, int callerCode)
     : ui::Dialog(kTemplateId, pParent), DiscoveryState(callerCode) {
+  MapNotify(IDC_DEVICE_LIST, Notify::ItemChanged,
+            [this](NotifyInfo& info) { OnDeviceListItemChanged(info); });
   MapCommand(IDC_HELP, Notify::Clicked, [this] { OnHelp(); });
   MapClose([this] { OnClose(); });
   MapMessage(DocMonExitMessage,
@@ -115,6 +118,8 @@ BOOL CDseDiscoveryDlg::OnInitDialog() {
   SetControlTexts({{platform::IDOK, ids::kOkButton},
                    {platform::IDCANCEL, ids::kCancelButton},
                    {IDC_HELP, ids::kHelpButton}});
+  // The credentials in use now, put back if the user cancels.
+  CacheWorkingIdFile();
   SetDeviceRowObserver(this);
   return TRUE;
 }
