@@ -1,8 +1,7 @@
 // CDseDiscoveryDlg's window: construction with its message map, start-up (texts, columns,
 // image lists, the transports, the search settings, the cache of the working ID file), data
-// exchange, F1 help, closing (never
-// while a search runs), the animation's paint, and the list view that follows the device
-// rows of the discovery state.
+// exchange, F1 help, closing (never while a search runs), the animation's paint, and the list
+// view that follows the device rows of the discovery state.
 #include "dialogs/discovery_dlg.h"
 
 #include <array>
