@@ -38,11 +38,11 @@ int RunInteractiveDiscovery(int nCallerCode, unsigned char bShowSnmpSettings) {
       platform::NamedEvent::CreateResult::Created) {
     return 0;  // another dialog is open, or the name cannot be made
   }
-  const bool bShown = g_discoveryDialogStepForTesting != nullptr
-                          ? g_discoveryDialogStepForTesting(nCallerCode)
-                          : ShowDiscoveryDialog(nCallerCode);
+  const bool bConfirmed = g_discoveryDialogStepForTesting != nullptr
+                              ? g_discoveryDialogStepForTesting(nCallerCode)
+                              : ShowDiscoveryDialog(nCallerCode);
   DiscoverySingleInstanceEvent.Close();
-  return bShown ? 1 : 0;
+  return bConfirmed ? 1 : 0;
 }
 
 bool ShowDiscoveryDialog(int nCallerCode) {

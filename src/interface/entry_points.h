@@ -32,7 +32,7 @@ int RunInstallerDiscovery(int nCallerCode);
 int RunSnmpSettingsDialog(int nCallerCode, unsigned char bAllowCombinedVersion);
 
 // For tests: while set, step replaces the dialog of step 4; it runs while the single-instance
-// name is held and returns whether a dialog counts as shown. Null restores the dialog.
+// name is held and returns whether the dialog counts as closed with OK. Null restores the dialog.
 using DiscoveryDialogStep = bool (*)(int nCallerCode);
 void SetDiscoveryDialogStepForTesting(DiscoveryDialogStep step);
 

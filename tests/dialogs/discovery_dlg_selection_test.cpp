@@ -157,9 +157,12 @@ TEST_F(DiscoveryDialogSelection, CancelRemovesTheValuesAndRestoresTheWorkingIdFi
   const int result = Run([&] {
     // The credentials change while the dialog is open (as the SNMP settings dialog would).
     test::WriteFile(store_.WorkingIdFile(), "replaced");
+    host_.PressKey(ui::VK_F1);  // a help page that Cancel closes
+    ASSERT_NE(dlg_.HelpWindow, 0u);
     host_.Click(pf::IDCANCEL);
   });
   EXPECT_EQ(result, pf::IDCANCEL);
+  EXPECT_EQ(dlg_.HelpWindow, 0u);
   EXPECT_TRUE(TextsOf(HandOverKey()).empty());
   V3IdFileCredentials restored;
   ASSERT_EQ(DecryptIdFileCredentials(store_.WorkingIdFile(), restored),
