@@ -26,9 +26,10 @@ int main(int argc, char** argv) {
     const std::string footer =
         "Exit status:\n"
         "  0  success\n"
-        "  1  the command failed (snmp-settings: the dialog was cancelled)\n"
+        "  1  the command failed (snmp-settings, dialog: the dialog was cancelled)\n"
         "  2  usage error: an unknown command or option, a missing, empty or bad value, with\n"
-        "     the message on standard error; also snmp-settings without a display";
+        "     the message on standard error; also snmp-settings and dialog without a\n"
+        "     display, and dialog when its dialog cannot open (caller code, another open)";
     app.footer(footer);
     for (CLI::App* command : app.get_subcommands({})) command->footer(footer);
     try {

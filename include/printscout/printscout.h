@@ -9,9 +9,8 @@
  * All functions run on the calling thread and block until they are done; the library starts no
  * threads and keeps no locks, so call them from one thread at a time. None of them throws.
  *
- * State of this build: the interactive discovery dialog is not part of it yet.
- * DoNetworkDiscovery records its arguments, checks the caller code and takes the
- * single-instance name "QXLaunchLD", then releases it and returns 0 without showing anything.
+ * State of this build: the discovery dialog opens, lists the rows it is given, and hands over
+ * a selected printer at OK; its search is not part of it yet.
  */
 #ifndef PRINTSCOUT_PRINTSCOUT_H_
 #define PRINTSCOUT_PRINTSCOUT_H_
@@ -37,14 +36,13 @@ typedef struct PrinterAddressResult {
 
 /*
  * Shows the discovery dialog for the caller and returns when the user closes it: 1 when the
- * dialog was shown, 0 otherwise. Returns 0 at once, showing nothing, when the caller code may
+ * user closed it with OK (the chosen printer is then in the "Last Selected" values), 0
+ * otherwise. Without a display it shows a message through the message-box service (stderr
+ * by default) and returns 0. Returns 0 at once, showing nothing, when the caller code may
  * not use the interactive discovery or when another discovery dialog is open in any process of
  * the user (single-instance name "QXLaunchLD"). Both arguments are recorded for the dialogs
  * also when the call is refused. showSnmpSettings non-zero shows the "SNMP Settings" buttons
  * of the dialog's sub-dialogs.
- *
- * Not yet in this build: the dialog itself; the call returns 0 after taking and releasing the
- * single-instance name.
  */
 PRINTSCOUT_API int DoNetworkDiscovery(int callerCode, unsigned char showSnmpSettings);
 

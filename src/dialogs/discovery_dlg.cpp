@@ -1,7 +1,7 @@
 // CDseDiscoveryDlg's window: construction with its message map, start-up (texts, columns,
-// image lists, the transports, the search settings), data exchange, F1 help, closing (never
-// while a search runs), the animation's paint, and the list view that follows the device
-// rows of the discovery state.
+// image lists, the transports, the search settings, the cache of the working ID file), data
+// exchange, F1 help, closing (never while a search runs), the animation's paint, and the list
+// view that follows the device rows of the discovery state.
 #include "dialogs/discovery_dlg.h"
 
 #include <array>
@@ -56,6 +56,8 @@ CDseDiscoveryDlg::CDseDiscoveryDlg(ui::Dialog* pParent, int callerCode)
       DiscoveryState(callerCode),
       SearchLoop({.maxInFlight = 512, .clock = [this] { return Host().Now(); }}) {
   MapCommand(IDC_START_DISCOVERY, Notify::Clicked, [this] { OnStartDiscovery(); });
+  MapNotify(IDC_DEVICE_LIST, Notify::ItemChanged,
+            [this](NotifyInfo& info) { OnDeviceListItemChanged(info); });
   MapCommand(IDC_HELP, Notify::Clicked, [this] { OnHelp(); });
   MapTimer([this](UINT_PTR nIDEvent) { OnTimer(nIDEvent); });
   MapClose([this] { OnClose(); });
@@ -119,6 +121,8 @@ BOOL CDseDiscoveryDlg::OnInitDialog() {
   SetControlTexts({{platform::IDOK, ids::kOkButton},
                    {platform::IDCANCEL, ids::kCancelButton},
                    {IDC_HELP, ids::kHelpButton}});
+  // The credentials in use now, put back if the user cancels.
+  CacheWorkingIdFile();
   SetDeviceRowObserver(this);
   return TRUE;
 }

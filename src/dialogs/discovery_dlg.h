@@ -6,10 +6,13 @@
 //
 // discovery_dlg.cpp holds the window: start-up, data exchange, help, closing, the animation's
 // paint and the list view that follows the state's device rows one row at a time;
-// discovery_dlg_search.cpp the search (Start Discovery's phases, the timers, the closing step).
+// discovery_dlg_search.cpp the search (Start Discovery's phases, the timers, the closing step);
+// discovery_dlg_selection.cpp the selection: a row chosen in the list (its web link, OK
+// enabled), OK handing the selected printer over, and Cancel withdrawing it.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dialogs/request_loop_source.h"
@@ -69,6 +72,18 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   ui::BOOL PreTranslateMessage(ui::Msg* pMsg) override;
   void OnPaint(ui::PaintDC& dc) override;
   void OnDestroy() override;
+  // Writes the six "Last Selected" values of the selected row (nothing unless exactly one row
+  // is selected), closes the help page and ends the dialog with IDOK after saving its data;
+  // without the language library only its message, and the dialog stays open.
+  void OnOK() override;
+  // Restores the working ID file, removes the "Last Selected" values, closes the help page
+  // and ends the dialog with IDCANCEL.
+  void OnCancel() override;
+
+  // LVN_ITEMCHANGED of the device list: a row that became selected is remembered, checked
+  // with a read over the configured SNMP credentials and its web address shown in the link
+  // (control 600); OK is enabled afterwards. Any other change disables OK.
+  void OnDeviceListItemChanged(ui::NotifyInfo& info);
 
   void OnClose();
   void OnHelp();
@@ -82,6 +97,12 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   void SetControlTexts(std::initializer_list<std::pair<int, ui::UINT>> texts);
   void InsertColumns();
   void CreateImageLists();
+  // The list's row as its columns show it; nullopt for an index outside the list.
+  std::optional<DeviceRow> ListRow(int nIndex) const;
+  // The row OK hands over: the selected one when exactly one is selected.
+  std::optional<DeviceRow> SelectedListRow() const;
+  // Control 600 resized to cx pixels wide and the link's height, left where it is.
+  void SizeDeviceLink(int cx);
 
   // DeviceRowObserver: the list view follows the state's rows.
   void RowAdded(std::size_t index, const DeviceRow& row) override;

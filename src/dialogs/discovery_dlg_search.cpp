@@ -50,8 +50,10 @@ bool CDseDiscoveryDlg::HasFamilyToSearch() const {
   return false;
 }
 
+// The selection goes with the rows (a list sends no change of state for rows it deletes).
 void CDseDiscoveryDlg::DeleteAllDeviceRows() {
   DeviceRows.clear();
+  SelectedIndex = -1;
   if (rowObserver_ != nullptr) rowObserver_->RowsCleared();
 }
 

@@ -1,17 +1,27 @@
-// The work behind the exports: the interactive discovery's checks and single-instance name,
-// and the entry points of the pieces that arrive later.
+// The work behind the exports: the interactive discovery's checks, its single-instance name
+// and its dialog, the installer search and the SNMP settings dialog.
 #include "interface/entry_points.h"
 
 #include "core/caller_codes.h"
 #include "core/module_state.h"
+#include "dialogs/discovery_dlg.h"
 #include "discovery/installer_discovery.h"
+#include "platform/message_box.h"
 #include "platform/named_event.h"
 #include "snmpsettings/snmp_settings_dlg.h"
+#include "ui/dialog_host.h"
 
 namespace ps {
 
 namespace {
+
 DiscoveryDialogStep g_discoveryDialogStepForTesting = nullptr;
+
+// Without a display the dialog cannot open; the calling program gets 0 and the user this.
+constexpr const char* kNoDisplayMessage =
+    "The printer discovery window cannot be shown: there is no display. Run the program in a "
+    "graphical session (DISPLAY or WAYLAND_DISPLAY set).";
+
 }  // namespace
 
 void SetDiscoveryDialogStepForTesting(DiscoveryDialogStep step) {
@@ -28,14 +38,21 @@ int RunInteractiveDiscovery(int nCallerCode, unsigned char bShowSnmpSettings) {
       platform::NamedEvent::CreateResult::Created) {
     return 0;  // another dialog is open, or the name cannot be made
   }
-  const bool bShown = g_discoveryDialogStepForTesting != nullptr
-                          ? g_discoveryDialogStepForTesting(nCallerCode)
-                          : ShowDiscoveryDialog(nCallerCode);
+  const bool bConfirmed = g_discoveryDialogStepForTesting != nullptr
+                              ? g_discoveryDialogStepForTesting(nCallerCode)
+                              : ShowDiscoveryDialog(nCallerCode);
   DiscoverySingleInstanceEvent.Close();
-  return bShown ? 1 : 0;
+  return bConfirmed ? 1 : 0;
 }
 
-bool ShowDiscoveryDialog(int /*nCallerCode*/) { return false; }
+bool ShowDiscoveryDialog(int nCallerCode) {
+  if (!ui::CurrentHost().CanShowDialogs()) {
+    platform::MessageBoxA(nullptr, kNoDisplayMessage, "", platform::MB_OK | platform::MB_ICONSTOP);
+    return false;
+  }
+  CDseDiscoveryDlg dlg(nullptr, nCallerCode);
+  return dlg.DoModal() == platform::IDOK;
+}
 
 int RunInstallerDiscovery(int nCallerCode) { return DoNetworkDiscoveryInstallerRun(nCallerCode); }
 

@@ -14,13 +14,13 @@ inline constexpr const char* kDiscoverySingleInstanceEventName = "QXLaunchLD";
 //   2. returns 0 for a caller code outside the interactive allow-list;
 //   3. takes the single-instance name; returns 0, silently, when another holder has it or it
 //      cannot be made;
-//   4. runs the discovery dialog (ShowDiscoveryDialog);
-//   5. releases the name; 1 when the dialog was shown, else 0.
+//   4. runs the discovery dialog (ShowDiscoveryDialog), holding the name while it is open;
+//   5. releases the name; 1 when the dialog was closed with OK, else 0.
 int RunInteractiveDiscovery(int nCallerCode, unsigned char bShowSnmpSettings);
 
 // Step 4: constructs the discovery dialog with no parent for the caller code and runs it
-// modally; true once it has been shown and closed.
-// Not yet in this build (the dialog comes later): shows nothing and returns false.
+// modally; true when it was closed with OK. Without a display it shows a message through the
+// message-box service instead and returns false.
 bool ShowDiscoveryDialog(int nCallerCode);
 
 // DoNetworkDiscoveryInstaller: the silent searches whose devices are reported for the
@@ -32,7 +32,7 @@ int RunInstallerDiscovery(int nCallerCode);
 int RunSnmpSettingsDialog(int nCallerCode, unsigned char bAllowCombinedVersion);
 
 // For tests: while set, step replaces the dialog of step 4; it runs while the single-instance
-// name is held and returns whether a dialog counts as shown. Null restores the dialog.
+// name is held and returns whether the dialog counts as closed with OK. Null restores the dialog.
 using DiscoveryDialogStep = bool (*)(int nCallerCode);
 void SetDiscoveryDialogStepForTesting(DiscoveryDialogStep step);
 

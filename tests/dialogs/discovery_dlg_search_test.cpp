@@ -10,7 +10,7 @@
 #include "installer/fake_network.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
-#include "platform/platform_test_support.h"
+#include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
 #include "ui/dialog_ids/dlg15010.h"
 #include "ui_support/scripted_host_gtest.h"
 
@@ -73,8 +73,7 @@ class DiscoverySearch : public ::testing::Test {
     EXPECT_EQ(dlg_.SettleTimerId, 0u);
   }
 
-  pf::testing::TempFolder home_;
-  pf::testing::ScopedEnv homeEnv_{"PRINTSCOUT_HOME", home_.path().string()};
+  test::ScratchHome home_;  // also the named events' runtime folder
   test::FakeNetwork network_;
   ui::GTestScriptedHost host_;
   CDseDiscoveryDlg dlg_{nullptr, 1};

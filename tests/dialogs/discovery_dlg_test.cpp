@@ -12,7 +12,7 @@
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "platform/named_event.h"
-#include "platform/platform_test_support.h"
+#include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
 #include "ui/dialog_ids/dlg15010.h"
 #include "ui_support/scripted_host_gtest.h"
 
@@ -39,8 +39,7 @@ class DiscoveryDialog : public ::testing::Test {
     return dlg.DoModal();
   }
 
-  pf::testing::TempFolder home_;
-  pf::testing::ScopedEnv homeEnv_{"PRINTSCOUT_HOME", home_.path().string()};
+  test::ScratchHome home_;  // also the named events' runtime folder
   test::FakeNetwork network_;
   ui::GTestScriptedHost host_;
 };

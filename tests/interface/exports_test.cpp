@@ -1,7 +1,8 @@
 // The exports as the calling program sees them, with the module-wide state they leave behind.
-// The discovery dialog is not built yet: DoNetworkDiscovery returns 0 after its single-instance
-// step. DoNetworkDiscoveryInstaller searches the network and is tested in the lab;
-// CallSNMPSettingsDlg opens a modal dialog and is tested with that dialog.
+// Without a display (these tests have none) DoNetworkDiscovery shows a message instead of its
+// dialog and returns 0; the dialog itself is tested with the scripted and the Qt host.
+// DoNetworkDiscoveryInstaller searches the network and is tested in the lab; CallSNMPSettingsDlg
+// opens a modal dialog and is tested with that dialog.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/discovery_app.h"
 #include "core/module_state.h"
 #include "interface/entry_points.h"
+#include "platform/message_box.h"
 #include "platform/named_event.h"
 #include "platform/platform_test_support.h"
 #include "platform/window_message.h"
@@ -38,6 +40,11 @@ class Exports : public platform::testing::PlatformTest {
     StepLog::nameHeld.clear();
   }
   void TearDown() override { SetDiscoveryDialogStepForTesting(nullptr); }
+
+  // No display, whatever the test's environment has.
+  platform::testing::ScopedEnv display_{"DISPLAY", std::nullopt};
+  platform::testing::ScopedEnv wayland_{"WAYLAND_DISPLAY", std::nullopt};
+  platform::testing::ScopedEnv qtPlatform_{"QT_QPA_PLATFORM", std::nullopt};
 };
 
 TEST_F(Exports, RefusedCallerCodeStillRecordsItsArguments) {
@@ -68,8 +75,17 @@ TEST_F(Exports, AllowedCallerCodeHoldsTheNameWhileTheDialogRuns) {
   EXPECT_EQ(ShowSnmpSettingsButton, 1);
 }
 
-TEST_F(Exports, WithoutTheDialogYetAnAllowedCallReturns0AndReleasesTheName) {
+TEST_F(Exports, WithoutADisplayAnAllowedCallSaysSoReturns0AndReleasesTheName) {
+  std::vector<platform::MessageBoxRequest> shown;
+  auto previous = platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest& box) {
+    shown.push_back(box);
+    return platform::IDOK;
+  });
   EXPECT_EQ(DoNetworkDiscovery(5, 0), 0);
+  platform::SetMessageBoxHandler(std::move(previous));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].text.find("no display"), std::string::npos) << shown[0].text;
+  EXPECT_EQ(shown[0].type, platform::MB_OK | platform::MB_ICONSTOP);
   EXPECT_EQ(CurrentCallerCode, 5);
   EXPECT_EQ(ShowSnmpSettingsButton, 0);
   platform::NamedEvent event;

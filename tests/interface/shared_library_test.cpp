@@ -62,6 +62,10 @@ class SharedLibrary : public ps::platform::testing::PlatformTest {
     return reinterpret_cast<Function>(dlsym(handle_, name));
   }
 
+  // No display: the discovery dialog cannot open, whatever the test's environment has.
+  ps::platform::testing::ScopedEnv display_{"DISPLAY", std::nullopt};
+  ps::platform::testing::ScopedEnv wayland_{"WAYLAND_DISPLAY", std::nullopt};
+  ps::platform::testing::ScopedEnv qtPlatform_{"QT_QPA_PLATFORM", std::nullopt};
   void* handle_ = nullptr;
 };
 
@@ -81,7 +85,7 @@ TEST_F(SharedLibrary, TheSixFunctionsAreFoundByName) {
   ASSERT_NE(callSnmpSettingsDlg, nullptr);
 
   EXPECT_EQ(doNetworkDiscovery(141, 1), 0);  // not in the allow-list
-  EXPECT_EQ(doNetworkDiscovery(5, 0), 0);    // no dialog in this build yet
+  EXPECT_EQ(doNetworkDiscovery(5, 0), 0);    // no display for the dialog
   EXPECT_EQ(doNetworkDiscoveryFax(), 0);
   const PrinterAddressResult result = getPrinterAddress("anything");
   EXPECT_STREQ(result.address, "");

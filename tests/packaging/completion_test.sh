@@ -21,7 +21,7 @@ expect() {
   fi
 }
 
-expect "d" "discover"
+expect "d" "dialog discover"
 expect "r" "reg"
 expect "reg " "query set delete export"
 expect "reg set --" "--help --sz --dword"
@@ -33,5 +33,6 @@ expect "get 198.51.100.11 --priv " "none DES AES"
 expect "get --auth " "MD5 SHA"
 expect "broadcast --ip" "--ipv4 --ipv6 --ipx"
 expect "snmp-settings --a" "--allow-combined"
+expect "dialog --" "--help --caller --show-snmp-settings --json"
 [ "$status" = 0 ] && echo "completion ok"
 exit "$status"

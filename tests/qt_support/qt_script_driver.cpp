@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -217,6 +218,21 @@ void ClickButton(QAbstractButton* button) {
   QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
 }
 
+// The text a user reads on a widget: a label's, a button's, an edit's; the window title of a
+// dialog.
+QString ShownText(const QWidget* widget) {
+  if (const auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+  if (const auto* line = qobject_cast<const QLineEdit*>(widget)) return line->text();
+  return widget->windowTitle();
+}
+
+void ExpectShownText(const QWidget* widget, const UiScriptStep& step) {
+  const std::string shown = ShownText(widget).toStdString();
+  Expectation(shown == step.text, "control " + std::to_string(step.id) + " shows \"" + shown +
+                                      "\", not \"" + step.text + "\"");
+}
+
 // Carries out a step on a control of the innermost dialog; false (with why) when it cannot.
 bool PerformOnControl(QWidget* top, const UiScriptStep& step, std::string* why) {
   QWidget* widget = top->findChild<QWidget*>(QStringLiteral("ctl%1").arg(step.id));
@@ -232,6 +248,9 @@ bool PerformOnControl(QWidget* top, const UiScriptStep& step, std::string* why) 
           widget->isEnabled() == (step.kind == Kind::ExpectEnabled),
           "control " + std::to_string(step.id) +
               (step.kind == Kind::ExpectEnabled ? " should be enabled" : " should be disabled"));
+      return true;
+    case Kind::ExpectText:
+      ExpectShownText(widget, step);
       return true;
     case Kind::ExpectMasked: {
       auto* line = qobject_cast<QLineEdit*>(widget);
@@ -351,9 +370,14 @@ bool Perform(const UiScriptStep& step, std::string* why) {
     case Kind::CloseBox:
       top->close();
       return true;
+    case Kind::ExpectText:
+      if (step.id != 0) break;
+      ExpectShownText(top, step);
+      return true;
     default:
-      return PerformOnControl(top, step, why);
+      break;
   }
+  return PerformOnControl(top, step, why);
 }
 
 void Tick() {

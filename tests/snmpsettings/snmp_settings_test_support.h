@@ -26,15 +26,21 @@ namespace ps::test {
 using platform::testing::ScopedEnv;
 
 // A fresh folder that stands for the user's home ($HOME, "%USERPROFILE%") and holds the
-// configuration folder ($PRINTSCOUT_HOME), removed with everything in it afterwards.
+// configuration folder ($PRINTSCOUT_HOME) and the runtime folder of the named events
+// ($XDG_RUNTIME_DIR, so that tests running at the same time never see each other's events),
+// removed with everything in it afterwards.
 class ScratchHome {
  public:
   ScratchHome() : root_(temp_.path()), home_(root_ / "home") {
     std::filesystem::create_directories(home_);
     homeEnv_.emplace("HOME", home_.string());
     configEnv_.emplace("PRINTSCOUT_HOME", (root_ / "config").string());
+    std::filesystem::create_directories(root_ / "run");
+    std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all);
+    runtimeEnv_.emplace("XDG_RUNTIME_DIR", (root_ / "run").string());
   }
   ~ScratchHome() {
+    runtimeEnv_.reset();
     configEnv_.reset();
     homeEnv_.reset();
   }
@@ -50,6 +56,7 @@ class ScratchHome {
   std::filesystem::path home_;
   std::optional<ScopedEnv> homeEnv_;
   std::optional<ScopedEnv> configEnv_;
+  std::optional<ScopedEnv> runtimeEnv_;
 };
 
 inline std::string ReadFile(const std::filesystem::path& path) {

@@ -87,12 +87,12 @@ std::optional<UiScriptStep> ParseStep(std::string_view line) {
     step.number = *ms;
     return step;
   }
-  if (verb == "type" || verb == "ipaddress") {
+  if (verb == "type" || verb == "ipaddress" || verb == "text") {
     auto id = Number(TakeWord(line));
     if (!id) return std::nullopt;
-    step.kind = verb == "type" ? Kind::Type : Kind::IpAddress;
+    step.kind = verb == "type" ? Kind::Type : verb == "text" ? Kind::ExpectText : Kind::IpAddress;
     step.id = *id;
-    step.text = std::string(step.kind == Kind::Type ? line : Trim(line));
+    step.text = std::string(step.kind == Kind::IpAddress ? Trim(line) : line);
     return step;
   }
   if (verb == "select" || verb == "check") {

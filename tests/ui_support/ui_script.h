@@ -19,6 +19,8 @@
 //   enabled <control id>     expect the control to be enabled
 //   disabled <control id>    expect the control to be disabled
 //   masked <control id>      expect the edit to hide what is typed (a password)
+//   text <control id> <text> expect the control's text (the rest of the step, compared whole;
+//                            control id 0: the dialog's caption)
 //
 // A step that cannot be carried out (a dialog that does not come, a missing control) ends the
 // script with a line on stderr and closes the innermost dialog, so a test never hangs. An
@@ -50,13 +52,14 @@ struct UiScriptStep {
     CloseBox,
     ExpectEnabled,
     ExpectDisabled,
-    ExpectMasked
+    ExpectMasked,
+    ExpectText
   };
   Kind kind = Kind::Wait;
   int id = 0;        // template id (Dialog) or control id
   int number = 0;    // milliseconds (Wait), item index (Select, Check), answer (Answer),
                      // virtual key (Key)
-  std::string text;  // typed text, address, path
+  std::string text;  // typed text, address, path, expected text
 };
 
 // Nothing, with a message naming the step, for a script that cannot be read.

@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWindow>
+#include <cmath>
 
 #include "ui/qt/qt_conversions.h"
 #include "ui/qt/qt_host.h"
@@ -165,8 +167,12 @@ void DialogWindow::Update(Control* control) {
 }
 
 Size DialogWindow::TextExtent(std::string_view text) {
-  const QFontMetrics metrics(font());
-  return {metrics.horizontalAdvance(FromUtf8(text)), metrics.height()};
+  // Qt lays text out at fractional widths: the width is rounded up, so that a label sized to
+  // the extent (as GetTextExtentPoint32 callers size them) holds its text on one line instead
+  // of wrapping it.
+  const QFontMetricsF metrics(font());
+  return {static_cast<int>(std::ceil(metrics.horizontalAdvance(FromUtf8(text)))),
+          QFontMetrics(font()).height()};
 }
 
 bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {

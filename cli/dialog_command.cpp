@@ -1,0 +1,132 @@
+// `printscout dialog [--caller N] [--show-snmp-settings] [--json]`: opens the discovery dialog
+// as DoNetworkDiscovery does and, after OK, prints the six "Last Selected" values the dialog
+// left for the calling program (--json: one object, absent values null). Exit status 0 after
+// OK, 1 after Cancel (or the close box); 2 when the dialog cannot open: no display on which
+// somebody could answer it (dialog_display.h), a caller code that may not open it, or another
+// discovery dialog already open.
+#include <array>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "command_registry.h"
+#include "core/caller_codes.h"
+#include "dialog_display.h"
+#include "discovery/selection_hand_over.h"
+#include "outside/language_library.h"
+#include "platform/named_event.h"
+#include "platform/registry_access.h"
+#include "printscout/printscout.h"
+#include "terminal_text.h"
+
+namespace ps::cli {
+namespace {
+
+namespace pf = ps::platform;
+
+struct DialogArguments {
+  int callerCode = 5;
+  bool showSnmpSettings = false;
+  bool json = false;
+};
+
+// The six values, in the order OK writes them.
+constexpr std::array kHandOverValueNames = {kLastSelectedIp,          kLastSelectedName,
+                                            kLastSelectedLocation,    kLastSelectedModel,
+                                            kLastSelectedSnmpVersion, kLastSelectedPort};
+
+// The single-instance name DoNetworkDiscovery holds while its dialog is open.
+constexpr const char* kSingleInstanceName = "QXLaunchLD";
+
+struct HandOverValue {
+  const char* name;
+  std::optional<std::string> text;  // nullopt: no such value
+};
+
+// The codes that may open the dialog, for the message that refuses another one.
+std::string AllowedCallerCodes() {
+  std::string strCodes;
+  for (int nCode = 0; nCode <= 255; ++nCode) {
+    if (!IsInInteractiveAllowList(nCode)) continue;
+    if (!strCodes.empty()) strCodes += ", ";
+    strCodes += std::to_string(nCode);
+  }
+  return strCodes;
+}
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::cerr << "printscout: dialog: " << message << "\n";
+  throw ExitStatus{2};
+}
+
+std::array<HandOverValue, kHandOverValueNames.size()> ReadHandOverValues() {
+  std::array<HandOverValue, kHandOverValueNames.size()> values{};
+  const std::string strKeyPath = HandOverKeyPath(LanguageLibrary());
+  const pf::UniqueHKEY key = strKeyPath.empty()
+                                 ? pf::UniqueHKEY()
+                                 : pf::OpenRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_READ);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    values[i].name = kHandOverValueNames[i];
+    if (!key) continue;
+    values[i].text = pf::ReadRegistryText(key.get(), values[i].name);
+  }
+  return values;
+}
+
+void PrintHandOverValues(const DialogArguments& args) {
+  const auto values = ReadHandOverValues();
+  if (args.json) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const HandOverValue& value : values) {
+      out[value.name] = value.text ? nlohmann::ordered_json(*value.text) : nullptr;
+    }
+    // Device texts need not be UTF-8; invalid bytes become U+FFFD instead of failing.
+    std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+    return;
+  }
+  bool bAny = false;
+  for (const HandOverValue& value : values) {
+    if (!value.text) continue;
+    std::cout << value.name << ": " << EscapeForTerminal(*value.text) << "\n";
+    bAny = true;
+  }
+  if (!bAny) std::cout << "(no printer selected)\n";
+}
+
+void RunDialogCommand(const DialogArguments& args) {
+  if (!IsInInteractiveAllowList(args.callerCode)) {
+    Fail("caller code " + std::to_string(args.callerCode) +
+         " may not open the discovery dialog; these may: " + AllowedCallerCodes());
+  }
+  RequireDialogDisplay("dialog");
+  if (pf::NamedEvent::Exists(kSingleInstanceName)) {
+    Fail("another discovery dialog is open; close it first");
+  }
+  if (DoNetworkDiscovery(args.callerCode, args.showSnmpSettings ? 1 : 0) != 1) {
+    throw ExitStatus{1};
+  }
+  PrintHandOverValues(args);
+}
+
+const CommandRegistration registration([](CLI::App& app) {
+  auto args = std::make_shared<DialogArguments>();
+  CLI::App* command = app.add_subcommand(
+      "dialog",
+      "Open the discovery dialog of a caller and, after OK, print the selected printer's six "
+      "\"Last Selected\" values; exit status 0 after OK, 1 after Cancel");
+  command
+      ->add_option("--caller", args->callerCode,
+                   "caller code that opens the dialog, one that may use the interactive "
+                   "discovery (default 5)")
+      ->check(kNotEmpty);
+  command->add_flag("--show-snmp-settings", args->showSnmpSettings,
+                    "show the \"SNMP Settings\" buttons of the dialog's sub-dialogs");
+  command->add_flag("--json", args->json, "print the values as JSON");
+  command->callback([args] { RunDialogCommand(*args); });
+});
+
+}  // namespace
+}  // namespace ps::cli
