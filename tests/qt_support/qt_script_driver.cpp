@@ -40,6 +40,7 @@ using Kind = UiScriptStep::Kind;
 
 constexpr int kTickMs = 30;
 constexpr int kDialogWaitLimitMs = 10000;
+constexpr int kEnabledWaitLimitMs = 60000;
 
 struct DriverState {
   std::deque<UiScriptStep> steps;
@@ -338,6 +339,7 @@ bool Perform(const UiScriptStep& step, std::string* why) {
   DriverState& state = State();
   switch (step.kind) {
     case Kind::Dialog:
+    case Kind::UntilEnabled:  // Tick waited for it
       return true;
     case Kind::Wait:
       state.pausedMs = step.number;
@@ -401,6 +403,18 @@ void Tick() {
       state.waitedMs += kTickMs;
       if (state.waitedMs > kDialogWaitLimitMs) {
         Abandon("dialog " + std::to_string(step.id) + " did not open");
+      }
+      return;
+    }
+  }
+  if (step.kind == Kind::UntilEnabled) {
+    QWidget* top = InnermostDialog();
+    QWidget* widget =
+        top ? top->findChild<QWidget*>(QStringLiteral("ctl%1").arg(step.id)) : nullptr;
+    if (!widget || !widget->isEnabled()) {
+      state.waitedMs += kTickMs;
+      if (state.waitedMs > kEnabledWaitLimitMs) {
+        Abandon("control " + std::to_string(step.id) + " did not become enabled");
       }
       return;
     }

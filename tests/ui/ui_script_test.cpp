@@ -16,7 +16,7 @@ TEST(UiScript, ReadsEveryStepWithItsArguments) {
       "dialog 3002; wait 50; click 3021\ntype 3026 alice smith; select 3034 1; check 3017 2;"
       " ipaddress 1050 10.0.0.1; key Escape; answer IDYES; file /tmp/a.id; file; screenshot"
       " /tmp/s.png; closebox; enabled 1; disabled 3026; masked 3030; # a comment\n"
-      "text 208 Press Start Discovery.; text 0 Local Discovery");
+      "text 208 Press Start Discovery.; text 0 Local Discovery; untilenabled 2");
   ASSERT_TRUE(steps);
   struct Expected {
     Kind kind;
@@ -43,6 +43,7 @@ TEST(UiScript, ReadsEveryStepWithItsArguments) {
       {Kind::ExpectMasked, 3030, 0, ""},
       {Kind::ExpectText, 208, 0, "Press Start Discovery."},
       {Kind::ExpectText, 0, 0, "Local Discovery"},
+      {Kind::UntilEnabled, 2, 0, ""},
   };
   ASSERT_EQ(steps->size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -57,7 +58,7 @@ TEST(UiScript, RefusesWhatItCannotReadNamingTheStep) {
   const char* bad[] = {
       "click",          "click x",    "click 1 2",  "wait -5",    "select 3034",
       "select 3034 -1", "key Home",   "answer OK",  "screenshot", "closebox now",
-      "enabled",        "masked 1 2", "dance 3002", "text",       "text x y",
+      "enabled",        "masked 1 2", "untilenabled", "dance 3002", "text",       "text x y",
   };
   for (const char* step : bad) {
     std::string error;

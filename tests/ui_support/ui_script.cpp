@@ -73,6 +73,7 @@ std::optional<UiScriptStep> ParseStep(std::string_view line) {
   if (verb == "dialog") return idAndNothing(Kind::Dialog);
   if (verb == "click") return idAndNothing(Kind::Click);
   if (verb == "enabled") return idAndNothing(Kind::ExpectEnabled);
+  if (verb == "untilenabled") return idAndNothing(Kind::UntilEnabled);
   if (verb == "disabled") return idAndNothing(Kind::ExpectDisabled);
   if (verb == "masked") return idAndNothing(Kind::ExpectMasked);
   if (verb == "closebox") {

@@ -16,6 +16,8 @@
 //   answer <IDOK|IDCANCEL|IDYES|IDNO>  answer the next message box
 //   file [<path>]            answer the next open-file dialog (no path: cancel)
 //   screenshot <path>        write a PNG of the innermost dialog
+//   untilenabled <control id> wait (up to 60 s) until the control is enabled (a search has
+//                            ended and given its controls back)
 //   enabled <control id>     expect the control to be enabled
 //   disabled <control id>    expect the control to be disabled
 //   masked <control id>      expect the edit to hide what is typed (a password)
@@ -53,7 +55,8 @@ struct UiScriptStep {
     ExpectEnabled,
     ExpectDisabled,
     ExpectMasked,
-    ExpectText
+    ExpectText,
+    UntilEnabled
   };
   Kind kind = Kind::Wait;
   int id = 0;        // template id (Dialog) or control id
