@@ -19,7 +19,7 @@
 #include "outside/language_library.h"
 #include "platform/named_event.h"
 #include "platform/registry_access.h"
-#include "printscout/printscout.h"
+#include "interface/entry_points.h"
 #include "terminal_text.h"
 
 namespace ps::cli {
@@ -105,7 +105,7 @@ void RunDialogCommand(const DialogArguments& args) {
   if (pf::NamedEvent::Exists(kSingleInstanceName)) {
     Fail("another discovery dialog is open; close it first");
   }
-  if (DoNetworkDiscovery(args.callerCode, args.showSnmpSettings ? 1 : 0) != 1) {
+  if (RunInteractiveDiscovery(args.callerCode, args.showSnmpSettings ? 1 : 0) != 1) {
     throw ExitStatus{1};
   }
   PrintHandOverValues(args);
