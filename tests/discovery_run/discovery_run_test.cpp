@@ -30,11 +30,7 @@ constexpr int kCaller = 127;
 
 std::string V4(int host) { return "198.51.100." + std::to_string(host); }
 // The full form, as the IPv6 answers give it (the list shows the compressed form).
-std::string V6(int host) {
-  char text[64];
-  std::snprintf(text, sizeof text, "2001:0db8:0051:0000:0000:0000:0000:%04d", host);
-  return text;
-}
+std::string V6(int host) { return test::ScriptedIPv6(host); }
 std::string ShownV6(int host) { return "2001:db8:51::" + std::to_string(host); }
 
 ScriptedDevice Printer(const std::string& sysObjectId, const std::string& tag, int answerMs) {
