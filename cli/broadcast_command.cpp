@@ -40,11 +40,12 @@ SearchPass PassOf(const BroadcastArguments& args) {
 
 void RunBroadcast(const BroadcastArguments& args) {
   std::unique_ptr<SearchSnmp> snmp = MakeSearchSnmp();
-  snmp->StartPass(PassOf(args),
-                  [](const DiscoveredAddress& found) {
-                    std::cout << EscapeForTerminal(found.get_printable()) << "\n";
-                  },
-                  {});
+  snmp->StartPass(
+      PassOf(args),
+      [](const DiscoveredAddress& found) {
+        std::cout << EscapeForTerminal(found.get_printable()) << "\n";
+      },
+      {});
   snmp->RunUntilIdle();
   std::cout.flush();
 }
