@@ -81,6 +81,7 @@ std::string ProgressText(const DiscoveryRun::Progress& p) {
 // Device texts are outside input: the table shows them in their display form.
 void PrintTable(const std::vector<DeviceRow>& devices) {
   std::vector<TableRow> rows;
+  rows.reserve(devices.size());
   for (const DeviceRow& d : devices) {
     rows.push_back({EscapeForTerminal(d.name), EscapeForTerminal(d.address), d.versionText,
                     EscapeForTerminal(d.location), EscapeForTerminal(d.model)});
