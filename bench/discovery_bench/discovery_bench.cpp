@@ -6,21 +6,26 @@
 // equal to those of the sequential algorithm (RunSequentialDiscovery), whose time is printed
 // beside it.
 //
-//   discovery_bench [--printers N] [--delay MS] [--runs N] [--no-sequential]
+//   discovery_bench [--printers N] [--delay MS] [--stagger MS] [--runs N] [--no-sequential]
+//
+// --stagger MS makes printer i answer i * MS later still, so that the answers come in one
+// order in every run and the rows can be compared in exactly their order too.
 //
 // Needs root (the lab). Each measured search runs as a fresh process inside the lab's client
 // namespace, in a scratch home, stepping the request loop the way a dialog's host does.
 #include <sys/stat.h>
 
-#include <array>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "discovery/discovery_run.h"
@@ -47,6 +52,7 @@ struct Options {
   int printers = 100;
   int delayMs = 100;
   int runs = 20;
+  int staggerMs = 0;  // printer i answers delayMs + i * staggerMs late
   bool sequential = true;
 };
 
@@ -55,6 +61,14 @@ std::string LabText(const Options& options) {
   text << "# discovery benchmark: " << options.printers << " printers of caller 127's families, "
        << options.delayMs << " ms late, SNMPv3 users\n";
   const int profiles = static_cast<int>(std::size(kProfiles));
+  if (options.staggerMs > 0) {
+    // One line per printer: every answer in an order of its own, the same in every run.
+    for (int i = 0; i < options.printers; ++i) {
+      text << "1 " << kProfiles[i % profiles]
+           << " delay=" << options.delayMs + i * options.staggerMs << "\n";
+    }
+    return text.str();
+  }
   for (int i = 0; i < profiles; ++i) {
     const int count = options.printers / profiles + (i < options.printers % profiles ? 1 : 0);
     if (count > 0) text << count << " " << kProfiles[i] << " delay=" << options.delayMs << "\n";
@@ -157,10 +171,41 @@ struct Search {
   bool ok = false;
   double seconds = 0;
   double peakMb = 0;
-  std::vector<std::string> rows;  // rows and history records, in order
-  std::size_t rowCount = 0;
+  std::vector<std::string> rows;     // "address | name | version | location | model", in order
+  std::vector<std::string> history;  // the history records' addresses, in order
   std::string timeline;
 };
+
+// The pass a row belongs to: its transport (an IPv6 address holds colons) and version text.
+std::string PassOf(const std::string& row) {
+  const std::string address = row.substr(0, row.find(' '));
+  const std::size_t version = row.find(" | ", row.find(" | ") + 3);
+  return (address.find(':') != std::string::npos ? "IPv6 " : "IPv4 ") +
+         row.substr(version + 3, row.find(" | ", version + 3) - version - 3);
+}
+
+// How two searches' rows compare. Within one pass the rows come in the order the answers
+// arrived, and agents that all answer 100 ms late arrive in a different order each time; so
+// beside the exact order the benchmark checks what does not depend on it: the same rows, and
+// the passes' rows in the same order of passes (IPv4 v1, IPv4 v3, IPv6 v1, IPv6 v3).
+struct RowComparison {
+  bool sameOrder = false;
+  bool sameRowsPassByPass = false;
+};
+
+RowComparison Compare(const Search& a, const Search& b) {
+  RowComparison c;
+  c.sameOrder = a.rows == b.rows && a.history == b.history;
+  auto byPass = [](const Search& s) {
+    std::vector<std::string> passes;
+    std::multiset<std::string> rows(s.rows.begin(), s.rows.end());
+    std::multiset<std::string> history(s.history.begin(), s.history.end());
+    for (const std::string& row : s.rows) passes.push_back(PassOf(row));
+    return std::tuple(passes, rows, history);
+  };
+  c.sameRowsPassByPass = byPass(a) == byPass(b);
+  return c;
+}
 
 std::string SelfPath() {
   std::error_code error;
@@ -176,10 +221,9 @@ Search RunSearch(const std::string& ns, bool sequential) {
   std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("row ", 0) == 0) {
-      ++search.rowCount;
-      search.rows.push_back(line);
+      search.rows.push_back(line.substr(4));
     } else if (line.rfind("history ", 0) == 0) {
-      search.rows.push_back(line);
+      search.history.push_back(line.substr(8));
     } else if (line.rfind("seconds ", 0) == 0) {
       search.seconds = std::atof(line.c_str() + 8);
     } else if (line.rfind("timeline: ", 0) == 0) {
@@ -195,8 +239,9 @@ int Bench(const Options& options) {
     return 2;
   }
   std::printf(
-      "lab: %d printers of caller 127's families, %d ms late, SNMPv3 users; version mode 13\n",
-      options.printers, options.delayMs);
+      "lab: %d printers of caller 127's families, %d ms late (+%d ms per printer), SNMPv3 "
+      "users; version mode 13\n",
+      options.printers, options.delayMs, options.staggerMs);
   ps::ScopedLab lab(LabText(options));
   if (!lab.ok()) {
     std::fprintf(stderr, "discovery_bench: the lab did not come up: %s\n", lab.error().c_str());
@@ -207,8 +252,9 @@ int Bench(const Options& options) {
   const std::size_t expected = 4 * static_cast<std::size_t>(options.printers);
 
   std::vector<double> seconds;
-  std::vector<std::string> firstRows;
-  bool sameRows = true, allRows = true;
+  Search first;
+  bool allRows = true, sameRows = true;
+  int sameOrder = 0;
   double peak = 0;
   for (int i = 0; i < options.runs; ++i) {
     const Search run = RunSearch(ns, false);
@@ -216,11 +262,13 @@ int Bench(const Options& options) {
       std::fprintf(stderr, "discovery_bench: the search failed\n");
       return 1;
     }
-    std::printf("  run %d: %zu rows, %.3f s, %.1f MB; %s\n", i + 1, run.rowCount, run.seconds,
+    std::printf("  run %d: %zu rows, %.3f s, %.1f MB; %s\n", i + 1, run.rows.size(), run.seconds,
                 run.peakMb, run.timeline.c_str());
-    if (i == 0) firstRows = run.rows;
-    sameRows = sameRows && run.rows == firstRows;
-    allRows = allRows && run.rowCount == expected;
+    if (i == 0) first = run;
+    const RowComparison c = Compare(run, first);
+    sameRows = sameRows && c.sameRowsPassByPass;
+    sameOrder += c.sameOrder ? 1 : 0;
+    allRows = allRows && run.rows.size() == expected && run.history.size() == expected;
     seconds.push_back(run.seconds);
     peak = std::max(peak, run.peakMb);
   }
@@ -228,22 +276,22 @@ int Bench(const Options& options) {
   const double slowest = *std::max_element(seconds.begin(), seconds.end());
   const double ratio = median / kBroadcastWaitSeconds;
   std::printf(
-      "discovery run (mode 13): %zu of %zu rows in every run: %s; same rows in every run: %s; "
-      "median %.3f s = %.2f x the 3 s wait (target <= %.1f: %s), slowest of %d runs %.3f s, "
-      "peak %.1f MB\n",
-      firstRows.empty() ? 0 : expected, expected, allRows ? "yes" : "NO", sameRows ? "yes" : "NO",
-      median, ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "MISSED", options.runs, slowest,
-      peak);
+      "discovery run (mode 13): %zu rows expected, all there in every run: %s; the same rows pass "
+      "by pass in every run: %s (in exactly the first run's order: %d of %d); median %.3f s = "
+      "%.2f x the 3 s wait (target <= %.1f: %s), slowest of %d runs %.3f s, peak %.1f MB\n",
+      expected, allRows ? "yes" : "NO", sameRows ? "yes" : "NO", sameOrder, options.runs, median,
+      ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "MISSED", options.runs, slowest, peak);
 
   bool equalToSequential = true;
   if (options.sequential) {
     const Search sequential = RunSearch(ns, true);
-    equalToSequential = sequential.ok && sequential.rows == firstRows;
+    const RowComparison c = Compare(first, sequential);
+    equalToSequential = sequential.ok && c.sameRowsPassByPass;
     std::printf(
-        "sequential algorithm: %zu rows, %.3f s = %.1f x the concurrent run; rows and history "
-        "the same, in the same order: %s\n",
-        sequential.rowCount, sequential.seconds, sequential.seconds / median,
-        equalToSequential ? "yes" : "NO");
+        "sequential algorithm: %zu rows, %.3f s = %.1f x the concurrent run; the same rows and "
+        "history pass by pass as the first run: %s (in exactly its order: %s)\n",
+        sequential.rows.size(), sequential.seconds, sequential.seconds / median,
+        equalToSequential ? "yes" : "NO", c.sameOrder ? "yes" : "no");
   }
   return ratio <= kTargetRatio && allRows && sameRows && equalToSequential ? 0 : 3;
 }
@@ -274,12 +322,15 @@ int main(int argc, char** argv) {
       options.delayMs = *n;
     } else if (arg == "--runs" && (n = value()) && *n >= 1) {
       options.runs = *n;
+    } else if (arg == "--stagger" && (n = value())) {
+      options.staggerMs = *n;
     } else if (arg == "--no-sequential") {
       options.sequential = false;
     } else {
-      std::fprintf(stderr,
-                   "usage: discovery_bench [--printers 1..252] [--delay MS] [--runs N] "
-                   "[--no-sequential]\n");
+      std::fprintf(
+          stderr,
+          "usage: discovery_bench [--printers 1..252] [--delay MS] [--stagger MS] [--runs N] "
+          "[--no-sequential]\n");
       return 2;
     }
   }
