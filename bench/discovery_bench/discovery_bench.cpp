@@ -207,10 +207,7 @@ RowComparison Compare(const Search& a, const Search& b) {
   return c;
 }
 
-std::string SelfPath() {
-  std::error_code error;
-  return std::filesystem::read_symlink("/proc/self/exe", error).string();
-}
+using ps::bench::SelfPath;
 
 Search RunSearch(const std::string& ns, bool sequential) {
   const ps::bench::ProcessRun run = ps::bench::RunInNamespace(
@@ -296,12 +293,7 @@ int Bench(const Options& options) {
   return ratio <= kTargetRatio && allRows && sameRows && equalToSequential ? 0 : 3;
 }
 
-std::optional<int> Number(const char* text) {
-  char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < 0 || value > 100000) return std::nullopt;
-  return static_cast<int>(value);
-}
+using ps::bench::Number;
 
 }  // namespace
 

@@ -232,10 +232,7 @@ int ChildSearch(bool sequential) {
   return 0;
 }
 
-std::string SelfPath() {
-  std::error_code error;
-  return std::filesystem::read_symlink("/proc/self/exe", error).string();
-}
+using ps::bench::SelfPath;
 
 Measured OurSearch(const std::string& ns, bool sequential) {
   Measured m =
@@ -334,12 +331,7 @@ int Bench(const Options& options) {
   return ratio <= kTargetRatio && peak < kMemoryLimitMb && last.reported == expected ? 0 : 3;
 }
 
-std::optional<int> Number(const char* text) {
-  char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < 0 || value > 100000) return std::nullopt;
-  return static_cast<int>(value);
-}
+using ps::bench::Number;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // What the benchmarks against the lab share: running a program as a fresh process inside a
 // lab's client namespace (so that its broadcasts stay in the lab and its peak memory is its
-// own), timed from fork to exit, and the median of a set of runs.
+// own), timed from fork to exit, the program's own path for its children, its count options,
+// and the median of a set of runs.
 #pragma once
 
 #include <fcntl.h>
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,20 @@ inline ProcessRun RunInNamespace(const std::string& ns, const std::vector<std::s
   run.peakMb = usage.ru_maxrss / 1024.0;  // kilobytes on Linux
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
+}
+
+// This program's own path, to run it again as a child.
+inline std::string SelfPath() {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error).string();
+}
+
+// A command-line count: decimal 0..100000, nothing else around it.
+inline std::optional<int> Number(const char* text) {
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 0 || value > 100000) return std::nullopt;
+  return static_cast<int>(value);
 }
 
 inline double Median(std::vector<double> values) {
