@@ -7,10 +7,7 @@
 // goes elsewhere.
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -24,8 +21,10 @@
 #include "identify/installer_report.h"
 #include "platform/module_loader.h"
 #include "platform/registry.h"
+#include "progress_line.h"
 #include "store_refusal.h"
 #include "terminal_text.h"
+#include "text_table.h"
 
 namespace ps::cli {
 namespace {
@@ -84,35 +83,15 @@ std::string FailureLine(const InstallerRunResult& result) {
 // Device texts are outside input: the table shows them in their display form.
 std::string Printable(const std::string& text) { return EscapeForTerminal(text); }
 
-// Display width in terminal columns, counting a UTF-8 sequence as one.
-std::size_t Columns(const std::string& text) {
-  std::size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
-  return n;
-}
-
 void PrintTable(const std::vector<ReportedDevice>& devices) {
-  std::vector<std::array<std::string, 5>> rows;
-  rows.push_back({"No.", "Address", "Name", "Location", "Model"});
+  std::vector<TableRow> rows;
   for (const ReportedDevice& d : devices) {
     if (!d.stored) continue;
     rows.push_back({std::to_string(d.number), Printable(d.address), Printable(d.name),
                     Printable(d.location), Printable(d.model)});
   }
-  std::array<std::size_t, 5> widths{};
-  for (const auto& row : rows) {
-    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Columns(row[i]));
-  }
-  for (const auto& row : rows) {
-    std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      line += row[i];
-      if (i + 1 < row.size()) line += std::string(widths[i] - Columns(row[i]) + 2, ' ');
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    std::cout << line << "\n";
-  }
-  if (rows.size() == 1) std::cout << "(no devices reported)\n";
+  PrintTextTable(std::cout, {"No.", "Address", "Name", "Location", "Model"}, rows,
+                 "(no devices reported)");
 }
 
 void PrintJson(const std::vector<ReportedDevice>& devices, int callerCode) {
@@ -130,53 +109,20 @@ void PrintJson(const std::vector<ReportedDevice>& devices, int callerCode) {
   std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
 }
 
-// The progress line: rewritten in place on the terminal, erased before the result.
-class ProgressLine {
- public:
-  explicit ProgressLine(bool enabled) : enabled_(enabled) {}
-  ~ProgressLine() { Clear(); }
-
-  void Show(const InstallerProgress& p) {
-    if (!enabled_) return;
-    // At most ten lines a second, and every change of the passes.
-    auto now = std::chrono::steady_clock::now();
-    if (shown_ && p.passRunning == lastPasses_ && p.applying == lastApplying_ &&
-        now - lastShown_ < std::chrono::milliseconds(100)) {
-      return;
-    }
-    lastShown_ = now;
-    lastPasses_ = p.passRunning;
-    lastApplying_ = p.applying;
-    static const char* kNames[] = {"IPX", "IPv4", "IPv6"};
-    std::string passes;
-    for (int i = 0; i < 3; ++i) {
-      if (!p.passRunning[i] && p.answers[i] == 0) continue;
-      if (!passes.empty()) passes += ", ";
-      passes += std::string(kNames[i]) + (p.passRunning[i] ? " " : " done ") +
-                std::to_string(p.answers[i]);
-    }
-    std::string line = p.applying ? "Writing the report..."
-                                  : "Searching: " + (passes.empty() ? "-" : passes) + " answers; " +
-                                        std::to_string(p.devicesRead) + " read";
-    std::fprintf(stdout, "\r\033[K%s", line.c_str());
-    std::fflush(stdout);
-    shown_ = true;
+// The progress line's text: the passes with their answers so far, the devices read.
+std::string ProgressText(const InstallerProgress& p) {
+  if (p.applying) return "Writing the report...";
+  static const char* kNames[] = {"IPX", "IPv4", "IPv6"};
+  std::string passes;
+  for (int i = 0; i < 3; ++i) {
+    if (!p.passRunning[i] && p.answers[i] == 0) continue;
+    if (!passes.empty()) passes += ", ";
+    passes +=
+        std::string(kNames[i]) + (p.passRunning[i] ? " " : " done ") + std::to_string(p.answers[i]);
   }
-
-  void Clear() {
-    if (!shown_) return;
-    std::fprintf(stdout, "\r\033[K");
-    std::fflush(stdout);
-    shown_ = false;
-  }
-
- private:
-  bool enabled_;
-  bool shown_ = false;
-  std::chrono::steady_clock::time_point lastShown_;
-  std::array<bool, 3> lastPasses_{};
-  bool lastApplying_ = false;
-};
+  return "Searching: " + (passes.empty() ? "-" : passes) + " answers; " +
+         std::to_string(p.devicesRead) + " read";
+}
 
 void RunDiscover(const DiscoverOptions& options) {
   if (InstallerFamiliesOf(options.callerCode).empty()) {
@@ -193,7 +139,15 @@ void RunDiscover(const DiscoverOptions& options) {
   }
   ProgressLine progress(isatty(STDOUT_FILENO) == 1);
   InstallerRunOptions run;
-  run.onProgress = [&progress](const InstallerProgress& p) { progress.Show(p); };
+  // Every change of the passes is shown at once.
+  std::array<bool, 3> passes{};
+  bool applying = false;
+  run.onProgress = [&](const InstallerProgress& p) {
+    const bool milestone = p.passRunning != passes || p.applying != applying;
+    passes = p.passRunning;
+    applying = p.applying;
+    progress.Show(ProgressText(p), milestone);
+  };
   InstallerRunResult result = RunInstallerSearch(options.callerCode, run);
   progress.Clear();
 

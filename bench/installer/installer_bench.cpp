@@ -29,6 +29,7 @@
 
 #include "discovery/installer_discovery.h"
 #include "lab_support/lab_network.h"
+#include "support/lab_process.h"
 
 namespace {
 
@@ -49,12 +50,8 @@ struct Options {
   bool cups = true;
 };
 
-struct Measured {
-  bool ok = false;
-  double seconds = 0;
-  double peakMb = 0;
+struct Measured : ps::bench::ProcessRun {
   int reported = 0;
-  std::string out;
   std::string details;  // our search: its timeline and counters
 };
 
@@ -72,46 +69,11 @@ std::string LabText(const Options& options) {
   return text.str();
 }
 
-bool EnterNamespace(const std::string& name) {
-  int fd = open(("/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool entered = setns(fd, CLONE_NEWNET) == 0;
-  close(fd);
-  return entered;
-}
-
-// Runs argv in the namespace as a fresh process; wall time from fork to exit and the child's
-// peak resident memory.
+// Runs argv in the namespace as a fresh process (lab_process.h).
 Measured RunInNamespace(const std::string& ns, const std::vector<std::string>& argv,
                         const std::vector<std::string>& env) {
   Measured m;
-  int fds[2];
-  if (pipe(fds) != 0) return m;
-  auto start = std::chrono::steady_clock::now();
-  pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    dup2(fds[1], STDOUT_FILENO);
-    int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) dup2(devnull, STDERR_FILENO);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    if (!EnterNamespace(ns)) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) m.out.append(buffer, n);
-  close(fds[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  m.peakMb = usage.ru_maxrss / 1024.0;  // kilobytes on Linux
-  m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  static_cast<ps::bench::ProcessRun&>(m) = ps::bench::RunInNamespace(ns, argv, env);
   return m;
 }
 
@@ -270,10 +232,7 @@ int ChildSearch(bool sequential) {
   return 0;
 }
 
-std::string SelfPath() {
-  std::error_code error;
-  return std::filesystem::read_symlink("/proc/self/exe", error).string();
-}
+using ps::bench::SelfPath;
 
 Measured OurSearch(const std::string& ns, bool sequential) {
   Measured m =
@@ -296,10 +255,7 @@ Measured CupsSearch(const std::string& ns, const std::filesystem::path& serverRo
   return m;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
+using ps::bench::Median;
 
 int Bench(const Options& options) {
   if (!ps::LabTestsCanRun()) {
@@ -375,12 +331,7 @@ int Bench(const Options& options) {
   return ratio <= kTargetRatio && peak < kMemoryLimitMb && last.reported == expected ? 0 : 3;
 }
 
-std::optional<int> Number(const char* text) {
-  char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < 0 || value > 100000) return std::nullopt;
-  return static_cast<int>(value);
-}
+using ps::bench::Number;
 
 }  // namespace
 

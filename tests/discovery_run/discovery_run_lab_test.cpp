@@ -5,7 +5,10 @@
 // dialog's host steps the loop.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,15 +61,13 @@ class DiscoveryRunLab : public ::testing::Test {
     EXPECT_TRUE(messages_.empty());
   }
 
-  // A state as the dialog has it at start, every family selected; `settings` changes it.
+  // A state as the dialog has it at start; `settings` changes it.
   template <typename Settings>
   std::unique_ptr<DiscoveryState> NewState(Settings settings) const {
     auto state = std::make_unique<DiscoveryState>(kCaller);
     state->CheckInstalledProtocols();
     state->GetSubnetMask();
     state->LoadSearchSettings();
-    state->TcpIpSearch = 1;
-    test::SelectAllFamilies(*state);
     settings(*state);
     return state;
   }
@@ -114,15 +115,15 @@ class DiscoveryRunLab : public ::testing::Test {
   platform::MessageBoxHandler previous_;
 };
 
-const auto kAsStarted = [](DiscoveryState&) {};
+const auto kAllFamilies = [](DiscoveryState& s) { test::SelectAllFamilies(s); };
 
 TEST_F(DiscoveryRunLab, EveryModeGivesTheRowsOfTheSequentialAlgorithm) {
   // Listed: every printer but the other vendor's; over SNMPv3 also not the Birch printer.
   const std::set<int> listedV1 = {kElm, kCedar, kQV7720, kXR2, kHazel, kBirch};
   const std::set<int> listedV3 = {kElm, kCedar, kQV7720, kXR2, kHazel};
   for (int mode : {1, 3, 13}) {
-    const Outcome sequential = Sequential(mode, kAsStarted);
-    const Outcome concurrent = Concurrent(mode, kAsStarted);
+    const Outcome sequential = Sequential(mode, kAllFamilies);
+    const Outcome concurrent = Concurrent(mode, kAllFamilies);
     EXPECT_EQ(concurrent.rows, sequential.rows) << "mode " << mode;
     EXPECT_EQ(concurrent.history, sequential.history) << "mode " << mode;
 
@@ -149,6 +150,7 @@ TEST_F(DiscoveryRunLab, EveryModeGivesTheRowsOfTheSequentialAlgorithm) {
 TEST_F(DiscoveryRunLab, RangesAndTheLocalSubnet) {
   for (int useSubnet : {0, 1}) {
     auto settings = [this, useSubnet](DiscoveryState& s) {
+      test::SelectAllFamilies(s);
       s.UseSubnet = useSubnet;
       s.RangeFrom = IPv4Address::FromText(At(kCedar).ipv4);
       s.RangeTo = IPv4Address::FromText(At(kQV7720).ipv4);
@@ -171,7 +173,10 @@ TEST_F(DiscoveryRunLab, RangesAndTheLocalSubnet) {
 // Stepped as a dialog's host steps the loop (its sockets and next wakeup), the run gives the
 // same rows.
 TEST_F(DiscoveryRunLab, ARunSteppedByAHost) {
-  auto onlyIPv4 = [](DiscoveryState& s) { s.IPv6Search = 0; };
+  auto onlyIPv4 = [](DiscoveryState& s) {
+    test::SelectAllFamilies(s);
+    s.IPv6Search = 0;
+  };
   auto state = NewState(onlyIPv4);
   snmp::RequestLoop loop;
   DiscoveryRun run(*state, loop);
@@ -182,6 +187,54 @@ TEST_F(DiscoveryRunLab, ARunSteppedByAHost) {
   EXPECT_EQ(OutcomeOf(*state).rows, Sequential(13, onlyIPv4).rows);
   ASSERT_FALSE(rowsSeen.empty());
   EXPECT_EQ(rowsSeen.back(), state->DeviceRows.size());
+}
+
+// The rows `printscout search --json ARGS...` printed, as RowText gives them.
+std::vector<std::string> SearchCommandRows(const std::string& args) {
+  const std::string command = "'" + std::string(std::getenv("PRINTSCOUT_BINARY_DIR")) +
+                              "/bin/printscout' search --json " + args;
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+  }
+  std::vector<std::string> rows;
+  const nlohmann::json json = nlohmann::json::parse(out, nullptr, false);
+  if (json.is_discarded()) {
+    ADD_FAILURE() << "no JSON from " << command << ": " << out;
+    return rows;
+  }
+  for (const auto& d : json["devices"]) {
+    DeviceRow row;
+    row.name = d["name"];
+    row.address = d["address"];
+    row.versionText = d["snmp"];
+    row.location = d["location"];
+    row.model = d["model"];
+    rows.push_back(RowText(row));
+  }
+  return rows;
+}
+
+// `printscout search` lists what the dialog's search lists for the caller (its families, its
+// stored version mode 13), and with --snmp and --ipv4-range what that search would list with
+// that mode and "Search local subnet" off with that range.
+TEST_F(DiscoveryRunLab, TheSearchCommandListsTheDialogsRows) {
+  const Outcome stored = Sequential(0, [](DiscoveryState&) {});
+  EXPECT_FALSE(stored.rows.empty());
+  EXPECT_EQ(SearchCommandRows("--caller 127"), stored.rows);
+
+  auto inRange = [this](DiscoveryState& s) {
+    s.UseSubnet = 0;
+    s.RangeFrom = IPv4Address::FromText(At(kElm).ipv4);
+    s.RangeTo = IPv4Address::FromText(At(kQV7720).ipv4);
+  };
+  const Outcome ranged = Sequential(1, inRange);
+  EXPECT_FALSE(ranged.rows.empty());
+  EXPECT_EQ(SearchCommandRows("--snmp 1 --ipv4-range " + At(kElm).ipv4 + "-" + At(kQV7720).ipv4),
+            ranged.rows);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "identify/select_families.h"
 #include "installer/scripted_snmp.h"
 #include "outside/cipher_library.h"
+#include "platform/message_box.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
 
@@ -30,11 +32,7 @@ constexpr int kCaller = 127;
 
 std::string V4(int host) { return "198.51.100." + std::to_string(host); }
 // The full form, as the IPv6 answers give it (the list shows the compressed form).
-std::string V6(int host) {
-  char text[64];
-  std::snprintf(text, sizeof text, "2001:0db8:0051:0000:0000:0000:0000:%04d", host);
-  return text;
-}
+std::string V6(int host) { return test::ScriptedIPv6(host); }
 std::string ShownV6(int host) { return "2001:db8:51::" + std::to_string(host); }
 
 ScriptedDevice Printer(const std::string& sysObjectId, const std::string& tag, int answerMs) {
@@ -283,6 +281,38 @@ TEST_F(DiscoveryRunTest, NothingToSearchSendsNothing) {
   snmp_.devices[V4(11)].objects[kSysObjectIdOid].text = P + ".14.1";
   RunSearch(1);
   EXPECT_EQ(Rows(), (std::vector<std::string>{V4(11) + " V1/V2"}));
+}
+
+// Without the language library nothing is read: each kept answer, in its turn, gives only the
+// identification's message.
+TEST_F(DiscoveryRunTest, WithoutTheLanguageLibraryEachKeptAnswerOnlyShowsTheMessage) {
+  const std::filesystem::path noModules = home_.Root() / "no-modules";
+  std::filesystem::create_directories(noModules);
+  test::ScopedEnv modulePath("PRINTSCOUT_MODULE_PATH", noModules.string());
+  DiscoveryState state(kCaller);
+  ASSERT_EQ(state.LanguageLibrary, nullptr);
+  state.TcpIpAvailable = 1;
+  state.TcpIpSearch = 1;
+  state.IPv4Search = 1;
+  state.RangeFrom = IPv4Address::FromText(V4(10));
+  state.RangeTo = IPv4Address::FromText(V4(20));
+  test::SelectAllFamilies(state);
+  AddV4(11, 10, 5);
+  AddV4(21, 20, 5);  // outside the range: no identification, no message
+  AddV4(12, 30, 5);
+  std::vector<std::string> messages;
+  const platform::MessageBoxHandler previous =
+      platform::SetMessageBoxHandler([&messages](const platform::MessageBoxRequest& request) {
+        messages.push_back(request.text);
+        return 1;
+      });
+  DiscoveryRun run(state, snmp_);
+  run.StartWithVersionMode(1);
+  run.Run();
+  platform::SetMessageBoxHandler(previous);
+  EXPECT_EQ(messages, std::vector<std::string>(2, "Could not load language library"));
+  EXPECT_TRUE(snmp_.requests.empty());
+  EXPECT_TRUE(state.DeviceRows.empty());
 }
 
 // A run that goes before its work ended leaves the state alone; the work ends on the loop.

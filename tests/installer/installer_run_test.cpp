@@ -41,11 +41,7 @@ ScriptedDevice Printer(const std::string& sysObjectId, const std::string& tag, i
   return device;
 }
 
-std::string V6(int host) {
-  char text[64];
-  std::snprintf(text, sizeof text, "2001:0db8:0051:0000:0000:0000:0000:%04d", host);
-  return text;
-}
+std::string V6(int host) { return test::ScriptedIPv6(host); }
 
 // A mixed network: printers of caller 127's families and of others, with answer times that
 // make a concurrent run finish reads out of report order.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <queue>
@@ -17,6 +18,14 @@
 #include "discovery/search_snmp.h"
 
 namespace ps::test {
+
+// The full IPv6 form of a scripted host, as the IPv6 answers give it: the host number written
+// as decimal digits in the last group, 2001:0db8:0051:0000:0000:0000:0000:0011 for 11.
+inline std::string ScriptedIPv6(int host) {
+  char text[64];
+  std::snprintf(text, sizeof text, "2001:0db8:0051:0000:0000:0000:0000:%04d", host);
+  return text;
+}
 
 struct ScriptedObject {
   int type = 0x04;  // ASN.1 type byte of the value

@@ -223,6 +223,11 @@ TEST(CommandErrors, AreOneLineAndNonZero) {
            Case{{"get", "127.0.0.1:9"}, false},
            Case{{"broadcast", "--ipv4", "--ipv6"}, false},
            Case{{"broadcast", "--ipv4", "--snmp", "2"}, false},
+           // Refused before any search starts.
+           Case{{"search", "--snmp", "2"}, false},
+           Case{{"search", "--ipv4-range", "198.51.100.10"}, false},
+           Case{{"search", "--ipv4-range", "198.51.100.20-198.51.100.10"}, false},
+           Case{{"search", "--ipv4-range", "198.51.100.10-printer.example"}, false},
        }) {
     std::vector<std::string> argv = {PrintscoutTool()};
     argv.insert(argv.end(), c.args.begin(), c.args.end());

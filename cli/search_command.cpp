@@ -1,0 +1,170 @@
+// `printscout search [--caller N] [--snmp 1|3|13] [--ipv4-range FROM-TO] [--json]`: the
+// discovery dialog's search without a window. The search settings are those the dialog starts
+// with for the caller code (the transports found, the stored switches and ranges, the caller's
+// families), the SNMP version mode and ID file those of the caller's SNMP settings; --snmp
+// replaces the mode for this run only, --ipv4-range searches that range instead of the local
+// subnet (as "Search local subnet" off does in the dialog: IPv6 answers are then kept by the
+// stored IPv6 range). It prints the rows the dialog would list, in its order: name, address,
+// SNMP version, location and model, as an aligned table or as JSON. On a terminal a progress
+// line shows the passes and the answers so far. Nothing is stored: neither the history nor any
+// setting.
+//
+// A search broadcasts to every network this computer is on: run it where that is meant (the
+// lab runs it inside its client namespace).
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "address/ipv4_address.h"
+#include "address/ipv4_range.h"
+#include "command_registry.h"
+#include "discovery/discovery_run.h"
+#include "discovery/discovery_state.h"
+#include "discovery/run_inputs.h"
+#include "progress_line.h"
+#include "snmp/request_loop.h"
+#include "terminal_text.h"
+#include "text_table.h"
+
+namespace ps::cli {
+namespace {
+
+struct SearchOptions {
+  int callerCode = 127;
+  int versionMode = 0;  // 0: the caller's stored mode
+  std::string ipv4Range;
+  bool json = false;
+};
+
+// "FROM-TO", both dotted IPv4 addresses, FROM at or below TO.
+std::optional<std::pair<IPv4Address, IPv4Address>> ParseIPv4Range(const std::string& text) {
+  const std::size_t dash = text.find('-');
+  if (dash == std::string::npos) return std::nullopt;
+  const std::optional<IPv4Octets> from = ParseIPv4Octets(std::string_view(text).substr(0, dash));
+  const std::optional<IPv4Octets> to = ParseIPv4Octets(std::string_view(text).substr(dash + 1));
+  if (!from || !to || IsAtOrBelow(*from, *to) != 1) return std::nullopt;
+  return std::pair{IPv4Address(*from), IPv4Address(*to)};
+}
+
+const CLI::Validator kIPv4Range(
+    [](std::string& text) {
+      return ParseIPv4Range(text) ? std::string()
+                                  : "not a range FROM-TO of two IPv4 addresses with FROM at or "
+                                    "below TO: " +
+                                        text;
+    },
+    "FROM-TO", "IPV4_RANGE");
+
+// The state as the dialog has it when it opens for the caller.
+void PrepareState(DiscoveryState& state, const SearchOptions& options) {
+  state.CheckInstalledProtocols();
+  if (state.IPv4Available != 0) state.GetSubnetMask();
+  state.LoadSearchSettings();
+  if (const auto range = ParseIPv4Range(options.ipv4Range)) {
+    state.UseSubnet = 0;
+    state.RangeFrom = range->first;
+    state.RangeTo = range->second;
+  }
+}
+
+std::string ProgressText(const DiscoveryRun::Progress& p) {
+  return "Searching: " + std::to_string(p.passesRunning) + " passes waiting, " +
+         std::to_string(p.responders) + " answers, " + std::to_string(p.rows) + " printers";
+}
+
+// Device texts are outside input: the table shows them in their display form.
+void PrintTable(const std::vector<DeviceRow>& devices) {
+  std::vector<TableRow> rows;
+  rows.reserve(devices.size());
+  for (const DeviceRow& d : devices) {
+    rows.push_back({EscapeForTerminal(d.name), EscapeForTerminal(d.address), d.versionText,
+                    EscapeForTerminal(d.location), EscapeForTerminal(d.model)});
+  }
+  PrintTextTable(std::cout, {"Name", "Address", "SNMP", "Location", "Model"}, rows,
+                 "(no printers found)");
+}
+
+void PrintJson(const std::vector<DeviceRow>& devices, int callerCode) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const DeviceRow& d : devices) {
+    list.push_back({{"name", d.name},
+                    {"address", d.address},
+                    {"snmp", d.versionText},
+                    {"location", d.location},
+                    {"model", d.model}});
+  }
+  nlohmann::ordered_json out = {{"caller", callerCode}, {"devices", list}};
+  // Device texts need not be UTF-8; invalid bytes become U+FFFD instead of failing.
+  std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+}
+
+void RunSearch(const SearchOptions& options) {
+  DiscoveryState state(options.callerCode);
+  if (state.LanguageLibrary == nullptr) {
+    std::cerr << "printscout: cannot load the language library QXDSCVLG.so (set "
+                 "PRINTSCOUT_MODULE_PATH to its folder)\n";
+    throw ExitStatus{1};
+  }
+  PrepareState(state, options);
+  if (!HasSomethingToSearch(state)) {
+    // As the dialog does: the list stays empty; the user learns why.
+    std::cerr << "printscout: nothing to search for (caller " << options.callerCode
+              << " has no printer families, or no transport is available)\n";
+  }
+
+  ProgressLine progress(isatty(STDOUT_FILENO) == 1);
+  snmp::RequestLoop loop;
+  DiscoveryRun run(state, loop);
+  std::size_t passesRunning = 0;
+  run.onProgress = [&](const DiscoveryRun::Progress& p) {
+    const bool milestone = p.passesRunning != passesRunning;
+    passesRunning = p.passesRunning;
+    progress.Show(ProgressText(p), milestone);
+  };
+  if (options.versionMode == 0) {
+    run.Start();
+  } else {
+    run.StartWithVersionMode(options.versionMode);
+  }
+  run.Run();
+  progress.Clear();
+
+  if (options.json) {
+    PrintJson(state.DeviceRows, options.callerCode);
+  } else {
+    PrintTable(state.DeviceRows);
+  }
+}
+
+const CommandRegistration kSearch([](CLI::App& app) {
+  auto options = std::make_shared<SearchOptions>();
+  CLI::App* command = app.add_subcommand(
+      "search",
+      "Run the discovery dialog's search without a window and print the printers it lists "
+      "(name, address, SNMP version, location, model) in its order");
+  command
+      ->add_option("--caller", options->callerCode,
+                   "caller code whose settings and families are used (default 127)")
+      ->check(kNotEmpty);
+  command
+      ->add_option("--snmp", options->versionMode,
+                   "SNMP version mode for this run: 1 version 1/2c, 3 SNMPv3, 13 both "
+                   "(default: the caller's SNMP settings)")
+      ->check(CLI::IsMember({1, 3, 13}));
+  command
+      ->add_option("--ipv4-range", options->ipv4Range,
+                   "search the IPv4 addresses FROM-TO (both included) instead of the local "
+                   "subnet")
+      ->check(kIPv4Range);
+  command->add_flag("--json", options->json, "print JSON instead of a table");
+  command->callback([options] { RunSearch(*options); });
+});
+
+}  // namespace
+}  // namespace ps::cli
