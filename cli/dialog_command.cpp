@@ -16,10 +16,10 @@
 #include "core/caller_codes.h"
 #include "dialog_display.h"
 #include "discovery/selection_hand_over.h"
+#include "interface/entry_points.h"
 #include "outside/language_library.h"
 #include "platform/named_event.h"
 #include "platform/registry_access.h"
-#include "interface/entry_points.h"
 #include "terminal_text.h"
 
 namespace ps::cli {
@@ -105,7 +105,8 @@ void RunDialogCommand(const DialogArguments& args) {
   if (pf::NamedEvent::Exists(kSingleInstanceName)) {
     Fail("another discovery dialog is open; close it first");
   }
-  if (RunInteractiveDiscovery(args.callerCode, args.showSnmpSettings ? 1 : 0) != 1) {
+  if (RunDiscoveryDialog(args.callerCode, args.showSnmpSettings ? 1 : 0) !=
+      DiscoveryDialogOutcome::kConfirmed) {
     throw ExitStatus{1};
   }
   PrintHandOverValues(args);

@@ -36,9 +36,9 @@ typedef struct PrinterAddressResult {
 
 /*
  * Shows the discovery dialog for the caller and returns when the user closes it: 1 when the
- * user closed it with OK (the chosen printer is then in the "Last Selected" values), 0
- * otherwise. Without a display it shows a message through the message-box service (stderr
- * by default) and returns 0. Returns 0 at once, showing nothing, when the caller code may
+ * dialog was shown, however it was closed. The choice is in the store: OK leaves the chosen
+ * printer in the "Last Selected" values, Cancel removes them. Without a display it shows a
+ * message through the message-box service (stderr by default) and returns 0. Returns 0 at once, showing nothing, when the caller code may
  * not use the interactive discovery or when another discovery dialog is open in any process of
  * the user (single-instance name "QXLaunchLD"). Both arguments are recorded for the dialogs
  * also when the call is refused. showSnmpSettings non-zero shows the "SNMP Settings" buttons

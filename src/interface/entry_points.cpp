@@ -29,29 +29,42 @@ void SetDiscoveryDialogStepForTesting(DiscoveryDialogStep step) {
 }
 
 int RunInteractiveDiscovery(int nCallerCode, unsigned char bShowSnmpSettings) {
+  return RunDiscoveryDialog(nCallerCode, bShowSnmpSettings) != DiscoveryDialogOutcome::kNotShown
+             ? 1
+             : 0;
+}
+
+DiscoveryDialogOutcome RunDiscoveryDialog(int nCallerCode, unsigned char bShowSnmpSettings) {
   ShowSnmpSettingsButton = bShowSnmpSettings;
   CurrentCallerCode = nCallerCode;
-  if (!IsInInteractiveAllowList(nCallerCode)) return 0;
+  if (!IsInInteractiveAllowList(nCallerCode)) return DiscoveryDialogOutcome::kNotShown;
 
   platform::NamedEvent DiscoverySingleInstanceEvent;
   if (DiscoverySingleInstanceEvent.Create(kDiscoverySingleInstanceEventName) !=
       platform::NamedEvent::CreateResult::Created) {
-    return 0;  // another dialog is open, or the name cannot be made
+    return DiscoveryDialogOutcome::kNotShown;  // another dialog is open, or no name
   }
-  const bool bConfirmed = g_discoveryDialogStepForTesting != nullptr
-                              ? g_discoveryDialogStepForTesting(nCallerCode)
-                              : ShowDiscoveryDialog(nCallerCode);
+  const DiscoveryDialogOutcome outcome = g_discoveryDialogStepForTesting != nullptr
+                                             ? g_discoveryDialogStepForTesting(nCallerCode)
+                                             : ShowDiscoveryDialog(nCallerCode);
   DiscoverySingleInstanceEvent.Close();
-  return bConfirmed ? 1 : 0;
+  return outcome;
 }
 
-bool ShowDiscoveryDialog(int nCallerCode) {
+DiscoveryDialogOutcome ShowDiscoveryDialog(int nCallerCode) {
   if (!ui::CurrentHost().CanShowDialogs()) {
     platform::MessageBoxA(nullptr, kNoDisplayMessage, "", platform::MB_OK | platform::MB_ICONSTOP);
-    return false;
+    return DiscoveryDialogOutcome::kNotShown;
   }
   CDseDiscoveryDlg dlg(nullptr, nCallerCode);
-  return dlg.DoModal() == platform::IDOK;
+  switch (dlg.DoModal()) {
+    case -1:
+      return DiscoveryDialogOutcome::kNotShown;  // no template, no window
+    case platform::IDOK:
+      return DiscoveryDialogOutcome::kConfirmed;
+    default:
+      return DiscoveryDialogOutcome::kCancelled;
+  }
 }
 
 int RunInstallerDiscovery(int nCallerCode) { return DoNetworkDiscoveryInstallerRun(nCallerCode); }

@@ -24,20 +24,23 @@ namespace {
 struct StepLog {
   static std::vector<int> callerCodes;
   static std::vector<bool> nameHeld;
-  static bool Step(int nCallerCode) {
+  static DiscoveryDialogOutcome Step(int nCallerCode) {
     callerCodes.push_back(nCallerCode);
     nameHeld.push_back(platform::NamedEvent::Exists(kDiscoverySingleInstanceEventName));
-    return true;
+    return outcome;
   }
+  static DiscoveryDialogOutcome outcome;
 };
 std::vector<int> StepLog::callerCodes;
 std::vector<bool> StepLog::nameHeld;
+DiscoveryDialogOutcome StepLog::outcome = DiscoveryDialogOutcome::kConfirmed;
 
 class Exports : public platform::testing::PlatformTest {
  protected:
   void SetUp() override {
     StepLog::callerCodes.clear();
     StepLog::nameHeld.clear();
+    StepLog::outcome = DiscoveryDialogOutcome::kConfirmed;
   }
   void TearDown() override { SetDiscoveryDialogStepForTesting(nullptr); }
 
@@ -91,6 +94,20 @@ TEST_F(Exports, WithoutADisplayAnAllowedCallSaysSoReturns0AndReleasesTheName) {
   platform::NamedEvent event;
   EXPECT_EQ(event.Create(kDiscoverySingleInstanceEventName),
             platform::NamedEvent::CreateResult::Created);
+}
+
+// The calling program learns the choice from the store: a dialog that was shown gives 1
+// however it was closed; the tool's dialog command still tells OK from Cancel.
+TEST_F(Exports, AShownDialogGives1HoweverItWasClosed) {
+  SetDiscoveryDialogStepForTesting(&StepLog::Step);
+  for (DiscoveryDialogOutcome outcome :
+       {DiscoveryDialogOutcome::kConfirmed, DiscoveryDialogOutcome::kCancelled}) {
+    StepLog::outcome = outcome;
+    EXPECT_EQ(DoNetworkDiscovery(5, 0), 1);
+    EXPECT_EQ(RunDiscoveryDialog(5, 0), outcome);
+  }
+  StepLog::outcome = DiscoveryDialogOutcome::kNotShown;
+  EXPECT_EQ(DoNetworkDiscovery(5, 0), 0);
 }
 
 TEST_F(Exports, HeldNameRefusesTheDialogSilently) {

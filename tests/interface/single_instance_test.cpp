@@ -16,17 +16,18 @@ namespace {
 int g_dialogRuns = 0;
 int g_blockingPipe[2] = {-1, -1};
 
-bool CountingStep(int) {
+DiscoveryDialogOutcome CountingStep(int) {
   ++g_dialogRuns;
-  return true;
+  return DiscoveryDialogOutcome::kConfirmed;
 }
 
 // Tells the test the dialog is up, then stays "open" until the test writes a byte.
-bool BlockingStep(int) {
+DiscoveryDialogOutcome BlockingStep(int) {
   const char up = 'u';
-  if (write(g_blockingPipe[1], &up, 1) != 1) return false;
+  if (write(g_blockingPipe[1], &up, 1) != 1) return DiscoveryDialogOutcome::kNotShown;
   char done;
-  return read(g_blockingPipe[0], &done, 1) == 1;
+  return read(g_blockingPipe[0], &done, 1) == 1 ? DiscoveryDialogOutcome::kConfirmed
+                                                : DiscoveryDialogOutcome::kNotShown;
 }
 
 // Runs body in a child process and returns its exit status (-1 when it did not exit).

@@ -2,8 +2,9 @@
  * libprintscout.so is loaded with dlopen and DoNetworkDiscovery (declared by the public
  * header) runs the dialog on the Qt front end (offscreen platform). The Qt test driver, loaded
  * first, works the dialog by the script in $PRINTSCOUT_QT_SCRIPT: the idle dialog with its
- * texts and OK disabled, a screenshot of it, then Cancel (result 0); a second call opens the
- * dialog again, so the single-instance name was given back, and its close box gives 0 too.
+ * texts and OK disabled, a screenshot of it, then Cancel (result 1: the dialog was shown); a
+ * second call opens the dialog again, so the single-instance name was given back, and its close
+ * box gives 1 too.
  * Exit status 0 when everything held.
  *
  * Built with PRINTSCOUT_LIBRARY_FILE, PRINTSCOUT_DRIVER_FILE and PRINTSCOUT_SCREENSHOT_DIR. */
@@ -99,12 +100,12 @@ int main(void) {
 
   if (doNetworkDiscovery && failures && finished) {
     UseScript(idleScript);
-    Check(doNetworkDiscovery(5, 0) == 0, "Cancel gives 0");
+    Check(doNetworkDiscovery(5, 0) == 1, "a dialog closed with Cancel gives 1 (it was shown)");
     Check(finished(), "every step of the idle scenario ran");
     Check(stat(screenshot, &shot) == 0 && shot.st_size > 0, "the screenshot was written");
 
     UseScript("dialog 15010; closebox");
-    Check(doNetworkDiscovery(142, 1) == 0, "the close box gives 0");
+    Check(doNetworkDiscovery(142, 1) == 1, "a dialog closed with its close box gives 1");
     Check(finished(), "the dialog opened again: the single-instance name was given back");
 
     Check(failures() == 0, "the dialog's widgets behaved as expected");
