@@ -106,10 +106,12 @@ CManualSelectionDlg::CManualSelectionDlg(Dialog* pParent) : Dialog(kTemplateId, 
 
 void CManualSelectionDlg::DoDataExchange(CDataExchange* pDX) {
   Dialog::DoDataExchange(pDX);
-  DDX_Text(pDX, IDC_LOCATION, LocationText);
-  DDV_MaxChars(pDX, LocationText, kMaxLocationChars);
+  // The name before the location: a value over its limit ends the exchange, and OK's checks
+  // of the name and then the location need what was read before it.
   DDX_Text(pDX, IDC_NAME, NameText);
   DDV_MaxChars(pDX, NameText, kMaxNameChars);
+  DDX_Text(pDX, IDC_LOCATION, LocationText);
+  DDV_MaxChars(pDX, LocationText, kMaxLocationChars);
   DDX_Text(pDX, IDC_IPX_NETWORK, IpxNetworkText);
   DDV_MaxChars(pDX, IpxNetworkText, kIpxNetworkChars);
   DDX_Text(pDX, IDC_IPX_NODE, IpxNodeText);
