@@ -16,6 +16,7 @@
 #include "platform/platform_test_support.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "ui/dialog_ids/dlg102.h"
+#include "ui/dialog_ids/dlg3002.h"
 #include "ui_support/scripted_host_gtest.h"
 
 namespace ps {
@@ -156,6 +157,20 @@ TEST_F(ManualSelectionDialog, ShowsTheLanguageTextsAndTheSnmpSettingsButtonOnlyW
     });
     dlg.DoModal();
   }
+  ShowSnmpSettingsButton = 0;
+}
+
+TEST_F(ManualSelectionDialog, SnmpSettingsOpensTheSettingsDialogWithoutTheCombinedVersion) {
+  ShowSnmpSettingsButton = 1;
+  Run(kIPv4AndIPv6, [&] {
+    host_.ExpectDialog(ids::dlg3002::kTemplateId, [&] {
+      EXPECT_FALSE(host_.IsEnabled(ids::dlg3002::IDC_VERSION_BOTH));
+      host_.Click(pf::IDCANCEL);
+    });
+    ASSERT_TRUE(host_.Click(IDC_SNMP_SETTINGS));
+    EXPECT_EQ(host_.ActiveDialog(), &dlg_);  // the result changes nothing here
+    host_.Click(pf::IDCANCEL);
+  });
   ShowSnmpSettingsButton = 0;
 }
 
