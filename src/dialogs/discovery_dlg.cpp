@@ -56,6 +56,7 @@ CDseDiscoveryDlg::CDseDiscoveryDlg(ui::Dialog* pParent, int callerCode)
       DiscoveryState(callerCode),
       SearchLoop({.maxInFlight = 512, .clock = [this] { return Host().Now(); }}) {
   MapCommand(IDC_START_DISCOVERY, Notify::Clicked, [this] { OnStartDiscovery(); });
+  MapCommand(IDC_MANUAL_SELECTION, Notify::Clicked, [this] { OnManualSelection(); });
   MapNotify(IDC_DEVICE_LIST, Notify::ItemChanged,
             [this](NotifyInfo& info) { OnDeviceListItemChanged(info); });
   MapCommand(IDC_HELP, Notify::Clicked, [this] { OnHelp(); });

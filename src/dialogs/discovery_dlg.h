@@ -8,9 +8,11 @@
 // paint and the list view that follows the state's device rows one row at a time;
 // discovery_dlg_search.cpp the search (Start Discovery's phases, the timers, the closing step);
 // discovery_dlg_selection.cpp the selection: a row chosen in the list (its web link, OK
-// enabled), OK handing the selected printer over, and Cancel withdrawing it.
+// enabled), OK handing the selected printer over, and Cancel withdrawing it;
+// discovery_dlg_manual.cpp Manual Selection, a printer typed in.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +87,9 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   // (control 600); OK is enabled afterwards. Any other change disables OK.
   void OnDeviceListItemChanged(ui::NotifyInfo& info);
 
+  // Manual Selection (control 4): a printer typed in joins the list (discovery_dlg_manual.cpp).
+  void OnManualSelection();
+
   void OnClose();
   void OnHelp();
   ui::LRESULT OnDocMonExit(ui::WPARAM wParam, ui::LPARAM lParam);
@@ -111,6 +116,14 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
 
   ui::ImageList RowImages;
   ui::ImageList AnimationImages;
+
+  // --- Manual Selection (discovery_dlg_manual.cpp) ---
+  // The SNMPv3 check of a printer typed in, with the credentials of the configured ID file:
+  // true when it answers; the last-selected ID file then follows the configured one.
+  // Otherwise false after string 206 (the file does not decrypt) or 211 (no answer; the
+  // last-selected file is copied back over the configured one). Blocks for the read (3 s).
+  bool VerifyManualV3Device(const std::string& strAddress, std::string strIdFilePath,
+                            const std::function<void(ui::UINT)>& showError);
 
   // --- The search (discovery_dlg_search.cpp) ---
   bool HasFamilyToSearch() const;

@@ -30,6 +30,10 @@ long V3AuthProtocolOf(int nIdFileAuthCode) {
   }
 }
 
+bool IsV3CheckAnswer(const char* szValue) {
+  return szValue != nullptr && IsAsciiLetterOrDigit(szValue[0]);
+}
+
 bool CheckV3DeviceWithIdFile(const std::string& strIdFile, std::string_view strAddress) {
   std::error_code ec;
   if (!std::filesystem::exists(strIdFile, ec)) return false;
@@ -41,7 +45,7 @@ bool CheckV3DeviceWithIdFile(const std::string& strIdFile, std::string_view strA
   CPrnSnmp snmp(kV3CheckOid, 3, strAddressText.c_str(), 3);
   PopulateV3Credentials(snmp, credentials);
   const char* szValue = snmp.SnmpGetPtrToStringValue();
-  return szValue != nullptr && IsAsciiLetterOrDigit(szValue[0]);
+  return IsV3CheckAnswer(szValue);
 }
 
 bool CSnmpSettingsStore::CheckV3Device(std::string_view strAddress) const {

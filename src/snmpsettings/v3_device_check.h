@@ -15,6 +15,10 @@ inline constexpr const char* kV3CheckOid = "1.3.6.1.2.1.43.5.1.1.16.1";
 // passed on as the ID file holds it, as the discovery does.
 long V3AuthProtocolOf(int nIdFileAuthCode);
 
+// Whether the check's answer (null: none) shows a printer: a name that starts with an ASCII
+// letter or digit.
+bool IsV3CheckAnswer(const char* szValue);
+
 // True when the ID file exists and decrypts, and the device at strAddress (an IPv4, IPv6 or
 // IPX text as the discovery printed it) returns a printer name that starts with an ASCII
 // letter or digit. Blocks for at most the SNMP component's timeout (3 seconds).
