@@ -6,12 +6,16 @@
 #include <iterator>
 
 #include "outside/string_ids.h"
+#include "platform/module_loader.h"
 
 namespace ps {
 namespace {
 
 using enum ControllerFamily;
 using namespace ids;
+
+// The item texts are loaded into buffers of this size.
+constexpr int kTextBufferSize = 256;
 
 struct FamilyText {
   ControllerFamily family;
@@ -76,10 +80,13 @@ platform::UINT FamilyTextId(ControllerFamily family) {
 }
 
 void FillFamilyList(ui::CheckListBox& list, std::span<const FamilyListItem> layout,
-                    const FamilyFlags& flags, const LanguageLibrary& library) {
+                    const FamilyFlags& flags, platform::HMODULE hLanguage) {
   for (const FamilyListItem& item : layout) {
-    std::array<char, LanguageLibrary::kTextBufferSize> text{};
-    library.LoadString(FamilyTextId(item.shown), text.data(), static_cast<int>(text.size()));
+    std::array<char, kTextBufferSize> text{};
+    if (hLanguage != nullptr) {
+      platform::LoadStringA(hLanguage, FamilyTextId(item.shown), text.data(),
+                            static_cast<int>(text.size()));
+    }
     list.AddString(text.data());
   }
   SetFamilyChecks(list, layout, flags);

@@ -10,7 +10,7 @@
 
 #include "discovery/search_settings.h"
 #include "identify/controller_family.h"
-#include "outside/language_library.h"
+#include "platform/module_loader.h"
 #include "platform/win32_types.h"
 #include "ui/check_list_box.h"
 
@@ -29,9 +29,9 @@ std::span<const FamilyListItem> FamilyListLayout(int nCallerCode);
 platform::UINT FamilyTextId(ControllerFamily family);
 
 // Appends every item of the layout with its language text, then sets the checks from the
-// flags (SetFamilyChecks). Without the library the items have empty texts.
+// flags (SetFamilyChecks). Without the language library (null) the items have empty texts.
 void FillFamilyList(ui::CheckListBox& list, std::span<const FamilyListItem> layout,
-                    const FamilyFlags& flags, const LanguageLibrary& library);
+                    const FamilyFlags& flags, platform::HMODULE hLanguage);
 
 // Every item's check := the flag of its shown family.
 void SetFamilyChecks(ui::CheckListBox& list, std::span<const FamilyListItem> layout,

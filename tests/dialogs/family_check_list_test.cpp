@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/caller_codes.h"
+#include "outside/language_library.h"
 #include "ui/test_dialog.h"  // tests/ui
 #include "ui_support/scripted_host_gtest.h"
 
@@ -56,7 +57,7 @@ TEST_F(FamilyCheckList, FillsTheLanguageTextsInLayoutOrderWithTheShownFlagsCheck
     FamilyFlags flags;
     flags.Dogwood = 1;
     flags.Alder = 1;
-    FillFamilyList(list, FamilyListLayout(23), flags, library_);
+    FillFamilyList(list, FamilyListLayout(23), flags, library_.Handle());
     std::vector<std::string> texts;
     std::vector<int> checks;
     for (const ui::CheckListBox::Item& item : list.Items()) {
@@ -76,7 +77,7 @@ TEST_F(FamilyCheckList, PairedItemsOf127ShowTheFirstFlagAndReadBackIntoBoth) {
     flags.Pine = 0;
     flags.Hazel = 1;
     flags.Oak = 1;
-    FillFamilyList(list, FamilyListLayout(127), flags, library_);
+    FillFamilyList(list, FamilyListLayout(127), flags, library_.Handle());
     EXPECT_EQ(list.GetCheck(1), 1);
     EXPECT_EQ(list.GetCheck(2), 0);
 
@@ -108,7 +109,7 @@ TEST_F(FamilyCheckList, SingleItemsChangeOnlyTheirOwnFlag) {
       flags.FlagOf(c.item) = 1;
       flags.FlagOf(c.untouched) = 1;
       flags.QV7720 = flags.QV7730 = flags.XR2 = 1;
-      FillFamilyList(list, FamilyListLayout(c.callerCode), flags, library_);
+      FillFamilyList(list, FamilyListLayout(c.callerCode), flags, library_.Handle());
       host_.ToggleListCheck(kFamilyList, 0);
       ReadFamilyChecks(list, FamilyListLayout(c.callerCode), flags);
       EXPECT_EQ(flags.FlagOf(c.item), 0) << c.callerCode;
@@ -122,7 +123,7 @@ TEST_F(FamilyCheckList, SetFamilyChecksRestoresTheChecksFromTheFlags) {
   Run([&](ui::CheckListBox& list) {
     FamilyFlags flags;
     flags.Spruce = 1;
-    FillFamilyList(list, FamilyListLayout(142), flags, library_);
+    FillFamilyList(list, FamilyListLayout(142), flags, library_.Handle());
     host_.ToggleListCheck(kFamilyList, 0);
     host_.ToggleListCheck(kFamilyList, 2);
     SetFamilyChecks(list, FamilyListLayout(142), flags);
