@@ -112,6 +112,10 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   ui::ImageList RowImages;
   ui::ImageList AnimationImages;
 
+  // --- Settings hand-off (discovery_dlg_settings.cpp) ---
+  // "&Advanced...": the Discovery Settings dialog on the search settings, taken back at OK.
+  void OpenSettingsDialog();
+
   // --- The search (discovery_dlg_search.cpp) ---
   bool HasFamilyToSearch() const;
   void DeleteAllDeviceRows();
