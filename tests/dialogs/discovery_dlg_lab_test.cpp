@@ -1,9 +1,11 @@
 // The discovery dialog's search against the lab (the discovery run's lab), inside the lab's
 // client namespace, on the scripted host: Start Discovery, the host stepping the dialog's
 // request loop while the virtual clock runs the timers, and the list that comes out is the
-// sequential algorithm's, in its order, for the stored version mode 13.
+// sequential algorithm's, in its order, for the stored version mode 13; and after a range
+// chosen in the Discovery Settings dialog ("&Advanced..."), only the printers inside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "lab_support/lab_network.h"
 #include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
 #include "ui/dialog_ids/dlg15010.h"
+#include "ui/dialog_ids/dlg15011.h"
 #include "ui_support/scripted_host_gtest.h"
 
 namespace ps {
@@ -49,14 +52,27 @@ class DiscoveryDialogLab : public ::testing::Test {
                             test::IdFileUser{"labmd5", "labauth-md5", "labpriv-md5", 1, 2});
   }
 
-  // The rows of the sequential algorithm with the settings a dialog of the caller starts with.
-  std::vector<std::string> SequentialRows() const {
+  // The rows of the sequential algorithm with the settings a dialog of the caller starts with,
+  // or with the settings given.
+  std::vector<std::string> SequentialRows(const SearchSettings* settings = nullptr) const {
     DiscoveryState state(kCaller);
     state.CheckInstalledProtocols();
     state.GetSubnetMask();
     state.LoadSearchSettings();
+    if (settings != nullptr) static_cast<SearchSettings&>(state) = *settings;
     RunSequentialDiscovery(state);
     return StateRows(state);
+  }
+
+  // Runs a search in the open dialog until its closing step has ended (bounded: 60 s of
+  // clock); real answers, virtual timers.
+  void SearchToTheEnd(CDseDiscoveryDlg& dlg) {
+    host_.Click(IDC_START_DISCOVERY);
+    for (int steps = 0; dlg.SearchInProgress == 1 && steps < 3000; ++steps) {
+      host_.PollSockets(20);
+      host_.AdvanceClock(20);
+    }
+    EXPECT_EQ(dlg.SearchInProgress, 0);
   }
 
   test::ScratchHome home_;
@@ -85,6 +101,56 @@ TEST_F(DiscoveryDialogLab, StartDiscoveryListsTheSequentialAlgorithmsRowsInItsOr
   dlg.DoModal();
   EXPECT_FALSE(rows.empty());
   EXPECT_EQ(rows, SequentialRows());
+}
+
+TEST_F(DiscoveryDialogLab, RangeChosenInTheSettingsDialogLimitsTheSearch) {
+  // The lab's IPv4 printers by address; the range leaves out the lowest and the highest.
+  std::vector<IPv4Address> found;
+  for (const DeviceRow& row : [] {
+         DiscoveryState state(kCaller);
+         state.CheckInstalledProtocols();
+         state.GetSubnetMask();
+         state.LoadSearchSettings();
+         RunSequentialDiscovery(state);
+         return state.DeviceRows;
+       }()) {
+    const IPv4Address address = IPv4Address::FromText(row.address);
+    if (address.IsValid()) found.push_back(address);  // the IPv4 rows
+  }
+  ASSERT_GE(found.size(), 3u);
+  std::sort(found.begin(), found.end(),
+            [](const IPv4Address& a, const IPv4Address& b) { return a.Octets() < b.Octets(); });
+  const IPv4Address from = found[1];
+  const IPv4Address to = found[found.size() - 2];
+
+  CDseDiscoveryDlg dlg(nullptr, kCaller);
+  std::vector<std::string> rows;
+  SearchSettings chosen;
+  host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, [&] {
+    host_.ExpectDialog(15011, [&] {
+      using namespace ps::ids::dlg15011;
+      host_.Click(IDC_RANGE);
+      if (host_.IsChecked(IDC_IPV6_SEARCH)) host_.Click(IDC_IPV6_SEARCH);
+      host_.TypeIpAddress(IDC_IPV4_FROM, from.PrintableText());
+      host_.TypeIpAddress(IDC_IPV4_TO, to.PrintableText());
+      host_.Click(platform::IDOK);
+    });
+    host_.Click(IDC_ADVANCED);
+    EXPECT_EQ(dlg.SettingsConfirmed, 1);
+    chosen = dlg;
+    SearchToTheEnd(dlg);
+    for (const DeviceRow& row : dlg.DeviceRows) {
+      const IPv4Address address = IPv4Address::FromText(row.address);
+      EXPECT_TRUE(from.Octets() <= address.Octets() && address.Octets() <= to.Octets())
+          << row.address;
+    }
+    rows = ListRows(*dlg.GetListView(IDC_DEVICE_LIST));
+    host_.Click(platform::IDCANCEL);
+  });
+  dlg.DoModal();
+  EXPECT_FALSE(rows.empty());
+  EXPECT_LT(rows.size(), found.size());
+  EXPECT_EQ(rows, SequentialRows(&chosen));
 }
 
 }  // namespace
