@@ -307,6 +307,7 @@ void CDiscoverySettingsDlg::ToggleFamilyList() {
   } else {
     SetFamilyChecks(*list, Layout(), *this);
   }
+  list->SetDroppedDown(FamilyListOpen);  // the Qt front end shows the open list's items
 }
 
 bool CDiscoverySettingsDlg::HandleFamilyListKey(UINT vk) {
