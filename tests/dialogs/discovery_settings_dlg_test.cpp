@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <set>
@@ -13,6 +14,7 @@
 
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
+#include "snmpsettings/snmp_settings_store.h"
 #include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
 #include "ui/dialog_ids/dlg15011.h"
 #include "ui/ip_address_ctrl.h"
@@ -365,6 +367,43 @@ TEST_F(DiscoverySettingsDialog, KeysOfTheOpenFamilyList) {
   EXPECT_EQ(dlg->Willow, 1);
   EXPECT_EQ(dlg->Spruce, 1);
   EXPECT_EQ(dlg->Alder, 1);
+}
+
+TEST_F(DiscoverySettingsDialog, OkCommitsTheIdFileBeforeItsChecksAndCancelRollsBackToIt) {
+  const CSnmpSettingsStore store(4);
+  ASSERT_TRUE(CreateIdFileFolder(store.WorkingIdFile()));
+  test::WriteFile(store.WorkingIdFile(), "chosen in the SNMP settings");
+  test::WriteFile(store.LastSelectedIdFile(), "committed before");
+  settings_.Elm = 0;  // OK stops at "no family"
+  std::optional<CDiscoverySettingsDlg> dlg;
+  Run(dlg, [&] {
+    host_.ExpectMessageBox(LanguageText(ids::kNoFamilyChosen));
+    host_.Click(pf::IDOK);
+    EXPECT_EQ(test::ReadFile(store.LastSelectedIdFile()), "chosen in the SNMP settings");
+    test::WriteFile(store.WorkingIdFile(), "changed afterwards");
+    host_.Click(pf::IDCANCEL);
+  });
+  EXPECT_EQ(test::ReadFile(store.WorkingIdFile()), "chosen in the SNMP settings");
+}
+
+TEST_F(DiscoverySettingsDialog, AnOperatingSystemTooOldForIPv6DiscardsItsSettings) {
+  setenv("PRINTSCOUT_OS_MAJOR", "5", 1);
+  settings_.IPv6Search = 1;
+  settings_.IPv6RangeFrom = "2001:db8::1";
+  settings_.IPv6RangeTo = "2001:db8::9";
+  std::optional<CDiscoverySettingsDlg> dlg;
+  Run(dlg, [&] {
+    EXPECT_EQ(EnabledOf({IDC_IPV6_SEARCH, IDC_IPV6_FROM, IDC_IPV6_TO, IDC_IPV6_FROM_LABEL,
+                         IDC_IPV6_TO_LABEL}),
+              std::set<int>{});
+    EXPECT_FALSE(host_.IsChecked(IDC_IPV6_SEARCH));
+    host_.Click(pf::IDOK);
+  });
+  unsetenv("PRINTSCOUT_OS_MAJOR");
+  EXPECT_EQ(dlg->OsSupportsIPv6, 0);
+  EXPECT_EQ(dlg->IPv6Search, 0);
+  EXPECT_EQ(dlg->IPv6FromEditText, "");
+  EXPECT_EQ(dlg->IPv6RangeFrom, "");
 }
 
 TEST_F(DiscoverySettingsDialog, F1OpensTheSettingsHelpPage) {
