@@ -2,16 +2,20 @@
 // client namespace, on the scripted host: Start Discovery, the host stepping the dialog's
 // request loop while the virtual clock runs the timers, and the list that comes out is the
 // sequential algorithm's, in its order, for the stored version mode 13; and after a range
-// chosen in the Discovery Settings dialog ("&Advanced..."), only the printers inside it.
+// chosen in the Discovery Settings dialog ("&Advanced..."), only the printers inside it; and
+// OK in that dialog checking the SNMPv3 rows again with the working ID file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/module_state.h"
 #include "dialogs/discovery_dlg.h"
 #include "discovery/discovery_run.h"
 #include "lab_support/lab_network.h"
+#include "snmpsettings/snmp_settings_store.h"
 #include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
 #include "ui/dialog_ids/dlg15010.h"
 #include "ui/dialog_ids/dlg15011.h"
@@ -151,6 +155,33 @@ TEST_F(DiscoveryDialogLab, RangeChosenInTheSettingsDialogLimitsTheSearch) {
   EXPECT_FALSE(rows.empty());
   EXPECT_LT(rows.size(), found.size());
   EXPECT_EQ(rows, SequentialRows(&chosen));
+}
+
+TEST_F(DiscoveryDialogLab, OkInTheSettingsDialogChecksTheV3RowsAgain) {
+  // Printer 1 (Elm) has the ID file's user labmd5, printer 7 (Birch) only labsha.
+  CurrentCallerCode = kCaller;
+  const CSnmpSettingsStore store(kCaller);
+  std::filesystem::remove(store.LastSelectedIdFile());
+  CDseDiscoveryDlg dlg(nullptr, kCaller);
+  std::vector<std::string> addresses;
+  host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, [&] {
+    dlg.AddDeviceRow("Elm over V1", "198.51.100.11", "", "", 0, 1);
+    dlg.AddDeviceRow("Birch", "198.51.100.17", "", "", 0, 3);
+    dlg.AddDeviceRow("Elm", "198.51.100.11", "", "", 0, 3);
+    dlg.DeviceRows[0].versionText = "V1/V2";
+    dlg.DeviceRows[1].versionText = "V3";
+    dlg.DeviceRows[2].versionText = "V3";
+    host_.ExpectDialog(15011, [&] { host_.Click(platform::IDOK); });
+    host_.Click(IDC_ADVANCED);
+    for (const DeviceRow& row : dlg.DeviceRows) addresses.push_back(row.name);
+    EXPECT_EQ(dlg.GetListView(IDC_DEVICE_LIST)->GetItemCount(), 2);
+    host_.Click(platform::IDCANCEL);
+  });
+  dlg.DoModal();
+  CurrentCallerCode = 0;
+  EXPECT_EQ(addresses, (std::vector<std::string>{"Elm over V1", "Elm"}));
+  ASSERT_TRUE(std::filesystem::exists(store.LastSelectedIdFile()));
+  EXPECT_EQ(test::ReadFile(store.LastSelectedIdFile()), test::ReadFile(store.WorkingIdFile()));
 }
 
 }  // namespace
