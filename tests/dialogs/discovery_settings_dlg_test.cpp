@@ -12,11 +12,13 @@
 #include <set>
 #include <string>
 
+#include "core/module_state.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
 #include "ui/dialog_ids/dlg15011.h"
+#include "ui/dialog_ids/dlg3002.h"
 #include "ui/ip_address_ctrl.h"
 #include "ui_support/scripted_host_gtest.h"
 
@@ -404,6 +406,25 @@ TEST_F(DiscoverySettingsDialog, AnOperatingSystemTooOldForIPv6DiscardsItsSetting
   EXPECT_EQ(dlg->IPv6Search, 0);
   EXPECT_EQ(dlg->IPv6FromEditText, "");
   EXPECT_EQ(dlg->IPv6RangeFrom, "");
+}
+
+TEST_F(DiscoverySettingsDialog, SnmpSettingsButtonOpensThatDialogWithTheCombinedVersion) {
+  ShowSnmpSettingsButton = 1;
+  std::optional<CDiscoverySettingsDlg> dlg;
+  bool opened = false;
+  Run(dlg, [&] {
+    EXPECT_TRUE(host_.IsVisible(IDC_SNMP_SETTINGS));
+    host_.ExpectDialog(ids::dlg3002::kTemplateId, [&] {
+      opened = true;
+      EXPECT_TRUE(host_.IsEnabled(ids::dlg3002::IDC_VERSION_BOTH));
+      host_.Click(pf::IDCANCEL);
+    });
+    host_.Click(IDC_SNMP_SETTINGS);
+    EXPECT_FALSE(dlg->HasEnded());
+    host_.Click(pf::IDCANCEL);
+  });
+  ShowSnmpSettingsButton = 0;
+  EXPECT_TRUE(opened);
 }
 
 TEST_F(DiscoverySettingsDialog, F1OpensTheSettingsHelpPage) {
