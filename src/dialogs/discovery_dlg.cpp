@@ -60,6 +60,7 @@ CDseDiscoveryDlg::CDseDiscoveryDlg(ui::Dialog* pParent, int callerCode)
   MapNotify(IDC_DEVICE_LIST, Notify::ItemChanged,
             [this](NotifyInfo& info) { OnDeviceListItemChanged(info); });
   MapCommand(IDC_HELP, Notify::Clicked, [this] { OnHelp(); });
+  MapCommand(IDC_ADVANCED, Notify::Clicked, [this] { OpenSettingsDialog(); });
   MapTimer([this](UINT_PTR nIDEvent) { OnTimer(nIDEvent); });
   MapClose([this] { OnClose(); });
   MapMessage(DocMonExitMessage,

@@ -125,6 +125,10 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   bool VerifyManualV3Device(const std::string& strAddress, std::string strIdFilePath,
                             const std::function<void(ui::UINT)>& showError);
 
+  // --- Settings hand-off (discovery_dlg_settings.cpp) ---
+  // "&Advanced...": the Discovery Settings dialog on the search settings, taken back at OK.
+  void OpenSettingsDialog();
+
   // --- The search (discovery_dlg_search.cpp) ---
   bool HasFamilyToSearch() const;
   void DeleteAllDeviceRows();

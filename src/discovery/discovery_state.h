@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -209,6 +210,26 @@ class DiscoveryState : public SearchSettings {
   void ExpandIPv6RangeBounds();
   std::string IPv6RangeFromExpanded;
   std::string IPv6RangeToExpanded;
+
+  // --- Settings hand-off (settings_hand_off.cpp) ---
+
+  // 1 once the Discovery Settings dialog has been closed with OK; until then every opening
+  // starts from the caller defaults again.
+  int SettingsConfirmed = 0;
+  // The first-open defaults: the caller code's family flags (QV7720, QV7730 and XR2 cleared)
+  // and ModelCode, which is 0 instead for the callers 124, 125, 137, 138 and 139.
+  void ApplyFirstOpenDefaults();
+  // After OK: every row whose column 2 is exactly "V3" checked with check(address); a row
+  // that fails goes (its successor, moving into its index, is looked at next), one that
+  // passes runs passed(). Other rows stay.
+  void RecheckV3Rows(const std::function<bool(const std::string&)>& check,
+                     const std::function<void()>& passed);
+  // After OK: the edited switches, family flags and ranges taken back, ModelCode derived from
+  // them (ModelCodeOf) and SettingsConfirmed set.
+  void TakeBackSettings(const SearchSettings& edited);
+  // The family filter's code of the PC-based model flags and Alder: 0 when none is set or no
+  // transport is searched.
+  static int ModelCodeOf(const SearchSettings& settings);
 
  protected:
   DeviceRowObserver* rowObserver_ = nullptr;

@@ -53,6 +53,13 @@ int CheckListBox::SetCurSel(int index) {
   return (index == -1 || next != LB_ERR) ? next : LB_ERR;
 }
 
+void CheckListBox::SetDroppedDown(BOOL dropped) {
+  const bool next = dropped != FALSE;
+  if (next == droppedDown_) return;
+  droppedDown_ = next;
+  NotifyChanged(Change::Style);
+}
+
 void CheckListBox::ShowScrollBar(BOOL show) {
   const bool next = show != FALSE;
   if (next == scrollBar_) return;

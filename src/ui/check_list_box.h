@@ -36,6 +36,12 @@ class CheckListBox : public Control {
   void ShowScrollBar(BOOL show);
   bool IsScrollBarShown() const { return scrollBar_; }
 
+  // Whether the dialog has opened a list that is one row high (the Discovery Settings
+  // dialog's family list): a host may then show all its items over the dialog. Items, checks
+  // and selection are the same either way.
+  void SetDroppedDown(BOOL dropped);
+  bool IsDroppedDown() const { return droppedDown_; }
+
   struct Item {
     std::string text;
     int check = 0;
@@ -51,6 +57,7 @@ class CheckListBox : public Control {
   std::vector<Item> items_;
   int cursel_ = LB_ERR;
   bool scrollBar_ = (GetStyle() & WS_VSCROLL) != 0;
+  bool droppedDown_ = false;
 };
 
 }  // namespace ps::ui

@@ -1,17 +1,24 @@
 // The discovery dialog's search against the lab (the discovery run's lab), inside the lab's
 // client namespace, on the scripted host: Start Discovery, the host stepping the dialog's
 // request loop while the virtual clock runs the timers, and the list that comes out is the
-// sequential algorithm's, in its order, for the stored version mode 13.
+// sequential algorithm's, in its order, for the stored version mode 13; and after a range
+// chosen in the Discovery Settings dialog ("&Advanced..."), only the printers inside it; and
+// OK in that dialog checking the SNMPv3 rows again with the working ID file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/module_state.h"
 #include "dialogs/discovery_dlg.h"
 #include "discovery/discovery_run.h"
 #include "lab_support/lab_network.h"
+#include "snmpsettings/snmp_settings_store.h"
 #include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
 #include "ui/dialog_ids/dlg15010.h"
+#include "ui/dialog_ids/dlg15011.h"
 #include "ui_support/scripted_host_gtest.h"
 
 namespace ps {
@@ -49,14 +56,27 @@ class DiscoveryDialogLab : public ::testing::Test {
                             test::IdFileUser{"labmd5", "labauth-md5", "labpriv-md5", 1, 2});
   }
 
-  // The rows of the sequential algorithm with the settings a dialog of the caller starts with.
-  std::vector<std::string> SequentialRows() const {
+  // The rows of the sequential algorithm with the settings a dialog of the caller starts with,
+  // or with the settings given.
+  std::vector<std::string> SequentialRows(const SearchSettings* settings = nullptr) const {
     DiscoveryState state(kCaller);
     state.CheckInstalledProtocols();
     state.GetSubnetMask();
     state.LoadSearchSettings();
+    if (settings != nullptr) static_cast<SearchSettings&>(state) = *settings;
     RunSequentialDiscovery(state);
     return StateRows(state);
+  }
+
+  // Runs a search in the open dialog until its closing step has ended (bounded: 60 s of
+  // clock); real answers, virtual timers.
+  void SearchToTheEnd(CDseDiscoveryDlg& dlg) {
+    host_.Click(IDC_START_DISCOVERY);
+    for (int steps = 0; dlg.SearchInProgress == 1 && steps < 3000; ++steps) {
+      host_.PollSockets(20);
+      host_.AdvanceClock(20);
+    }
+    EXPECT_EQ(dlg.SearchInProgress, 0);
   }
 
   test::ScratchHome home_;
@@ -85,6 +105,83 @@ TEST_F(DiscoveryDialogLab, StartDiscoveryListsTheSequentialAlgorithmsRowsInItsOr
   dlg.DoModal();
   EXPECT_FALSE(rows.empty());
   EXPECT_EQ(rows, SequentialRows());
+}
+
+TEST_F(DiscoveryDialogLab, RangeChosenInTheSettingsDialogLimitsTheSearch) {
+  // The lab's IPv4 printers by address; the range leaves out the lowest and the highest.
+  std::vector<IPv4Address> found;
+  for (const DeviceRow& row : [] {
+         DiscoveryState state(kCaller);
+         state.CheckInstalledProtocols();
+         state.GetSubnetMask();
+         state.LoadSearchSettings();
+         RunSequentialDiscovery(state);
+         return state.DeviceRows;
+       }()) {
+    const IPv4Address address = IPv4Address::FromText(row.address);
+    if (address.IsValid()) found.push_back(address);  // the IPv4 rows
+  }
+  ASSERT_GE(found.size(), 3u);
+  std::sort(found.begin(), found.end(),
+            [](const IPv4Address& a, const IPv4Address& b) { return a.Octets() < b.Octets(); });
+  const IPv4Address from = found[1];
+  const IPv4Address to = found[found.size() - 2];
+
+  CDseDiscoveryDlg dlg(nullptr, kCaller);
+  std::vector<std::string> rows;
+  SearchSettings chosen;
+  host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, [&] {
+    host_.ExpectDialog(15011, [&] {
+      using namespace ps::ids::dlg15011;
+      host_.Click(IDC_RANGE);
+      if (host_.IsChecked(IDC_IPV6_SEARCH)) host_.Click(IDC_IPV6_SEARCH);
+      host_.TypeIpAddress(IDC_IPV4_FROM, from.PrintableText());
+      host_.TypeIpAddress(IDC_IPV4_TO, to.PrintableText());
+      host_.Click(platform::IDOK);
+    });
+    host_.Click(IDC_ADVANCED);
+    EXPECT_EQ(dlg.SettingsConfirmed, 1);
+    chosen = dlg;
+    SearchToTheEnd(dlg);
+    for (const DeviceRow& row : dlg.DeviceRows) {
+      const IPv4Address address = IPv4Address::FromText(row.address);
+      EXPECT_TRUE(from.Octets() <= address.Octets() && address.Octets() <= to.Octets())
+          << row.address;
+    }
+    rows = ListRows(*dlg.GetListView(IDC_DEVICE_LIST));
+    host_.Click(platform::IDCANCEL);
+  });
+  dlg.DoModal();
+  EXPECT_FALSE(rows.empty());
+  EXPECT_LT(rows.size(), found.size());
+  EXPECT_EQ(rows, SequentialRows(&chosen));
+}
+
+TEST_F(DiscoveryDialogLab, OkInTheSettingsDialogChecksTheV3RowsAgain) {
+  // Printer 1 (Elm) has the ID file's user labmd5, printer 7 (Birch) only labsha.
+  CurrentCallerCode = kCaller;
+  const CSnmpSettingsStore store(kCaller);
+  std::filesystem::remove(store.LastSelectedIdFile());
+  CDseDiscoveryDlg dlg(nullptr, kCaller);
+  std::vector<std::string> addresses;
+  host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, [&] {
+    dlg.AddDeviceRow("Elm over V1", "198.51.100.11", "", "", 0, 1);
+    dlg.AddDeviceRow("Birch", "198.51.100.17", "", "", 0, 3);
+    dlg.AddDeviceRow("Elm", "198.51.100.11", "", "", 0, 3);
+    dlg.DeviceRows[0].versionText = "V1/V2";
+    dlg.DeviceRows[1].versionText = "V3";
+    dlg.DeviceRows[2].versionText = "V3";
+    host_.ExpectDialog(15011, [&] { host_.Click(platform::IDOK); });
+    host_.Click(IDC_ADVANCED);
+    for (const DeviceRow& row : dlg.DeviceRows) addresses.push_back(row.name);
+    EXPECT_EQ(dlg.GetListView(IDC_DEVICE_LIST)->GetItemCount(), 2);
+    host_.Click(platform::IDCANCEL);
+  });
+  dlg.DoModal();
+  CurrentCallerCode = 0;
+  EXPECT_EQ(addresses, (std::vector<std::string>{"Elm over V1", "Elm"}));
+  ASSERT_TRUE(std::filesystem::exists(store.LastSelectedIdFile()));
+  EXPECT_EQ(test::ReadFile(store.LastSelectedIdFile()), test::ReadFile(store.WorkingIdFile()));
 }
 
 }  // namespace

@@ -78,6 +78,20 @@ namespace {
 
 // --- Buttons ------------------------------------------------------------------------------------
 
+// A button's bitmap as Windows shows it when loaded with its 3D colours mapped: the light grey
+// of the bitmap's background (192, 192, 192) takes the button's own face, so only the picture
+// (the drop button's triangle) shows, not a grey box inside the button.
+QImage ButtonFaceImage(const Bitmap& bitmap) {
+  QImage image = ToQImage(bitmap);
+  const QRgb face = qRgb(192, 192, 192);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) == face) image.setPixel(x, y, qRgba(0, 0, 0, 0));
+    }
+  }
+  return image;
+}
+
 class ButtonWidget final : public ControlWidget {
  public:
   ButtonWidget(Button& button, QWidget* parent) : ControlWidget(button), button_(button) {
@@ -116,7 +130,7 @@ class ButtonWidget final : public ControlWidget {
     if (what == Change::Style) {
       const Bitmap* bitmap = button_.GetBitmap();
       if (bitmap) {
-        abstract_->setIcon(QIcon(QPixmap::fromImage(ToQImage(*bitmap))));
+        abstract_->setIcon(QIcon(QPixmap::fromImage(ButtonFaceImage(*bitmap))));
         abstract_->setIconSize(QSize(bitmap->Width(), bitmap->Height()));
       } else {
         abstract_->setIcon(QIcon());
@@ -591,9 +605,22 @@ class CheckListWidget final : public ControlWidget {
       view_->setVerticalScrollBarPolicy(list_.IsScrollBarShown() ? Qt::ScrollBarAsNeeded
                                                                  : Qt::ScrollBarAlwaysOff);
     }
+    if (what == Change::Style || (what == Change::Items && list_.IsDroppedDown())) ShowDropped();
   }
 
  private:
+  // An open one-row list shows all its items over the controls below it; a closed one goes
+  // back to its own place and size.
+  void ShowDropped() {
+    Sync(Change::Geometry);
+    if (!list_.IsDroppedDown() || list_.GetCount() == 0) return;
+    QRect rect = view_->geometry();
+    const int rows = view_->sizeHintForRow(0) * list_.GetCount();
+    rect.setHeight(std::max(rect.height(), rows + 2 * view_->frameWidth() + 2));
+    view_->setGeometry(rect);
+    view_->raise();
+  }
+
   CheckListBox& list_;
   QListWidget* view_;
 };

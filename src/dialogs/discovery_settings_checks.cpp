@@ -1,0 +1,168 @@
+// The Discovery Settings dialog's data exchange: the check boxes, the radio group and the
+// IPv6 edits both ways; the IPv4 controls and IPv6 texts loaded; and on save the range checks
+// in their fixed order (IPv4 bounds, IPv6 range, IPv4 order), each failure a message and the
+// focus on the offending control. The IPv6 texts are normalised only for the comparison; the
+// caller takes back the edit texts as typed.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "address/ipv6_check.h"
+#include "address/ipv6_text.h"
+#include "dialogs/discovery_settings_dlg.h"
+#include "outside/string_ids.h"
+#include "ui/data_exchange.h"
+#include "ui/dialog_ids/dlg15011.h"
+#include "ui/edit.h"
+#include "ui/ip_address_ctrl.h"
+
+namespace ps {
+namespace {
+
+using namespace ps::ui;
+using namespace ps::ids::dlg15011;
+
+constexpr const char* kNoLanguageLibrary = "Could not load language library";
+
+// The range messages: text, caption and icon.
+struct RangeMessage {
+  char name;
+  UINT textId;
+  UINT captionId;
+  UINT icon;
+};
+constexpr RangeMessage kRangeMessages[] = {
+    {'A', ids::kZeroIPv4Address, ids::kErrorCaption, platform::MB_ICONSTOP},
+    {'B', ids::kInvalidIPv4Range, ids::kErrorCaption, platform::MB_ICONSTOP},
+    {'C', ids::kInvalidIPv6Range, ids::kWarningCaption, platform::MB_ICONEXCLAMATION},
+    {'D', ids::kIPv6RangeMissing, ids::kErrorCaption, platform::MB_ICONSTOP},
+    {'E', ids::kInvalidIPv4Range, ids::kWarningCaption, platform::MB_ICONEXCLAMATION},
+};
+
+IPv4Octets FieldsOf(const IpAddressCtrl* control) {
+  BYTE f[4] = {};
+  if (control != nullptr) control->GetAddress(f[0], f[1], f[2], f[3]);
+  return {f[0], f[1], f[2], f[3]};
+}
+
+// The text used for comparing IPv6 bounds: a full-form text compressed and expanded again, a
+// shorter one expanded; kept as it is when that fails; then lower case.
+std::string ComparableIPv6(const std::string& text) {
+  std::array<char, kIPv6OutputSize> shortForm{};
+  std::array<char, kIPv6OutputSize> fullForm{};
+  std::string result = text;
+  if (text.size() == kIPv6FullFormLength) {
+    if (CompressIPv6Text(text.c_str(), shortForm.data()) != 0 &&
+        ExpandIPv6Text(shortForm.data(), fullForm.data()) != 0) {
+      result = fullForm.data();
+    }
+  } else if (ExpandIPv6Text(text.c_str(), fullForm.data()) != 0) {
+    result = fullForm.data();
+  }
+  std::transform(result.begin(), result.end(), result.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return result;
+}
+
+bool OnlyOf(const std::string& text, std::string_view allowed) {
+  return text.find_first_not_of(allowed) == std::string::npos;
+}
+
+}  // namespace
+
+void CDiscoverySettingsDlg::DoDataExchange(CDataExchange* pDX) {
+  CheckListBox* familyList = nullptr;
+  DDX_Control(pDX, IDC_FAMILY_LIST, familyList);
+  DDX_Check(pDX, IDC_TCPIP_SEARCH, TcpIpSearch);
+  DDX_Check(pDX, IDC_IPX_SEARCH, IpxSearch);
+  DDX_Check(pDX, IDC_IPV4_SEARCH, IPv4Search);
+  DDX_Check(pDX, IDC_IPV6_SEARCH, IPv6Search);
+  DDX_Radio(pDX, IDC_LOCAL_SUBNET, RangeRadio);
+  DDX_Text(pDX, IDC_IPV6_FROM, IPv6FromEditText);
+  DDV_MaxChars(pDX, IPv6FromEditText, kIPv6TextLimit);
+  DDX_Text(pDX, IDC_IPV6_TO, IPv6ToEditText);
+  DDV_MaxChars(pDX, IPv6ToEditText, kIPv6TextLimit);
+  if (!LanguageLibrary) {
+    MessageBox(kNoLanguageLibrary, "", platform::MB_OK);
+    return;
+  }
+  if (pDX->m_bSaveAndValidate) {
+    SaveRanges(pDX);
+    return;
+  }
+  if (IPv4Available != 0) {
+    for (auto [id, address] : {std::pair{IDC_IPV4_FROM, &RangeFrom}, {IDC_IPV4_TO, &RangeTo}}) {
+      const IPv4Octets& o = address->Octets();
+      if (IpAddressCtrl* control = GetIpAddressCtrl(id))
+        control->SetAddress(o[0], o[1], o[2], o[3]);
+    }
+  }
+  if (IPv6Usable()) {
+    SetDlgItemText(IDC_IPV6_FROM, IPv6RangeFrom);
+    SetDlgItemText(IDC_IPV6_TO, IPv6RangeTo);
+  }
+}
+
+void CDiscoverySettingsDlg::SaveRanges(CDataExchange* pDX) {
+  RangeFrom = IPv4Address(FieldsOf(GetIpAddressCtrl(IDC_IPV4_FROM)));
+  RangeTo = IPv4Address(FieldsOf(GetIpAddressCtrl(IDC_IPV4_TO)));
+  IPv6RangeFrom = GetDlgItemText(IDC_IPV6_FROM);
+  IPv6RangeTo = GetDlgItemText(IDC_IPV6_TO);
+  UseSubnet = RangeRadio == 0 ? 1 : 0;
+  const bool checkIPv4 =
+      IPv4Available != 0 && TcpIpSearch != 0 && IPv4Search != 0 && RangeActive != 0;
+  if (checkIPv4) CheckIPv4Bounds(pDX);
+  if (TcpIpAvailable != 0 && IPv6Available != 0 && IPv6Search != 0 && TcpIpSearch != 0 &&
+      RangeActive != 0) {
+    CheckIPv6Range(pDX);
+  }
+  if (checkIPv4) CheckIPv4Order(pDX);
+}
+
+void CDiscoverySettingsDlg::CheckIPv4Bounds(CDataExchange* pDX) {
+  const IPv4Octets& from = RangeFrom.Octets();
+  const IPv4Octets& to = RangeTo.Octets();
+  auto all = [&](std::uint8_t value) {
+    return std::ranges::all_of(from, [value](std::uint8_t o) { return o == value; }) &&
+           std::ranges::all_of(to, [value](std::uint8_t o) { return o == value; });
+  };
+  if (all(0)) FailRange(pDX, 'A', IDC_IPV4_FROM);
+  if (all(255)) FailRange(pDX, 'B', IDC_IPV4_FROM);
+}
+
+void CDiscoverySettingsDlg::CheckIPv6Range(CDataExchange* pDX) {
+  const bool bothGiven = !IPv6RangeFrom.empty() && !IPv6RangeTo.empty();
+  if (!IsValidIPv6Text(IPv6RangeFrom.c_str())) FailRange(pDX, bothGiven ? 'C' : 'D', IDC_IPV6_FROM);
+  if (!IsValidIPv6Text(IPv6RangeTo.c_str())) FailRange(pDX, bothGiven ? 'C' : 'D', IDC_IPV6_TO);
+  const std::string from = ComparableIPv6(IPv6RangeFrom);
+  const std::string to = ComparableIPv6(IPv6RangeTo);
+  if (to < from) FailRange(pDX, 'C', IDC_IPV6_FROM);
+  if (to == from) {
+    if (OnlyOf(from, "0:")) FailRange(pDX, 'D', IDC_IPV6_FROM);
+    if (OnlyOf(from, "f:")) FailRange(pDX, 'C', IDC_IPV6_FROM);
+  }
+}
+
+void CDiscoverySettingsDlg::CheckIPv4Order(CDataExchange* pDX) {
+  // std::array compares element by element from the first octet, as unsigned numbers.
+  if (RangeTo.Octets() < RangeFrom.Octets()) FailRange(pDX, 'E', IDC_IPV4_FROM);
+}
+
+void CDiscoverySettingsDlg::FailRange(CDataExchange* pDX, char message, int controlId) {
+  if (FamilyListOpen != 0) ToggleFamilyList();
+  const RangeMessage* shown = &kRangeMessages[0];
+  for (const RangeMessage& m : kRangeMessages) {
+    if (m.name == message) shown = &m;
+  }
+  MessageBox(Text(shown->textId), Text(shown->captionId), platform::MB_OK | shown->icon);
+  // C selects the whole text of its edit (Fail does it for an edit control prepared so).
+  if (message == 'C') {
+    pDX->PrepareEditCtrl(controlId);
+  } else {
+    pDX->PrepareCtrl(controlId);
+  }
+  pDX->Fail();
+}
+
+}  // namespace ps

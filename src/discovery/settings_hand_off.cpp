@@ -1,0 +1,76 @@
+// The discovery state's part of handing the search settings to the Discovery Settings dialog
+// and back: the first-open defaults, the re-check of the SNMPv3 rows after OK, and the
+// settings taken back with the ModelCode derived from the PC-based model flags and Alder.
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+#include "discovery/caller_defaults.h"
+#include "discovery/discovery_state.h"
+
+namespace ps {
+namespace {
+
+constexpr const char* kV3RowText = "V3";
+
+// The callers whose first opening starts with ModelCode 0 rather than their default.
+constexpr std::array kNoModelCodeCallers = {124, 125, 137, 138, 139};
+
+// ModelCode by the set of flags: bit 0 QV7720, bit 1 QV7730, bit 2 XR2, bit 3 Alder. The
+// empty set is 0; the value 1 does not occur.
+constexpr std::array<int, 16> kModelCodes = {
+    0,   // none
+    3,   // QV7720
+    4,   // QV7730
+    9,   // QV7720, QV7730
+    2,   // XR2
+    6,   // QV7720, XR2
+    7,   // QV7730, XR2
+    12,  // QV7720, QV7730, XR2
+    5,   // Alder
+    10,  // QV7720, Alder
+    11,  // QV7730, Alder
+    15,  // QV7720, QV7730, Alder
+    8,   // XR2, Alder
+    13,  // QV7720, XR2, Alder
+    14,  // QV7730, XR2, Alder
+    16,  // all four
+};
+
+}  // namespace
+
+void DiscoveryState::ApplyFirstOpenDefaults() {
+  const bool noModelCode = std::find(kNoModelCodeCallers.begin(), kNoModelCodeCallers.end(),
+                                     CallerCode) != kNoModelCodeCallers.end();
+  ApplyCallerDefaults(*this, CallerCode, noModelCode ? std::optional<int>(0) : std::nullopt);
+}
+
+void DiscoveryState::RecheckV3Rows(const std::function<bool(const std::string&)>& check,
+                                   const std::function<void()>& passed) {
+  for (std::size_t index = 0; index < DeviceRows.size();) {
+    if (DeviceRows[index].versionText != kV3RowText) {
+      ++index;
+    } else if (check(DeviceRows[index].address)) {
+      passed();
+      ++index;
+    } else {
+      DeviceRows.erase(DeviceRows.begin() + static_cast<std::ptrdiff_t>(index));
+      if (rowObserver_ != nullptr) rowObserver_->RowRemoved(index);
+    }
+  }
+}
+
+int DiscoveryState::ModelCodeOf(const SearchSettings& settings) {
+  if (settings.TcpIpSearch == 0 && settings.IpxSearch == 0) return 0;
+  const int set = (settings.QV7720 != 0 ? 1 : 0) | (settings.QV7730 != 0 ? 2 : 0) |
+                  (settings.XR2 != 0 ? 4 : 0) | (settings.Alder != 0 ? 8 : 0);
+  return kModelCodes[static_cast<std::size_t>(set)];
+}
+
+void DiscoveryState::TakeBackSettings(const SearchSettings& edited) {
+  static_cast<SearchSettings&>(*this) = edited;
+  ModelCode = ModelCodeOf(edited);
+  SettingsConfirmed = 1;
+}
+
+}  // namespace ps

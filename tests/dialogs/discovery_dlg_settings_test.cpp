@@ -1,0 +1,168 @@
+// The discovery dialog's "&Advanced..." button on the scripted host: the first-open defaults
+// (124's ModelCode 0, 140's 5) until the first OK, the last choices shown again after it, the
+// NetWare warning at every press, the settings taken back; and the state's parts without a
+// dialog: the ModelCode table and the SNMPv3 rows' re-check walk.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialogs/discovery_dlg.h"
+#include "dialogs/discovery_settings_dlg.h"
+#include "installer/fake_network.h"
+#include "outside/language_library.h"
+#include "outside/string_ids.h"
+#include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
+#include "ui/dialog_ids/dlg15010.h"
+#include "ui/dialog_ids/dlg15011.h"
+#include "ui_support/scripted_host_gtest.h"
+
+namespace ps {
+namespace {
+
+namespace pf = ps::platform;
+
+class SettingsHandOff : public ::testing::Test {
+ protected:
+  SettingsHandOff() {
+    network_.hostAddresses = {{198, 51, 100, 2}};
+    network_.interfaces =
+        std::vector<pf::InterfaceRecord>{test::Interface({198, 51, 100, 2}, {255, 255, 255, 0})};
+  }
+
+  // Runs the discovery dialog of the caller code; the script acts once it is initialised.
+  int Run(CDseDiscoveryDlg& dlg, std::function<void()> script) {
+    dlg.SetNetworkInfo(&network_);
+    host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, std::move(script));
+    return dlg.DoModal();
+  }
+  // Presses "&Advanced..." and runs the settings dialog's script in it.
+  void Advanced(std::function<void()> script) {
+    host_.ExpectDialog(CDiscoverySettingsDlg::kTemplateId, std::move(script));
+    host_.Click(ids::dlg15010::IDC_ADVANCED);
+  }
+
+  test::ScratchHome home_;
+  test::FakeNetwork network_;
+  ui::GTestScriptedHost host_;
+};
+
+TEST_F(SettingsHandOff, FirstOpenDefaultsUntilTheFirstOk) {
+  struct Case {
+    int callerCode;
+    int modelCodeAfterCancel;
+  };
+  for (const Case c : {Case{124, 0}, Case{125, 0}, Case{139, 0}, Case{140, 5}}) {
+    CDseDiscoveryDlg dlg(nullptr, c.callerCode);
+    Run(dlg, [&] {
+      dlg.QV7720 = 1;
+      Advanced([&] { host_.Click(pf::IDCANCEL); });
+      EXPECT_EQ(dlg.ModelCode, c.modelCodeAfterCancel) << c.callerCode;
+      EXPECT_EQ(dlg.QV7720, 0) << c.callerCode;
+      EXPECT_EQ(dlg.SettingsConfirmed, 0) << c.callerCode;
+      host_.Click(pf::IDCANCEL);
+    });
+  }
+}
+
+TEST_F(SettingsHandOff, OkTakesTheChoicesBackAndReopeningShowsThem) {
+  CDseDiscoveryDlg dlg(nullptr, 124);
+  Run(dlg, [&] {
+    EXPECT_EQ(dlg.Hazel, 1) << "the caller defaults set both";
+    Advanced([&] {
+      host_.Click(ids::dlg15011::IDC_RANGE);
+      host_.TypeIpAddress(ids::dlg15011::IDC_IPV4_FROM, "198.51.100.10");
+      host_.TypeIpAddress(ids::dlg15011::IDC_IPV4_TO, "198.51.100.20");
+      host_.Click(pf::IDOK);
+    });
+    EXPECT_EQ(dlg.SettingsConfirmed, 1);
+    EXPECT_EQ(dlg.UseSubnet, 0);
+    EXPECT_EQ(dlg.RangeFrom.PrintableText(), "198.51.100.10");
+    EXPECT_EQ(dlg.RangeTo.PrintableText(), "198.51.100.20");
+    EXPECT_EQ(dlg.Pine, 1);
+    EXPECT_EQ(dlg.Hazel, 1) << "the single Pine item never changes Hazel";
+    EXPECT_EQ(dlg.ModelCode, 0);
+
+    dlg.Pine = 0;  // a last choice of the user's, not the caller default
+    dlg.Hazel = 0;
+    dlg.Spruce = 1;
+    Advanced([&] {
+      EXPECT_FALSE(host_.IsChecked(ids::dlg15011::IDC_LOCAL_SUBNET));
+      EXPECT_EQ(host_.Text(ids::dlg15011::IDC_IPV4_FROM), "198.51.100.10");
+      host_.Click(pf::IDCANCEL);
+    });
+    EXPECT_EQ(dlg.Pine, 0);
+    EXPECT_EQ(dlg.Spruce, 1);
+    host_.Click(pf::IDCANCEL);
+  });
+}
+
+TEST_F(SettingsHandOff, NetwareWarningAtEveryPress) {
+  CDseDiscoveryDlg dlg(nullptr, 23);
+  Run(dlg, [&] {
+    dlg.NetwareCallFailed = 1;
+    dlg.NetwareVersionMajor = 3;
+    dlg.NetwareVersionMinor = 1;
+    dlg.NetwareRequiredMajor = 4;
+    dlg.NetwareRequiredMinor = 60;
+    const std::string expected =
+        "The NetWare client could not report its version (it gave 3.1; IPX/SPX searches need "
+        "version 4.60 or later). IPX/SPX searches are not available.";
+    for (int press = 0; press < 2; ++press) {
+      host_.ExpectMessageBox(expected, pf::IDOK, LanguageLibrary().Load(ids::kWarningCaption),
+                             pf::MB_OK | pf::MB_ICONEXCLAMATION);
+      Advanced([&] { host_.Click(pf::IDCANCEL); });
+    }
+    host_.Click(pf::IDCANCEL);
+  });
+}
+
+TEST(ModelCodeTable, CodesTheSetOfModelFlagsAndAlder) {
+  struct Case {
+    int qv7720, qv7730, xr2, alder, code;
+  };
+  const Case cases[] = {{0, 0, 0, 0, 0},  {0, 0, 1, 0, 2},  {1, 0, 0, 0, 3},  {0, 1, 0, 0, 4},
+                        {0, 0, 0, 1, 5},  {1, 0, 1, 0, 6},  {0, 1, 1, 0, 7},  {0, 0, 1, 1, 8},
+                        {1, 1, 0, 0, 9},  {1, 0, 0, 1, 10}, {0, 1, 0, 1, 11}, {1, 1, 1, 0, 12},
+                        {1, 0, 1, 1, 13}, {0, 1, 1, 1, 14}, {1, 1, 0, 1, 15}, {1, 1, 1, 1, 16}};
+  for (const Case& c : cases) {
+    SearchSettings s;
+    s.IpxSearch = 1;  // IPX alone is a transport searched
+    s.QV7720 = c.qv7720;
+    s.QV7730 = c.qv7730;
+    s.XR2 = c.xr2;
+    s.Alder = c.alder;
+    EXPECT_EQ(DiscoveryState::ModelCodeOf(s), c.code) << c.qv7720 << c.qv7730 << c.xr2 << c.alder;
+    s.IpxSearch = 0;
+    EXPECT_EQ(DiscoveryState::ModelCodeOf(s), 0) << "no transport searched";
+  }
+}
+
+TEST(V3Recheck, FailingRowsGoPassingRowsCommitAndOthersStay) {
+  DiscoveryState state(23);
+  state.AddDeviceRow("a", "10.0.0.1", "", "", 0, 1);
+  state.AddDeviceRow("b", "10.0.0.2", "", "", 0, 3);
+  state.AddDeviceRow("c", "10.0.0.3", "", "", 0, 3);
+  state.AddDeviceRow("d", "10.0.0.4", "", "", 0, 3);
+  state.DeviceRows[0].versionText = "V1/V2";
+  state.DeviceRows[1].versionText = "V3";
+  state.DeviceRows[2].versionText = "V3";
+  state.DeviceRows[3].versionText = "V3";
+  std::vector<std::string> checked;
+  int passed = 0;
+  state.RecheckV3Rows(
+      [&](const std::string& address) {
+        checked.push_back(address);
+        return address == "10.0.0.4";
+      },
+      [&] { ++passed; });
+  EXPECT_EQ(checked, (std::vector<std::string>{"10.0.0.2", "10.0.0.3", "10.0.0.4"}))
+      << "every row seen once, also the one moving into a deleted row's index";
+  ASSERT_EQ(state.DeviceRows.size(), 2u);
+  EXPECT_EQ(state.DeviceRows[0].address, "10.0.0.1");
+  EXPECT_EQ(state.DeviceRows[1].address, "10.0.0.4");
+  EXPECT_EQ(passed, 1);
+}
+
+}  // namespace
+}  // namespace ps
