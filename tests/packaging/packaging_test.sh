@@ -118,8 +118,13 @@ consumers)
     needed "$c" | grep -qx "libprintscout.so.${PS_VERSION%%.*}" || fail "$c does not need libprintscout"
   done
   # The CMake consumer finds the staged library by its run path, the other by LD_LIBRARY_PATH.
-  ldd "$PS_WORK/consumer-cmake/consumer" | grep -q "$stage/$PS_LIBDIR/libprintscout.so" \
-    || fail "the find_package consumer does not load the staged library"
+  if ! ldd "$PS_WORK/consumer-cmake/consumer" >"$PS_WORK/consumer-cmake.ldd" 2>&1 ||
+     ! grep -q "$stage/$PS_LIBDIR/libprintscout.so" "$PS_WORK/consumer-cmake.ldd"; then
+    # What it loads instead, and its run path, for whoever reads the failure.
+    cat "$PS_WORK/consumer-cmake.ldd" >&2
+    readelf -d "$PS_WORK/consumer-cmake/consumer" | grep -E "RUNPATH|RPATH" >&2
+    fail "the find_package consumer does not load the staged library"
+  fi
   echo "consumers built"
   ;;
 
