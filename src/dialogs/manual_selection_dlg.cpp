@@ -284,16 +284,19 @@ std::string CManualSelectionDlg::CheckedIPv6Address() {
   std::string strFirstWord = IPv6Text;
   TrimToFirstWord(strFirstWord.data());
   strFirstWord.resize(std::char_traits<char>::length(strFirstWord.c_str()));
+  // In this order: not an IPv6 text (133); the unspecified address (137); a blank inside the
+  // text, or the all-ones address (133).
+  const bool bInvalid = !IsValidIPv6Text(strFirstWord.c_str());
+  const bool bUnspecified =
+      !bInvalid && IPv6Text.find_first_of("123456789abcdefABCDEF") == std::string::npos;
+  const bool bBlankInside = IPv6Text.find(' ') != std::string::npos;
+  const bool bAllOnes = IPv6Text.size() == kIPv6FullFormLength &&
+                        IPv6Text.find_first_not_of("fF:") == std::string::npos;
   std::optional<UINT> fault;
-  if (!IsValidIPv6Text(strFirstWord.c_str())) {
+  if (bUnspecified) {
+    fault = ids::kIPv6RangeMissing;
+  } else if (bInvalid || bBlankInside || bAllOnes) {
     fault = ids::kInvalidIPv6Address;
-  } else if (IPv6Text.find_first_of("123456789abcdefABCDEF") == std::string::npos) {
-    fault = ids::kIPv6RangeMissing;  // the unspecified address
-  } else if (IPv6Text.find(' ') != std::string::npos) {
-    fault = ids::kInvalidIPv6Address;
-  } else if (IPv6Text.size() == kIPv6FullFormLength &&
-             IPv6Text.find_first_not_of("fF:") == std::string::npos) {
-    fault = ids::kInvalidIPv6Address;  // the all-ones address
   }
   char szFull[kIPv6OutputSize] = {};
   char szShort[kIPv6OutputSize] = {};
