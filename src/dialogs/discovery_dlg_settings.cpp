@@ -49,8 +49,7 @@ std::string FormatIntegers(std::string_view format, std::initializer_list<int> v
 }  // namespace
 
 void CDseDiscoveryDlg::OpenSettingsDialog() {
-  if (LanguageLibrary == nullptr) LanguageLibrary = platform::LoadLibraryA("QXDSCVLG.dll");
-  if (LanguageLibrary == nullptr) {
+  if (!LoadLanguageLibraryAgain()) {
     MessageBox(kNoLanguageLibrary, "", platform::MB_OK);
     return;
   }

@@ -34,6 +34,13 @@ DiscoveryState::~DiscoveryState() {
   if (LanguageLibrary != nullptr) platform::FreeLibrary(LanguageLibrary);
 }
 
+bool DiscoveryState::LoadLanguageLibraryAgain() {
+  platform::HMODULE loaded = platform::LoadLibraryA("QXDSCVLG.dll");
+  if (LanguageLibrary != nullptr) platform::FreeLibrary(LanguageLibrary);
+  LanguageLibrary = loaded;
+  return LanguageLibrary != nullptr;
+}
+
 int DiscoveryState::ApplyInstallerDeviceReads(const char* szAddress, int nCallerCode,
                                               const InstallerDeviceReads& reads,
                                               InstallerWrite* write) {

@@ -38,6 +38,11 @@ class DiscoveryState : public SearchSettings {
   DiscoveryState(const DiscoveryState&) = delete;
   DiscoveryState& operator=(const DiscoveryState&) = delete;
 
+  // Loads the language library again into LanguageLibrary (the handle held before is freed),
+  // so that a library removed since is noticed; false, with LanguageLibrary null, when it
+  // cannot be loaded. Shows nothing.
+  bool LoadLanguageLibraryAgain();
+
   // --- Local network inspection (local_network_check.cpp) ---
 
   // Sets IPv4Available, IPv6Available, TcpIpAvailable, IpxAvailable and LocalAddress; returns

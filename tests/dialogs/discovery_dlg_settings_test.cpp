@@ -117,6 +117,23 @@ TEST_F(SettingsHandOff, NetwareWarningAtEveryPress) {
   });
 }
 
+TEST_F(SettingsHandOff, WithoutLanguageLibraryTheSettingsDialogDoesNotOpen) {
+  CDseDiscoveryDlg dlg(nullptr, 23);
+  Run(dlg, [&] {
+    {
+      test::ScopedEnv noModules("PRINTSCOUT_MODULE_PATH", (home_.Root() / "none").string());
+      host_.ExpectMessageBox("Could not load language library", pf::IDOK, std::string(), pf::MB_OK);
+      host_.Click(ids::dlg15010::IDC_ADVANCED);  // no dialog 15011 is expected
+      EXPECT_EQ(host_.ActiveDialog(), &dlg);
+      EXPECT_EQ(dlg.SettingsConfirmed, 0);
+      EXPECT_EQ(dlg.LanguageLibrary, nullptr);
+    }
+    Advanced([&] { host_.Click(pf::IDCANCEL); });  // the library is back: it opens
+    EXPECT_NE(dlg.LanguageLibrary, nullptr);
+    host_.Click(pf::IDCANCEL);
+  });
+}
+
 TEST(ModelCodeTable, CodesTheSetOfModelFlagsAndAlder) {
   struct Case {
     int qv7720, qv7730, xr2, alder, code;

@@ -388,6 +388,62 @@ TEST_F(DiscoverySettingsDialog, OkCommitsTheIdFileBeforeItsChecksAndCancelRollsB
   EXPECT_EQ(test::ReadFile(store.WorkingIdFile()), "chosen in the SNMP settings");
 }
 
+// --- Without the language library ---------------------------------------------------------------
+
+TEST_F(DiscoverySettingsDialog, WithoutLanguageLibraryTheTemplateShowsAndOnlyCancelCloses) {
+  const std::string noLibrary = "Could not load language library";
+  test::ScopedEnv noModules("PRINTSCOUT_MODULE_PATH", (home_.Root() / "none").string());
+  host_.ExpectMessageBox(noLibrary, pf::IDOK, std::string(), pf::MB_OK);
+  std::optional<CDiscoverySettingsDlg> dlg;
+  const int result = Run(dlg, [&] {
+    EXPECT_EQ(host_.ActiveDialog()->GetWindowText(), "Discovery Settings");
+    EXPECT_EQ(host_.Text(IDC_TCPIP_SEARCH), "Enable &TCP/IP Search");
+    EXPECT_EQ(dlg->GetCheckListBox(IDC_FAMILY_LIST)->GetCount(), 0);
+    for (int press = 0; press < 2; ++press) {
+      host_.ExpectMessageBox(noLibrary, pf::IDOK, std::string(), pf::MB_OK);
+      host_.Click(pf::IDOK);
+      EXPECT_EQ(host_.ActiveDialog(), &*dlg) << "OK keeps the dialog open";
+    }
+    host_.Click(pf::IDCANCEL);
+  });
+  EXPECT_EQ(result, pf::IDCANCEL);
+}
+
+TEST_F(DiscoverySettingsDialog, LanguageLibraryGoneAtAToggleLeavesListStateAndFlags) {
+  const std::string noLibrary = "Could not load language library";
+  std::optional<CDiscoverySettingsDlg> dlg;
+  const int result = Run(
+      dlg,
+      [&] {
+        ui::CheckListBox* list = dlg->GetCheckListBox(IDC_FAMILY_LIST);
+        host_.ToggleListCheck(IDC_FAMILY_LIST, 2);  // Elm, while closed
+        {
+          test::ScopedEnv noModules("PRINTSCOUT_MODULE_PATH", (home_.Root() / "none").string());
+          host_.ExpectMessageBox(noLibrary, pf::IDOK, std::string(), pf::MB_OK);
+          host_.Click(IDC_FAMILY_DROP);
+          EXPECT_EQ(dlg->FamilyListOpen, 0);
+          EXPECT_EQ(dlg->GetButton(IDC_FAMILY_DROP)->GetBitmap()->Height(), 15);  // 205
+          EXPECT_EQ(list->GetCount(), 4);
+          EXPECT_EQ(list->GetCheck(2), 0) << "the change is still only in the list";
+          EXPECT_EQ(dlg->Elm, 1);
+          EXPECT_FALSE(dlg->LanguageLibrary);
+          host_.ExpectMessageBox(noLibrary, pf::IDOK, std::string(), pf::MB_OK);
+          host_.Click(pf::IDOK);
+          EXPECT_EQ(host_.ActiveDialog(), &*dlg);
+        }
+        // The library is back: the next toggle loads it and opens the list.
+        host_.Click(IDC_FAMILY_DROP);
+        EXPECT_EQ(dlg->FamilyListOpen, 1);
+        EXPECT_EQ(list->GetCount(), 4);
+        host_.ToggleListCheck(IDC_FAMILY_LIST, 3);  // Alder, so that a family stays chosen
+        host_.Click(pf::IDOK);
+      },
+      23);
+  ASSERT_EQ(result, pf::IDOK);
+  EXPECT_EQ(dlg->Elm, 0);
+  EXPECT_EQ(dlg->Alder, 1);
+}
+
 TEST_F(DiscoverySettingsDialog, AnOperatingSystemTooOldForIPv6DiscardsItsSettings) {
   setenv("PRINTSCOUT_OS_MAJOR", "5", 1);
   settings_.IPv6Search = 1;

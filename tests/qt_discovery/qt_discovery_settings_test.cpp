@@ -1,8 +1,8 @@
 // The Discovery Settings dialog on the real Qt front end (offscreen): the drop button shows
-// its triangle without a grey box of the bitmap's own, the family list opens over the
-// dialog with all its items and closes again with it, and the dialog is written to
-// screenshots/discovery_settings_closed.png and discovery_settings_open.png in this folder of the
-// build.
+// its triangle without a grey box of the bitmap's own, the closed family list shows exactly
+// one row, the list opens over the dialog with all its items and closes again with it, and the
+// dialog is written to screenshots/discovery_settings_closed.png and discovery_settings_open.png in
+// this folder of the build.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -21,6 +21,14 @@ namespace {
 using namespace ps::ids::dlg15011;
 using ui::testing::FindControlWidget;
 using ui::testing::ProcessEvents;
+
+// One row fills the closed list's view: no part of a second row shows.
+void ExpectOneRowShown(QListWidget* list, const char* when) {
+  const QRect first = list->visualItemRect(list->item(0));
+  EXPECT_EQ(first.top(), 0) << when;
+  EXPECT_EQ(first.height(), list->viewport()->height()) << when;
+  EXPECT_GE(list->visualItemRect(list->item(1)).top(), list->viewport()->height()) << when;
+}
 
 void Save(QWidget* window, const char* name) {
   const std::filesystem::path shot = std::filesystem::path(PS_TEST_SCREENSHOT_DIR) / name;
@@ -54,16 +62,21 @@ TEST(QtDiscoverySettingsDialog, DropButtonOpensAndClosesTheFamilyList) {
     ASSERT_FALSE(icon.isNull());
     EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << "the bitmap's grey background is not drawn";
     const int closedHeight = list->height();
+    ExpectOneRowShown(list, "at start");
+    EXPECT_EQ(dlg.GetCheckListBox(IDC_FAMILY_LIST)->GetCurSel(), -1) << "the focus selects nothing";
+    EXPECT_TRUE(list->selectedItems().isEmpty());
     Save(window, "discovery_settings_closed.png");
     QTest::mouseClick(drop, Qt::LeftButton);
     ProcessEvents();
     EXPECT_EQ(dlg.FamilyListOpen, 1);
-    EXPECT_GE(list->height(), 5 * list->sizeHintForRow(0)) << "every item shows";
+    EXPECT_LT(list->sizeHintForRow(0), list->viewport()->height() / 4) << "rows of their own size";
+    EXPECT_GE(list->viewport()->height(), 5 * list->sizeHintForRow(0)) << "every item shows";
     Save(window, "discovery_settings_open.png");
     QTest::mouseClick(drop, Qt::LeftButton);
     ProcessEvents();
     EXPECT_EQ(dlg.FamilyListOpen, 0);
     EXPECT_EQ(list->height(), closedHeight);
+    ExpectOneRowShown(list, "closed again");
   });
 }
 

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <algorithm>
 #include <array>
@@ -558,13 +559,72 @@ class ListViewWidget final : public ControlWidget {
 
 // --- Check-list boxes ---------------------------------------------------------------------------
 
+// Draws the items of a check list at their natural height, or at a height set for all rows.
+class RowHeightDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void SetRowHeight(int height) { rowHeight_ = height; }
+  int RowHeight() const { return rowHeight_; }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (rowHeight_ > 0) size.setHeight(rowHeight_);
+    return size;
+  }
+
+ private:
+  int rowHeight_ = 0;  // 0: natural
+};
+
+// A list box only one row high (the Discovery Settings dialog's family list: "about one row
+// is visible" on Windows) shows exactly one row: while it is closed its row takes the whole
+// view, so neither half of a second row nor a scroll bar that moves by half rows shows. The
+// view's height is known only once it is laid out, hence the resize event.
+class CheckListView final : public QListWidget {
+ public:
+  explicit CheckListView(QWidget* parent) : QListWidget(parent), delegate_(this) {
+    setItemDelegate(&delegate_);
+  }
+  void SetOpen(bool open) {
+    open_ = open;
+    FitRows();
+  }
+  // The natural height of one row (the open list's).
+  int NaturalRowHeight() {
+    const int fitted = delegate_.RowHeight();
+    delegate_.SetRowHeight(0);
+    const int natural = count() > 0 ? sizeHintForRow(0) : 0;
+    delegate_.SetRowHeight(fitted);
+    return natural;
+  }
+  void FitRows() {
+    const int natural = NaturalRowHeight();
+    const int view = viewport()->height();
+    const bool oneRow = !open_ && natural > 0 && view < 2 * natural;
+    const int wanted = oneRow ? std::max(view, natural) : 0;
+    if (wanted == delegate_.RowHeight()) return;
+    delegate_.SetRowHeight(wanted);
+    doItemsLayout();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QListWidget::resizeEvent(event);
+    FitRows();
+  }
+
+ private:
+  RowHeightDelegate delegate_;
+  bool open_ = false;
+};
+
 class CheckListWidget final : public ControlWidget {
  public:
   CheckListWidget(CheckListBox& list, QWidget* parent) : ControlWidget(list), list_(list) {
-    view_ = new QListWidget(parent);
+    view_ = new CheckListView(parent);
     SetWidget(view_);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setUniformItemSizes(true);
+    view_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     QObject::connect(view_, &QListWidget::itemChanged, [this](QListWidgetItem* item) {
       const int row = view_->row(item);
       const int check = item->checkState() == Qt::Checked ? 1 : 0;
@@ -572,9 +632,14 @@ class CheckListWidget final : public ControlWidget {
         if (list_.GetCheck(row) != check) list_.UserToggleCheck(row);
       });
     });
-    QObject::connect(view_, &QListWidget::currentRowChanged, [this](int row) {
+    // A selection the user made, not the current row: the view makes its first row current
+    // when it takes the focus, and a list box given the focus selects nothing.
+    QObject::connect(view_, &QListWidget::itemSelectionChanged, [this] {
+      const QList<QListWidgetItem*> selected = view_->selectedItems();
+      if (selected.isEmpty()) return;
+      const int row = view_->row(selected.front());
       Forward([this, row] {
-        if (row >= 0 && row != list_.GetCurSel()) list_.UserSelect(row);
+        if (row != list_.GetCurSel()) list_.UserSelect(row);
       });
     });
   }
@@ -605,7 +670,7 @@ class CheckListWidget final : public ControlWidget {
       view_->setVerticalScrollBarPolicy(list_.IsScrollBarShown() ? Qt::ScrollBarAsNeeded
                                                                  : Qt::ScrollBarAlwaysOff);
     }
-    if (what == Change::Style || (what == Change::Items && list_.IsDroppedDown())) ShowDropped();
+    if (what == Change::Style || what == Change::Items) ShowDropped();
   }
 
  private:
@@ -613,16 +678,17 @@ class CheckListWidget final : public ControlWidget {
   // back to its own place and size.
   void ShowDropped() {
     Sync(Change::Geometry);
+    view_->SetOpen(list_.IsDroppedDown());
     if (!list_.IsDroppedDown() || list_.GetCount() == 0) return;
     QRect rect = view_->geometry();
-    const int rows = view_->sizeHintForRow(0) * list_.GetCount();
+    const int rows = view_->NaturalRowHeight() * list_.GetCount();
     rect.setHeight(std::max(rect.height(), rows + 2 * view_->frameWidth() + 2));
     view_->setGeometry(rect);
     view_->raise();
   }
 
   CheckListBox& list_;
-  QListWidget* view_;
+  CheckListView* view_;
 };
 
 // --- IP address controls --------------------------------------------------------------------
