@@ -64,6 +64,15 @@ bool IsDialogWindow(const QWidget* widget) {
          qobject_cast<const QDialog*>(widget) != nullptr;
 }
 
+// Whether window is owner's or owned by one of owner's windows, at any depth. (Not
+// QWidget::isAncestorOf: that holds only within one window, and a dialog is a window.)
+bool Owns(const QWidget* owner, const QWidget* window) {
+  for (const QWidget* up = window->parentWidget(); up; up = up->parentWidget()) {
+    if (up == owner) return true;
+  }
+  return false;
+}
+
 // The innermost open dialog: a shown dialog window that owns no other shown one.
 QWidget* InnermostDialog() {
   QWidget* innermost = nullptr;
@@ -71,7 +80,7 @@ QWidget* InnermostDialog() {
     if (!IsDialogWindow(candidate)) continue;
     bool ownsAnother = false;
     for (QWidget* other : QApplication::topLevelWidgets()) {
-      if (other != candidate && IsDialogWindow(other) && candidate->isAncestorOf(other)) {
+      if (other != candidate && IsDialogWindow(other) && Owns(candidate, other)) {
         ownsAnother = true;
       }
     }
@@ -86,7 +95,7 @@ QWidget* OutermostDialog() {
     if (!IsDialogWindow(candidate)) continue;
     bool owned = false;
     for (QWidget* other : QApplication::topLevelWidgets()) {
-      if (other != candidate && IsDialogWindow(other) && other->isAncestorOf(candidate)) {
+      if (other != candidate && IsDialogWindow(other) && Owns(other, candidate)) {
         owned = true;
       }
     }
@@ -128,13 +137,25 @@ void LoadScriptFromEnvironment() {
   state.abandoned = false;
 }
 
+// After a step that could not be carried out: a message box nobody answers is named and
+// closed, then the dialogs close one by one from the innermost, so that the program ends.
+void CloseWhatIsOpen() {
+  if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    std::fprintf(stderr, "printscout Qt script: closing the message box \"%s\"\n",
+                 box->text().toUtf8().constData());
+    box->done(QMessageBox::Cancel);
+    return;
+  }
+  if (QWidget* top = InnermostDialog()) top->close();
+}
+
 void Abandon(const std::string& why) {
   DriverState& state = State();
   std::fprintf(stderr, "printscout Qt script: step %d: %s\n", state.stepNumber, why.c_str());
   ++state.failures;
   state.abandoned = true;
   state.steps.clear();
-  if (QWidget* top = InnermostDialog()) top->close();  // the close box: the dialog's WM_CLOSE
+  CloseWhatIsOpen();  // and at the next ticks what is still open
 }
 
 void Expectation(bool held, const std::string& what) {
@@ -234,6 +255,19 @@ void ExpectShownText(const QWidget* widget, const UiScriptStep& step) {
                                       "\", not \"" + step.text + "\"");
 }
 
+// A list view's column, top to bottom, joined by ", ".
+void ExpectColumn(const QWidget* widget, const UiScriptStep& step) {
+  const auto* tree = qobject_cast<const QTreeWidget*>(widget);
+  QStringList texts;
+  for (int row = 0; tree && row < tree->topLevelItemCount(); ++row) {
+    texts << tree->topLevelItem(row)->text(step.number);
+  }
+  const std::string shown = texts.join(QStringLiteral(", ")).toStdString();
+  Expectation(tree && shown == step.text, "column " + std::to_string(step.number) + " of control " +
+                                              std::to_string(step.id) + " shows \"" + shown +
+                                              "\", not \"" + step.text + "\"");
+}
+
 // Carries out a step on a control of the innermost dialog; false (with why) when it cannot.
 bool PerformOnControl(QWidget* top, const UiScriptStep& step, std::string* why) {
   QWidget* widget = top->findChild<QWidget*>(QStringLiteral("ctl%1").arg(step.id));
@@ -252,6 +286,9 @@ bool PerformOnControl(QWidget* top, const UiScriptStep& step, std::string* why) 
       return true;
     case Kind::ExpectText:
       ExpectShownText(widget, step);
+      return true;
+    case Kind::ExpectColumn:
+      ExpectColumn(widget, step);
       return true;
     case Kind::ExpectMasked: {
       auto* line = qobject_cast<QLineEdit*>(widget);
@@ -389,6 +426,10 @@ void Tick() {
   if (QWidget* outermost = OutermostDialog(); outermost && outermost != state.outermost) {
     state.outermost = outermost;
     LoadScriptFromEnvironment();
+  }
+  if (state.abandoned) {
+    CloseWhatIsOpen();
+    return;
   }
   if (AnswerModalWindow()) return;
   if (state.pausedMs > 0) {

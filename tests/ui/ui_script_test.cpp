@@ -16,7 +16,8 @@ TEST(UiScript, ReadsEveryStepWithItsArguments) {
       "dialog 3002; wait 50; click 3021\ntype 3026 alice smith; select 3034 1; check 3017 2;"
       " ipaddress 1050 10.0.0.1; key Escape; answer IDYES; file /tmp/a.id; file; screenshot"
       " /tmp/s.png; closebox; enabled 1; disabled 3026; masked 3030; # a comment\n"
-      "text 208 Press Start Discovery.; text 0 Local Discovery; untilenabled 2");
+      "text 208 Press Start Discovery.; text 0 Local Discovery; untilenabled 2;"
+      " column 1022 1 198.51.100.12, 198.51.100.16; column 1022 0");
   ASSERT_TRUE(steps);
   struct Expected {
     Kind kind;
@@ -44,6 +45,8 @@ TEST(UiScript, ReadsEveryStepWithItsArguments) {
       {Kind::ExpectText, 208, 0, "Press Start Discovery."},
       {Kind::ExpectText, 0, 0, "Local Discovery"},
       {Kind::UntilEnabled, 2, 0, ""},
+      {Kind::ExpectColumn, 1022, 1, "198.51.100.12, 198.51.100.16"},
+      {Kind::ExpectColumn, 1022, 0, ""},
   };
   ASSERT_EQ(steps->size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -56,9 +59,9 @@ TEST(UiScript, ReadsEveryStepWithItsArguments) {
 
 TEST(UiScript, RefusesWhatItCannotReadNamingTheStep) {
   const char* bad[] = {
-      "click",          "click x",    "click 1 2",  "wait -5",    "select 3034",
-      "select 3034 -1", "key Home",   "answer OK",  "screenshot", "closebox now",
-      "enabled",        "masked 1 2", "untilenabled", "dance 3002", "text",       "text x y",
+      "click",        "click x",    "click 1 2",  "wait -5",      "select 3034", "select 3034 -1",
+      "key Home",     "answer OK",  "screenshot", "closebox now", "enabled",     "masked 1 2",
+      "untilenabled", "dance 3002", "text",       "text x y",     "column 1022", "column 1022 -1 a",
   };
   for (const char* step : bad) {
     std::string error;

@@ -105,6 +105,16 @@ std::optional<UiScriptStep> ParseStep(std::string_view line) {
     step.number = *index;
     return step;
   }
+  if (verb == "column") {
+    auto id = Number(TakeWord(line));
+    auto column = Number(TakeWord(line));
+    if (!id || !column || *column < 0) return std::nullopt;
+    step.kind = Kind::ExpectColumn;
+    step.id = *id;
+    step.number = *column;
+    step.text = std::string(Trim(line));
+    return step;
+  }
   if (verb == "key" || verb == "answer") {
     const bool key = verb == "key";
     auto value = key ? Named(kKeys, std::size(kKeys), TakeWord(line))

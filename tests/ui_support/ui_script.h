@@ -23,9 +23,12 @@
 //   masked <control id>      expect the edit to hide what is typed (a password)
 //   text <control id> <text> expect the control's text (the rest of the step, compared whole;
 //                            control id 0: the dialog's caption)
+//   column <list id> <n> <texts>  expect column n of a list view, top to bottom, as the texts
+//                            joined by ", " (the rest of the step; empty: no rows)
 //
 // A step that cannot be carried out (a dialog that does not come, a missing control) ends the
-// script with a line on stderr and closes the innermost dialog, so a test never hangs. An
+// script with a line on stderr, names and closes a message box nobody answers and closes the
+// dialogs from the innermost outwards, so a test never hangs. An
 // expectation that does not hold is counted and the script goes on.
 #pragma once
 
@@ -56,12 +59,13 @@ struct UiScriptStep {
     ExpectDisabled,
     ExpectMasked,
     ExpectText,
+    ExpectColumn,
     UntilEnabled
   };
   Kind kind = Kind::Wait;
   int id = 0;        // template id (Dialog) or control id
   int number = 0;    // milliseconds (Wait), item index (Select, Check), answer (Answer),
-                     // virtual key (Key)
+                     // virtual key (Key), column (ExpectColumn)
   std::string text;  // typed text, address, path, expected text
 };
 
