@@ -2,7 +2,8 @@
 // client namespace, on the scripted host: Start Discovery, the host stepping the dialog's
 // request loop while the virtual clock runs the timers, and the list that comes out is the
 // sequential algorithm's, in its order, for the stored version mode 13; and after a range
-// chosen in the Discovery Settings dialog ("&Advanced..."), only the printers inside it; and
+// chosen in the Discovery Settings dialog ("&Advanced..."), only the printers inside it, and
+// after families and a transport chosen there, only the printers of those over it; and
 // OK in that dialog checking the SNMPv3 rows again with the working ID file.
 #include <gtest/gtest.h>
 
@@ -154,6 +155,47 @@ TEST_F(DiscoveryDialogLab, RangeChosenInTheSettingsDialogLimitsTheSearch) {
   dlg.DoModal();
   EXPECT_FALSE(rows.empty());
   EXPECT_LT(rows.size(), found.size());
+  EXPECT_EQ(rows, SequentialRows(&chosen));
+}
+
+TEST_F(DiscoveryDialogLab, FamiliesAndTransportChosenInTheSettingsDialogLimitTheSearch) {
+  // Only the list's last item (Oak, which carries Cedar) and only IPv6 on the local subnet:
+  // the next search lists the lab's Cedar printer by its IPv6 address and nothing else.
+  CDseDiscoveryDlg dlg(nullptr, kCaller);
+  std::vector<std::string> rows;
+  SearchSettings chosen;
+  host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, [&] {
+    host_.ExpectDialog(15011, [&] {
+      using namespace ps::ids::dlg15011;
+      host_.Click(IDC_FAMILY_DROP);
+      const ui::CheckListBox* families = host_.ActiveDialog()->GetCheckListBox(IDC_FAMILY_LIST);
+      ASSERT_EQ(families->GetCount(), 5);
+      for (int item = 0; item < families->GetCount(); ++item) {
+        const bool wanted = item == 4;
+        if ((families->GetCheck(item) == 1) != wanted) host_.ToggleListCheck(IDC_FAMILY_LIST, item);
+      }
+      host_.Click(IDC_LOCAL_SUBNET);
+      if (host_.IsChecked(IDC_IPV4_SEARCH)) host_.Click(IDC_IPV4_SEARCH);
+      if (!host_.IsChecked(IDC_IPV6_SEARCH)) host_.Click(IDC_IPV6_SEARCH);
+      host_.Click(platform::IDOK);
+    });
+    host_.Click(IDC_ADVANCED);
+    EXPECT_EQ(dlg.SettingsConfirmed, 1);
+    EXPECT_EQ(dlg.IPv4Search, 0);
+    EXPECT_EQ(dlg.Cedar, 1);
+    EXPECT_EQ(dlg.Hazel, 0);
+    EXPECT_EQ(dlg.Birch, 0);
+    chosen = dlg;
+    SearchToTheEnd(dlg);
+    for (const DeviceRow& row : dlg.DeviceRows) {
+      EXPECT_NE(row.address.find(':'), std::string::npos) << row.address << ": IPv6 only";
+      EXPECT_NE(row.name.find("Cedar"), std::string::npos) << row.name << ": Cedar only";
+    }
+    rows = ListRows(*dlg.GetListView(IDC_DEVICE_LIST));
+    host_.Click(platform::IDCANCEL);
+  });
+  dlg.DoModal();
+  EXPECT_FALSE(rows.empty());
   EXPECT_EQ(rows, SequentialRows(&chosen));
 }
 
