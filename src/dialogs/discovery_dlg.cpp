@@ -54,7 +54,8 @@ constexpr COLORREF kAnimationTransparent = 0xFF00FF;
 CDseDiscoveryDlg::CDseDiscoveryDlg(ui::Dialog* pParent, int callerCode)
     : ui::Dialog(kTemplateId, pParent),
       DiscoveryState(callerCode),
-      SearchLoop({.maxInFlight = 512, .clock = [this] { return Host().Now(); }}) {
+      SearchLoop({.maxInFlight = 512, .clock = [this] { return Host().Now(); }}),
+      SelectionLoop({.clock = [this] { return Host().Now(); }}) {
   MapCommand(IDC_START_DISCOVERY, Notify::Clicked, [this] { OnStartDiscovery(); });
   MapCommand(IDC_MANUAL_SELECTION, Notify::Clicked, [this] { OnManualSelection(); });
   MapNotify(IDC_DEVICE_LIST, Notify::ItemChanged,

@@ -84,7 +84,8 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
 
   // LVN_ITEMCHANGED of the device list: a row that became selected is remembered, checked
   // with a read over the configured SNMP credentials and its web address shown in the link
-  // (control 600); OK is enabled afterwards. Any other change disables OK.
+  // (control 600); OK is enabled afterwards. Any other change disables OK. The read goes out
+  // on the dialog's selection loop and nothing waits for it: its answer changes nothing shown.
   void OnDeviceListItemChanged(ui::NotifyInfo& info);
 
   // Manual Selection (control 4): a printer typed in joins the list (discovery_dlg_manual.cpp).
@@ -108,6 +109,10 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   std::optional<DeviceRow> SelectedListRow() const;
   // Control 600 resized to cx pixels wide and the link's height, left where it is.
   void SizeDeviceLink(int cx);
+  // Sends the selected row's check read on SelectionLoop and gives the link to show; nullopt
+  // (after string 206) when the configured ID file does not decrypt.
+  std::optional<std::string> SendSelectedDeviceRead(const DeviceRow& row);
+  void OnSelectionLoopStepped();
 
   // DeviceRowObserver: the list view follows the state's rows.
   void RowAdded(std::size_t index, const DeviceRow& row) override;
@@ -149,6 +154,9 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   // On the host's clock, so that the test host's virtual clock makes its waits pass.
   snmp::RequestLoop SearchLoop;
   RequestLoopSource SearchLoopSource{SearchLoop, [this] { OnSearchLoopStepped(); }};
+  // The reads of selected rows, watched while one is outstanding (host's clock as above).
+  snmp::RequestLoop SelectionLoop;
+  RequestLoopSource SelectionLoopSource{SelectionLoop, [this] { OnSelectionLoopStepped(); }};
 };
 
 }  // namespace ps

@@ -3,11 +3,16 @@
 // the calling program (the six "Last Selected" values) and Cancel withdraws it. The engine's
 // DiscoveryState does the reads and the registry work; this file is the window's part.
 //
-// The read that checks a selected row, and OK's port read, still block the dialog for up to
-// their timeout (3 s each); they move to the dialog's request loop with the search.
+// The read that checks a selected row runs on the dialog's selection loop, so choosing rows
+// never waits for a printer; OK's port read still blocks the dialog for up to its timeout
+// (3 s) before it closes.
+#include <memory>
 #include <optional>
 
 #include "dialogs/discovery_dlg.h"
+#include "discovery/selected_device_link.h"
+#include "identify/device_link.h"
+#include "outside/prn_snmp.h"
 #include "ui/dialog_ids/dlg15010.h"
 #include "ui/list_view.h"
 
@@ -63,13 +68,29 @@ void CDseDiscoveryDlg::OnDeviceListItemChanged(NotifyInfo& info) {
 
   if (bUsable) {
     if (const std::optional<DeviceRow> row = ListRow(SelectedIndex)) {
-      const std::optional<std::string> link = SelectedDeviceLink(*row);
+      const std::optional<std::string> link = SendSelectedDeviceRead(*row);
       if (!link) return;  // the ID file did not decrypt: no link, OK stays disabled
       SizeDeviceLink(GetTextExtent(*link).cx);
       SetDlgItemText(IDC_DEVICE_LINK, *link);
     }
   }
   EnableDlgItem(platform::IDOK, TRUE);
+}
+
+std::optional<std::string> CDseDiscoveryDlg::SendSelectedDeviceRead(const DeviceRow& row) {
+  const std::unique_ptr<CPrnSnmp> snmp = PrepareSelectedDeviceRead(row, CallerCode);
+  if (!snmp) return std::nullopt;
+  // A read that cannot be formed (an address that does not parse) sends nothing, as the
+  // blocking read does.
+  if (std::optional<snmp::Request> request = snmp->PrepareRequest()) {
+    SelectionLoop.Submit(std::move(*request), [](const snmp::Response&) {});
+    WatchPollSource(SelectionLoopSource);
+  }
+  return DeviceLinkText(row.address);
+}
+
+void CDseDiscoveryDlg::OnSelectionLoopStepped() {
+  if (SelectionLoop.Outstanding() == 0) UnwatchPollSource(SelectionLoopSource);
 }
 
 void CDseDiscoveryDlg::OnOK() {

@@ -108,6 +108,22 @@ TEST_F(DiscoveryDialogSelection, ASelectedRowShowsItsLinkMeasuredAndEnablesOk) {
   EXPECT_TRUE(host_.MessageBoxes().empty());
 }
 
+TEST_F(DiscoveryDialogSelection, ARowsReadThatGetsNoAnswerNeverHoldsTheDialog) {
+  Run([&] {
+    AddRow("127.0.0.1:1", kSnmpV1);  // nothing listens there
+    ASSERT_TRUE(host_.SelectRow(IDC_DEVICE_LIST, 0));
+    EXPECT_EQ(host_.Text(IDC_DEVICE_LINK), "http://127.0.0.1:1:8080");
+    EXPECT_TRUE(host_.IsEnabled(pf::IDOK));
+    EXPECT_EQ(host_.WatchedSourceCount(), 1u) << "the read is still out";
+    host_.AdvanceClock(2900);
+    EXPECT_EQ(host_.WatchedSourceCount(), 1u);
+    host_.AdvanceClock(200);  // its 3 s have passed on the dialog's clock
+    EXPECT_EQ(host_.WatchedSourceCount(), 0u);
+    EXPECT_TRUE(host_.IsEnabled(pf::IDOK));
+    host_.Click(pf::IDCANCEL);
+  });
+}
+
 TEST_F(DiscoveryDialogSelection, ADeselectionOnlyDisablesOk) {
   Run([&] {
     AddRow("127.0.0.1", kSnmpV3);
@@ -198,6 +214,22 @@ class DiscoveryDialogSelectionWithAgent : public DiscoveryDialogSelection {
   }
   LoopbackSnmpd agent_;
 };
+
+TEST_F(DiscoveryDialogSelectionWithAgent, ASelectedRowsReadGoesOutWhileItsLinkShows) {
+  Run([&] {
+    AddRow(agent_.ipv4(), kSnmpV1);
+    ASSERT_TRUE(host_.SelectRow(IDC_DEVICE_LIST, 0));
+    EXPECT_EQ(host_.Text(IDC_DEVICE_LINK), "http://" + agent_.ipv4() + ":8080");
+    EXPECT_TRUE(host_.IsEnabled(pf::IDOK));
+    EXPECT_EQ(host_.WatchedSourceCount(), 1u) << "the read is still out";
+    host_.AdvanceClock(0);  // its step that is due now sends it
+    for (int wait = 0; wait < 150 && host_.WatchedSourceCount() > 0; ++wait) {
+      host_.PollSockets(20);
+    }
+    EXPECT_EQ(host_.WatchedSourceCount(), 0u) << "the agent answered (no time passed)";
+    host_.Click(pf::IDCANCEL);
+  });
+}
 
 TEST_F(DiscoveryDialogSelectionWithAgent, OkWritesTheSixValuesOfTheSelectedRowAndEnds) {
   WriteEarlierHandOver();
