@@ -46,6 +46,8 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
 
   // The search's waiting state: 1 from the first phase until the closing step ends.
   int SearchInProgress = 0;
+  // 1 from OK's port read until the dialog ends.
+  int PortReadPending = 0;
   // The animation frame drawn where control 307 lies: 1 when idle, 2 to 6 while a search
   // waits; AnimationOrigin is that place in client pixels.
   int AnimationFrame = 1;
@@ -76,7 +78,10 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   void OnDestroy() override;
   // Writes the six "Last Selected" values of the selected row (nothing unless exactly one row
   // is selected), closes the help page and ends the dialog with IDOK after saving its data;
-  // without the language library only its message, and the dialog stays open.
+  // without the language library only its message, and the dialog stays open. The port is
+  // read on the selection loop: until it answers or its 3 s have passed the dialog's buttons
+  // and list are disabled (it still paints), Cancel and the close box do nothing, and the
+  // dialog ends when the port value is written.
   void OnOK() override;
   // Restores the working ID file, removes the "Last Selected" values, closes the help page
   // and ends the dialog with IDCANCEL.
@@ -113,6 +118,8 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   // (after string 206) when the configured ID file does not decrypt.
   std::optional<std::string> SendSelectedDeviceRead(const DeviceRow& row);
   void OnSelectionLoopStepped();
+  // OK's end: the help page closed, the data saved, the dialog ended with IDOK.
+  void EndWithOk();
 
   // DeviceRowObserver: the list view follows the state's rows.
   void RowAdded(std::size_t index, const DeviceRow& row) override;

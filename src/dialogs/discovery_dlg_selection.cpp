@@ -3,14 +3,14 @@
 // the calling program (the six "Last Selected" values) and Cancel withdraws it. The engine's
 // DiscoveryState does the reads and the registry work; this file is the window's part.
 //
-// The read that checks a selected row runs on the dialog's selection loop, so choosing rows
-// never waits for a printer; OK's port read still blocks the dialog for up to its timeout
-// (3 s) before it closes.
+// The read that checks a selected row and OK's port read run on the dialog's selection loop,
+// so neither choosing a row nor OK ever freezes the dialog while a printer is slow to answer.
 #include <memory>
 #include <optional>
 
 #include "dialogs/discovery_dlg.h"
 #include "discovery/selected_device_link.h"
+#include "discovery/selection_hand_over.h"
 #include "identify/device_link.h"
 #include "outside/prn_snmp.h"
 #include "ui/dialog_ids/dlg15010.h"
@@ -25,6 +25,10 @@ namespace {
 
 // The link's height in pixels, whatever its text.
 constexpr int kDeviceLinkHeight = 24;
+
+// What OK's port read holds: the buttons that would start something else, and the list.
+constexpr int kHeldWhilePortRead[] = {platform::IDOK, platform::IDCANCEL,   IDC_START_DISCOVERY,
+                                      IDC_ADVANCED,   IDC_MANUAL_SELECTION, IDC_DEVICE_LIST};
 
 }  // namespace
 
@@ -94,13 +98,39 @@ void CDseDiscoveryDlg::OnSelectionLoopStepped() {
 }
 
 void CDseDiscoveryDlg::OnOK() {
+  if (PortReadPending != 0) return;  // pressed already: the dialog ends after the port read
   const std::optional<DeviceRow> selected = SelectedListRow();
-  if (!HandOverSelection(selected ? &*selected : nullptr)) return;
+  std::unique_ptr<PendingPortRead> portRead;
+  if (!BeginHandOverSelection(selected ? &*selected : nullptr, &portRead)) return;
+  if (!portRead) {
+    EndWithOk();
+    return;
+  }
+  std::optional<snmp::Request> request = portRead->Snmp().PrepareRequest();
+  if (!request) {  // a read that cannot be sent gives no answer
+    portRead->Finish("");
+    EndWithOk();
+    return;
+  }
+  PortReadPending = 1;
+  for (int id : kHeldWhilePortRead) EnableDlgItem(id, FALSE);
+  std::shared_ptr<PendingPortRead> pending = std::move(portRead);
+  SelectionLoop.Submit(std::move(*request), [this, pending](const snmp::Response& response) {
+    char szPort[CPrnSnmp::kValueBufferSize] = {};
+    CPrnSnmp::CopyResponseValue(response, szPort);  // no answer leaves the text empty
+    pending->Finish(szPort);
+    EndWithOk();
+  });
+  WatchPollSource(SelectionLoopSource);
+}
+
+void CDseDiscoveryDlg::EndWithOk() {
   CloseHelpWindow();
   Dialog::OnOK();
 }
 
 void CDseDiscoveryDlg::OnCancel() {
+  if (PortReadPending != 0) return;  // OK's hand-over is ending
   WithdrawSelection();
   CloseHelpWindow();
   Dialog::OnCancel();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ namespace ps {
 
 struct InstallerDeviceReads;
 struct InstallerWrite;
+class PendingPortRead;
 
 class DiscoveryState : public SearchSettings {
  public:
@@ -194,6 +196,10 @@ class DiscoveryState : public SearchSettings {
   // message "Could not load language library", when the language library cannot be loaded:
   // OnOK then stops there and the dialog stays open. Blocks for the port read (3 s timeout).
   bool HandOverSelection(const DeviceRow* pSelectedRow);
+  // The same up to the port read, which it leaves in *pPortRead for the caller to run and
+  // finish (null when there is nothing more to write: no row, or no key). Does not block.
+  bool BeginHandOverSelection(const DeviceRow* pSelectedRow,
+                              std::unique_ptr<PendingPortRead>* pPortRead);
   // The engine's part of the dialog's Cancel, called by OnCancel: RestoreWorkingIdFile, then
   // the six "Last Selected" values removed (without the language library only the message).
   void WithdrawSelection();

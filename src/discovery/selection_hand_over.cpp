@@ -99,14 +99,26 @@ void AimPortQuery(CPrnSnmp& snmp, const DeviceRow& row, bool bVersionWritten) {
   snmp.SetPduAndTimeoutAndAddress(kSelectedPortOid, 3, strAddress.c_str());
 }
 
-bool DiscoveryState::HandOverSelection(const DeviceRow* pSelectedRow) {
-  const ps::LanguageLibrary language;
+PendingPortRead::PendingPortRead(ps::LanguageLibrary language, pf::UniqueHKEY key,
+                                 std::unique_ptr<CPrnSnmp> snmp)
+    : language_(std::move(language)), key_(std::move(key)), snmp_(std::move(snmp)) {}
+
+PendingPortRead::~PendingPortRead() = default;
+
+void PendingPortRead::Finish(const char* szPort) {
+  WriteSelectedPort(key_.get(), szPort, language_);
+}
+
+bool DiscoveryState::BeginHandOverSelection(const DeviceRow* pSelectedRow,
+                                            std::unique_ptr<PendingPortRead>* pPortRead) {
+  pPortRead->reset();
+  ps::LanguageLibrary language;
   if (!language.IsLoaded()) {
     pf::MessageBoxA(nullptr, kNoLanguageLibrary, "", pf::MB_OK);
     return false;
   }
-  CPrnSnmp snmp;
-  GiveConfiguredCredentials(snmp, CallerCode);
+  auto snmp = std::make_unique<CPrnSnmp>();
+  GiveConfiguredCredentials(*snmp, CallerCode);
 
   // An empty path would name HKEY_CURRENT_USER itself: no key, nothing written.
   const std::string strKeyPath = HandOverKeyPath(language);
@@ -115,10 +127,20 @@ bool DiscoveryState::HandOverSelection(const DeviceRow* pSelectedRow) {
   if (!key || pSelectedRow == nullptr) return true;
 
   const bool bVersionWritten = WriteSelectionValues(key.get(), *pSelectedRow, language);
-  AimPortQuery(snmp, *pSelectedRow, bVersionWritten);
-  char szPort[CPrnSnmp::kValueBufferSize] = {};
-  snmp.SnmpGetStringValue(szPort);  // no answer leaves the text empty
-  WriteSelectedPort(key.get(), szPort, language);
+  AimPortQuery(*snmp, *pSelectedRow, bVersionWritten);
+  *pPortRead =
+      std::make_unique<PendingPortRead>(std::move(language), std::move(key), std::move(snmp));
+  return true;
+}
+
+bool DiscoveryState::HandOverSelection(const DeviceRow* pSelectedRow) {
+  std::unique_ptr<PendingPortRead> portRead;
+  if (!BeginHandOverSelection(pSelectedRow, &portRead)) return false;
+  if (portRead) {
+    char szPort[CPrnSnmp::kValueBufferSize] = {};
+    portRead->Snmp().SnmpGetStringValue(szPort);  // no answer leaves the text empty
+    portRead->Finish(szPort);
+  }
   return true;
 }
 

@@ -5,12 +5,14 @@
 // state's HandOverSelection and WithdrawSelection put them together.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "discovery/device_rows.h"
 #include "outside/language_library.h"
 #include "platform/registry.h"
+#include "platform/registry_access.h"
 
 namespace ps {
 
@@ -43,6 +45,27 @@ void WriteSelectedPort(platform::HKEY hKey, const char* szPort, const LanguageLi
 // The SNMP version the port read uses for a row's version text: 1 for "V1/V2", 3 for "V3"
 // exactly; 0 for any other text (the read keeps the version it has).
 int HandOverSnmpVersion(std::string_view versionText);
+
+// The last part of a hand-over: the five column values are written, "Last Selected Port"
+// follows once the port read (Snmp(), aimed and given its credentials) has answered or timed
+// out. Holds the open "Installer" key and the language library until then.
+class PendingPortRead {
+ public:
+  PendingPortRead(LanguageLibrary language, platform::UniqueHKEY key,
+                  std::unique_ptr<CPrnSnmp> snmp);
+  ~PendingPortRead();
+  PendingPortRead(const PendingPortRead&) = delete;
+  PendingPortRead& operator=(const PendingPortRead&) = delete;
+
+  CPrnSnmp& Snmp() { return *snmp_; }
+  // Writes "Last Selected Port": szPort, empty when the device gave no answer.
+  void Finish(const char* szPort);
+
+ private:
+  LanguageLibrary language_;
+  platform::UniqueHKEY key_;
+  std::unique_ptr<CPrnSnmp> snmp_;
+};
 
 // Points the read at the selected device's port object (timeout 3 s), with the SNMP version
 // of its version text when bVersionWritten (see HandOverSnmpVersion). The read itself is

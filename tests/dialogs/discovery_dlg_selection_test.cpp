@@ -215,6 +215,24 @@ class DiscoveryDialogSelectionWithAgent : public DiscoveryDialogSelection {
   LoopbackSnmpd agent_;
 };
 
+TEST_F(DiscoveryDialogSelection, OkWithAPortThatDoesNotAnswerEndsAfterItsTimeoutWithNoPort) {
+  const int result = Run([&] {
+    AddRow("127.0.0.1:1", kSnmpV1);  // nothing listens there
+    ASSERT_TRUE(host_.SelectRow(IDC_DEVICE_LIST, 0));
+    host_.Click(pf::IDOK);
+    host_.AdvanceClock(2900);
+    EXPECT_FALSE(dlg_.HasEnded());
+    host_.AdvanceClock(200);
+  });
+  EXPECT_EQ(result, pf::IDOK);
+  EXPECT_EQ(TextsOf(HandOverKey()), (Values{{kLastSelectedIp, "127.0.0.1:1"},
+                                            {kLastSelectedName, "Printer at 127.0.0.1:1"},
+                                            {kLastSelectedLocation, "Room 12"},
+                                            {kLastSelectedModel, "Elm 2400"},
+                                            {kLastSelectedSnmpVersion, "V1/V2"},
+                                            {kLastSelectedPort, ""}}));
+}
+
 TEST_F(DiscoveryDialogSelectionWithAgent, ASelectedRowsReadGoesOutWhileItsLinkShows) {
   Run([&] {
     AddRow(agent_.ipv4(), kSnmpV1);
@@ -240,6 +258,18 @@ TEST_F(DiscoveryDialogSelectionWithAgent, OkWritesTheSixValuesOfTheSelectedRowAn
     ASSERT_TRUE(host_.IsEnabled(pf::IDOK));
     host_.PressKey(ui::VK_F1);  // a help page that OK closes
     host_.Click(pf::IDOK);
+    // The port read is out: the dialog holds its controls, Cancel does nothing, and it ends
+    // once the agent has answered (no time passes on the dialog's clock).
+    EXPECT_FALSE(dlg_.HasEnded());
+    EXPECT_EQ(dlg_.PortReadPending, 1);
+    for (int id :
+         {int{pf::IDOK}, int{pf::IDCANCEL}, int{IDC_START_DISCOVERY}, int{IDC_DEVICE_LIST}}) {
+      EXPECT_FALSE(host_.IsEnabled(id)) << id;
+    }
+    host_.PressKey(ui::VK_ESCAPE);
+    EXPECT_FALSE(dlg_.HasEnded());
+    host_.AdvanceClock(0);
+    for (int wait = 0; wait < 150 && !dlg_.HasEnded(); ++wait) host_.PollSockets(20);
   });
   EXPECT_EQ(result, pf::IDOK);
   EXPECT_EQ(TextsOf(HandOverKey()), (Values{{kLastSelectedIp, agent_.ipv4()},

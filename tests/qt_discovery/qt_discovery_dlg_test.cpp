@@ -68,6 +68,9 @@ TEST(QtDiscoveryDialog, AClickedRowShowsItsLinkAndOkHandsItOver) {
     window->grab().save(QString::fromStdString(shot.string()), "PNG");
     QTest::mouseClick(ok, Qt::LeftButton);
     ProcessEvents();
+    // OK's port read is answered on the host's event loop; the dialog ends after it.
+    EXPECT_FALSE(ok->isEnabled()) << "held while the port is read";
+    for (int wait = 0; wait < 300 && !dlg.HasEnded(); ++wait) QTest::qWait(10);
   });
 
   EXPECT_EQ(result, pf::IDOK);
