@@ -73,8 +73,11 @@ void CDseDiscoveryDlg::OpenSettingsDialog() {
   const CSnmpSettingsStore store(CurrentCallerCode);
   const std::string workingIdFile = store.WorkingIdFile();
   const std::string lastSelectedIdFile = store.LastSelectedIdFile();
-  RecheckV3Rows([&store](const std::string& address) { return store.CheckV3Device(address); },
-                [&] { CopyFileOver(workingIdFile, lastSelectedIdFile); });
+  RecheckV3Rows(
+      [&store](const std::vector<std::string>& addresses) {
+        return store.CheckV3Devices(addresses);
+      },
+      [&] { CopyFileOver(workingIdFile, lastSelectedIdFile); });
 
   if (dlg.HelpOpened == 1 && dlg.HelpWindow != 0) Host().CloseHelp(dlg.HelpWindow);
 

@@ -13,6 +13,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ps {
 
@@ -81,6 +82,9 @@ class CSnmpSettingsStore {
   // general printer name of entry 1) came back and starts with a letter or a digit.
   // Defined in v3_device_check.cpp.
   bool CheckV3Device(std::string_view strAddress) const;
+  // The same test of several devices at once (one result per address, in order; at most one
+  // timeout of waiting in all).
+  std::vector<bool> CheckV3Devices(const std::vector<std::string>& addresses) const;
 
   int CallerCode() const { return CallerCode_; }
   // Registry key (below HKEY_CURRENT_USER) of the record.

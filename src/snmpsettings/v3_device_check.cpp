@@ -1,11 +1,14 @@
-// CheckV3Device: decrypts an ID file and reads one object of the device over SNMPv3 with its
-// credentials. The decrypted texts are wiped as soon as the request is done.
+// CheckV3Device: decrypts an ID file and reads one object of each device over SNMPv3 with its
+// credentials, all devices at once. The decrypted texts are wiped as soon as the reads are
+// done.
 #include "snmpsettings/v3_device_check.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "outside/prn_snmp.h"
+#include "snmp/request_loop.h"
 #include "snmpsettings/configured_v3_credentials.h"
 #include "snmpsettings/snmp_settings_store.h"
 
@@ -34,22 +37,43 @@ bool IsV3CheckAnswer(const char* szValue) {
   return szValue != nullptr && IsAsciiLetterOrDigit(szValue[0]);
 }
 
-bool CheckV3DeviceWithIdFile(const std::string& strIdFile, std::string_view strAddress) {
+std::vector<bool> CheckV3DevicesWithIdFile(const std::string& strIdFile,
+                                           const std::vector<std::string>& addresses) {
+  std::vector<bool> answered(addresses.size(), false);
   std::error_code ec;
-  if (!std::filesystem::exists(strIdFile, ec)) return false;
+  if (addresses.empty() || !std::filesystem::exists(strIdFile, ec)) return answered;
   V3IdFileCredentials credentials;
   if (DecryptIdFileCredentials(strIdFile, credentials) != IdFileDecryption::kDecrypted) {
-    return false;
+    return answered;
   }
-  const std::string strAddressText(strAddress);
-  CPrnSnmp snmp(kV3CheckOid, 3, strAddressText.c_str(), 3);
-  PopulateV3Credentials(snmp, credentials);
-  const char* szValue = snmp.SnmpGetPtrToStringValue();
-  return IsV3CheckAnswer(szValue);
+  // One loop for all of them: the keys are derived once, and the reads wait together.
+  snmp::RequestLoop loop;
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    CPrnSnmp snmp(kV3CheckOid, 3, addresses[i].c_str(), 3);
+    PopulateV3Credentials(snmp, credentials);
+    std::optional<snmp::Request> request = snmp.PrepareRequest();
+    if (!request) continue;  // an address that does not parse: no answer, as a single read
+    loop.Submit(std::move(*request), [&answered, i](const snmp::Response& response) {
+      char szValue[CPrnSnmp::kValueBufferSize] = {};
+      answered[i] = CPrnSnmp::CopyResponseValue(response, szValue) == CPrnSnmp::kSuccess &&
+                    IsV3CheckAnswer(szValue);
+    });
+  }
+  loop.Run();
+  return answered;
+}
+
+bool CheckV3DeviceWithIdFile(const std::string& strIdFile, std::string_view strAddress) {
+  return CheckV3DevicesWithIdFile(strIdFile, {std::string(strAddress)}).front();
 }
 
 bool CSnmpSettingsStore::CheckV3Device(std::string_view strAddress) const {
   return CheckV3DeviceWithIdFile(WorkingIdFile(), strAddress);
+}
+
+std::vector<bool> CSnmpSettingsStore::CheckV3Devices(
+    const std::vector<std::string>& addresses) const {
+  return CheckV3DevicesWithIdFile(WorkingIdFile(), addresses);
 }
 
 }  // namespace ps

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ps {
 
@@ -23,5 +24,10 @@ bool IsV3CheckAnswer(const char* szValue);
 // IPX text as the discovery printed it) returns a printer name that starts with an ASCII
 // letter or digit. Blocks for at most the SNMP component's timeout (3 seconds).
 bool CheckV3DeviceWithIdFile(const std::string& strIdFile, std::string_view strAddress);
+// The same check of several devices, all read at once: one result per address, in order.
+// Blocks for at most one timeout (3 seconds) however many there are; the ID file is
+// decrypted once.
+std::vector<bool> CheckV3DevicesWithIdFile(const std::string& strIdFile,
+                                           const std::vector<std::string>& addresses);
 
 }  // namespace ps

@@ -1,7 +1,7 @@
 // CheckV3Device against the printers of v3check.lab over SNMPv3: the right ID file finds the
 // printer over IPv4 and IPv6 with each protocol pair; a wrong password, a wrong protocol, a
 // missing or damaged ID file, a printer name that does not start with a letter or a digit and
-// a silent printer all fail.
+// a silent printer all fail; CheckV3Devices gives several at once each its own result.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,6 +99,19 @@ TEST_F(V3DeviceCheck, PrinterNameMustStartWithALetterOrADigit) {
   EXPECT_FALSE(Check(printers_[2].ipv4));  // " Alder with a blank"
   EXPECT_FALSE(Check(printers_[3].ipv4));  // "-Alder with a dash"
   EXPECT_FALSE(Check(printers_[4].ipv4));  // silent
+}
+
+TEST_F(V3DeviceCheck, SeveralDevicesAtOnceGiveEachItsOwnResultInOrder) {
+  WriteWorkingIdFile(kShaDes);
+  const std::vector<std::string> addresses = {
+      printers_[4].ipv4,  // silent: its wait must not hold the others' results
+      printers_[0].ipv4, printers_[2].ipv4, printers_[1].ipv6,
+      "not an address",  printers_[3].ipv4, printers_[0].linkLocal + "%eth0"};
+  LabNamespaceScope scope(prefix_ + "-c");
+  ASSERT_TRUE(scope.ok());
+  EXPECT_EQ(store_.CheckV3Devices(addresses),
+            (std::vector<bool>{false, true, false, true, false, false, true}));
+  EXPECT_TRUE(store_.CheckV3Devices({}).empty());
 }
 
 }  // namespace
