@@ -169,7 +169,7 @@ BOOL CDseDiscoveryDlg::PreTranslateMessage(Msg* pMsg) {
 }
 
 void CDseDiscoveryDlg::OnClose() {
-  if (SearchInProgress == 0 && PortReadPending == 0) DefaultClose();
+  if (SearchInProgress == 0 && ReadHoldsDialog == 0) DefaultClose();
 }
 
 void CDseDiscoveryDlg::OnHelp() {

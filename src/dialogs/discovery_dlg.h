@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dialogs/request_loop_source.h"
 #include "dialogs/static_link.h"
@@ -46,8 +48,10 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
 
   // The search's waiting state: 1 from the first phase until the closing step ends.
   int SearchInProgress = 0;
-  // 1 from OK's port read until the dialog ends.
-  int PortReadPending = 0;
+  // 1 while a read holds the dialog: OK's port read (until the dialog ends) or Manual
+  // Selection's SNMPv3 check. Its buttons and list are disabled meanwhile (it still paints),
+  // and Cancel and the close box do nothing.
+  int ReadHoldsDialog = 0;
   // The animation frame drawn where control 307 lies: 1 when idle, 2 to 6 while a search
   // waits; AnimationOrigin is that place in client pixels.
   int AnimationFrame = 1;
@@ -79,9 +83,8 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   // Writes the six "Last Selected" values of the selected row (nothing unless exactly one row
   // is selected), closes the help page and ends the dialog with IDOK after saving its data;
   // without the language library only its message, and the dialog stays open. The port is
-  // read on the selection loop: until it answers or its 3 s have passed the dialog's buttons
-  // and list are disabled (it still paints), Cancel and the close box do nothing, and the
-  // dialog ends when the port value is written.
+  // read on the selection loop and holds the dialog (ReadHoldsDialog) until it answers or
+  // its 3 s have passed; the dialog ends when the port value is written.
   void OnOK() override;
   // Restores the working ID file, removes the "Last Selected" values, closes the help page
   // and ends the dialog with IDCANCEL.
@@ -130,12 +133,24 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   ui::ImageList AnimationImages;
 
   // --- Manual Selection (discovery_dlg_manual.cpp) ---
-  // The SNMPv3 check of a printer typed in, with the credentials of the configured ID file:
-  // true when it answers; the last-selected ID file then follows the configured one.
-  // Otherwise false after string 206 (the file does not decrypt) or 211 (no answer; the
-  // last-selected file is copied back over the configured one). Blocks for the read (3 s).
-  bool VerifyManualV3Device(const std::string& strAddress, std::string strIdFilePath,
-                            const std::function<void(ui::UINT)>& showError);
+  // The SNMPv3 check of a printer typed in, with the credentials of the configured ID file,
+  // on the selection loop (it holds the dialog until it ends): when it answers, the
+  // last-selected ID file follows the configured one and the row is listed. Otherwise string
+  // 206 at once (the file does not decrypt), or 211 when the read ends without an answer (the
+  // last-selected file is copied back over the configured one), and no row.
+  void StartManualV3Check(DeviceRow row, const std::string& strIdFilePath);
+  void FinishManualV3Check(const DeviceRow& row, const std::string& strIdFilePath,
+                           const std::string& strLastSelected, bool bAnswered);
+  void AddManualRow(DeviceRow row);
+  // Shows a language string with the error caption and the stop icon.
+  void ShowManualError(ui::UINT nStringId);
+
+  // --- Reads that hold the dialog (discovery_dlg_selection.cpp) ---
+  // Disables the buttons and the list and sets ReadHoldsDialog; Release gives each control
+  // back the state it had.
+  void HoldDialogForRead();
+  void ReleaseDialogAfterRead();
+  std::vector<std::pair<int, bool>> HeldControls;
 
   // --- Settings hand-off (discovery_dlg_settings.cpp) ---
   // "&Advanced...": the Discovery Settings dialog on the search settings, taken back at OK.

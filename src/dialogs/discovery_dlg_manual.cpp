@@ -3,8 +3,8 @@
 // SNMPv3 when that is the configured version, and listed as a row of its own. A manual row
 // has no model and no history record.
 //
-// The SNMPv3 check reads the printer's name with CPrnSnmp and blocks the dialog for up to its
-// timeout (3 s); it moves to the dialog's request loop with the other reads.
+// The SNMPv3 check reads the printer's name on the dialog's selection loop; the dialog keeps
+// painting but holds its buttons and list until the read ends (at most 3 s).
 #include <optional>
 #include <string>
 
@@ -80,11 +80,8 @@ void CDseDiscoveryDlg::OnManualSelection() {
     MessageBox(kNoLanguageLibrary, "", MB_OK);
     return;
   }
-  const auto showError = [&](UINT nStringId) {
-    MessageBox(language.Load(nStringId), language.Load(ids::kErrorCaption), MB_ICONSTOP);
-  };
   if (DeviceRows.size() >= kMaxDeviceRows) {
-    showError(ids::kDeviceListFull);
+    ShowManualError(ids::kDeviceListFull);
     return;
   }
 
@@ -96,46 +93,74 @@ void CDseDiscoveryDlg::OnManualSelection() {
   if (dlg.DoModal() != platform::IDOK) return;
 
   if (IsListedDevice(DeviceRows, dlg.Name, dlg.Address)) {
-    showError(ids::kDuplicateDevice);
+    ShowManualError(ids::kDuplicateDevice);
     return;
   }
-  const std::string strShownAddress = ShownAddressOf(dlg.Address);
-
   const ConfiguredSnmp configured = ReadConfiguredSnmp(CurrentCallerCode);
   const bool bV3 = configured.nVersion == kSnmpVersionV3;
-  if (bV3 && !VerifyManualV3Device(strShownAddress, configured.strIdFilePath, showError)) return;
 
   DeviceRow row;
   row.name = dlg.Name;
-  row.address = strShownAddress;
+  row.address = ShownAddressOf(dlg.Address);
   row.versionText = language.Load(bV3 ? ids::kVersionV3 : ids::kVersionV1V2);
   row.location = dlg.Location;
   row.image = kDeviceRowImage;
   row.snmpVersion = bV3 ? 3 : 1;
+  if (bV3) {
+    StartManualV3Check(std::move(row), configured.strIdFilePath);
+  } else {
+    AddManualRow(std::move(row));
+  }
+}
+
+void CDseDiscoveryDlg::AddManualRow(DeviceRow row) {
   DeviceRows.push_back(std::move(row));
   if (rowObserver_ != nullptr) rowObserver_->RowAdded(DeviceRows.size() - 1, DeviceRows.back());
 }
 
-bool CDseDiscoveryDlg::VerifyManualV3Device(const std::string& strAddress,
-                                            std::string strIdFilePath,
-                                            const std::function<void(UINT)>& showError) {
+void CDseDiscoveryDlg::ShowManualError(UINT nStringId) {
+  const ps::LanguageLibrary language;
+  MessageBox(language.Load(nStringId), language.Load(ids::kErrorCaption), MB_ICONSTOP);
+}
+
+void CDseDiscoveryDlg::StartManualV3Check(DeviceRow row, const std::string& strIdFilePath) {
   std::string strLastSelected = CSnmpSettingsStore(CurrentCallerCode).LastSelectedIdFile();
   V3IdFileCredentials credentials;
   if (DecryptIdFileCredentials(strIdFilePath, credentials) != IdFileDecryption::kDecrypted) {
-    showError(ids::kIdFileUnreadable);
-    return false;
+    ShowManualError(ids::kIdFileUnreadable);
+    return;
   }
-  CPrnSnmp snmp(kV3CheckOid, kV3CheckTimeout, strAddress.c_str(), 3);
+  CPrnSnmp snmp(kV3CheckOid, kV3CheckTimeout, row.address.c_str(), 3);
   PopulateV3Credentials(snmp, credentials);
-  if (IsV3CheckAnswer(snmp.SnmpGetPtrToStringValue())) {
-    const bool bDiffer = CompareIdFiles(strLastSelected, strIdFilePath);
-    CopyIdFile(strIdFilePath, strLastSelected, bDiffer ? 1 : 0);
-    return true;
+  std::optional<snmp::Request> request = snmp.PrepareRequest();
+  if (!request) {  // a read that cannot be sent gives no answer
+    FinishManualV3Check(row, strIdFilePath, strLastSelected, false);
+    return;
   }
-  showError(ids::kV3DeviceNotAnswering);
+  HoldDialogForRead();
+  SelectionLoop.Submit(std::move(*request), [this, row = std::move(row), strIdFilePath,
+                                             strLastSelected](const snmp::Response& response) {
+    char szValue[CPrnSnmp::kValueBufferSize] = {};
+    const bool bAnswered = CPrnSnmp::CopyResponseValue(response, szValue) == CPrnSnmp::kSuccess &&
+                           IsV3CheckAnswer(szValue);
+    ReleaseDialogAfterRead();
+    FinishManualV3Check(row, strIdFilePath, strLastSelected, bAnswered);
+  });
+  WatchPollSource(SelectionLoopSource);
+}
+
+void CDseDiscoveryDlg::FinishManualV3Check(const DeviceRow& row, const std::string& strIdFilePath,
+                                           const std::string& strLastSelected, bool bAnswered) {
+  std::string strConfigured = strIdFilePath;  // CopyIdFile takes it as a buffer
+  if (bAnswered) {
+    const bool bDiffer = CompareIdFiles(strLastSelected, strConfigured);
+    CopyIdFile(strConfigured, strLastSelected, bDiffer ? 1 : 0);
+    AddManualRow(row);
+    return;
+  }
+  ShowManualError(ids::kV3DeviceNotAnswering);
   SameIdCredentials = 0;
-  CopyIdFile(strIdFilePath, strLastSelected, 0);
-  return false;
+  CopyIdFile(strConfigured, strLastSelected, 0);
 }
 
 }  // namespace ps

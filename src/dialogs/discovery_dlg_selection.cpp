@@ -26,9 +26,9 @@ namespace {
 // The link's height in pixels, whatever its text.
 constexpr int kDeviceLinkHeight = 24;
 
-// What OK's port read holds: the buttons that would start something else, and the list.
-constexpr int kHeldWhilePortRead[] = {platform::IDOK, platform::IDCANCEL,   IDC_START_DISCOVERY,
-                                      IDC_ADVANCED,   IDC_MANUAL_SELECTION, IDC_DEVICE_LIST};
+// What a read that holds the dialog disables: the buttons and the list.
+constexpr int kHeldForRead[] = {platform::IDOK, platform::IDCANCEL,   IDC_START_DISCOVERY,
+                                IDC_ADVANCED,   IDC_MANUAL_SELECTION, IDC_DEVICE_LIST};
 
 }  // namespace
 
@@ -98,7 +98,7 @@ void CDseDiscoveryDlg::OnSelectionLoopStepped() {
 }
 
 void CDseDiscoveryDlg::OnOK() {
-  if (PortReadPending != 0) return;  // pressed already: the dialog ends after the port read
+  if (ReadHoldsDialog != 0) return;  // pressed already: the dialog ends after the port read
   const std::optional<DeviceRow> selected = SelectedListRow();
   std::unique_ptr<PendingPortRead> portRead;
   if (!BeginHandOverSelection(selected ? &*selected : nullptr, &portRead)) return;
@@ -112,8 +112,7 @@ void CDseDiscoveryDlg::OnOK() {
     EndWithOk();
     return;
   }
-  PortReadPending = 1;
-  for (int id : kHeldWhilePortRead) EnableDlgItem(id, FALSE);
+  HoldDialogForRead();
   std::shared_ptr<PendingPortRead> pending = std::move(portRead);
   SelectionLoop.Submit(std::move(*request), [this, pending](const snmp::Response& response) {
     char szPort[CPrnSnmp::kValueBufferSize] = {};
@@ -124,13 +123,29 @@ void CDseDiscoveryDlg::OnOK() {
   WatchPollSource(SelectionLoopSource);
 }
 
+void CDseDiscoveryDlg::HoldDialogForRead() {
+  ReadHoldsDialog = 1;
+  HeldControls.clear();
+  for (int id : kHeldForRead) {
+    const Control* control = GetDlgItem(id);
+    HeldControls.emplace_back(id, control != nullptr && control->IsWindowEnabled());
+    EnableDlgItem(id, FALSE);
+  }
+}
+
+void CDseDiscoveryDlg::ReleaseDialogAfterRead() {
+  for (const auto& [id, enabled] : HeldControls) EnableDlgItem(id, enabled ? TRUE : FALSE);
+  HeldControls.clear();
+  ReadHoldsDialog = 0;
+}
+
 void CDseDiscoveryDlg::EndWithOk() {
   CloseHelpWindow();
   Dialog::OnOK();
 }
 
 void CDseDiscoveryDlg::OnCancel() {
-  if (PortReadPending != 0) return;  // OK's hand-over is ending
+  if (ReadHoldsDialog != 0) return;  // a read holds the dialog: it ends or gives it back
   WithdrawSelection();
   CloseHelpWindow();
   Dialog::OnCancel();

@@ -62,6 +62,12 @@ class DiscoveryDialogManualLab : public ::testing::Test {
         host_.Click(pf::IDOK);
       });
       EXPECT_TRUE(host_.Click(IDC_MANUAL_SELECTION));
+      // The SNMPv3 check runs on the dialog's loop: real answers, virtual timeout.
+      for (int steps = 0; dlg.ReadHoldsDialog == 1 && steps < 300; ++steps) {
+        host_.PollSockets(20);
+        host_.AdvanceClock(20);
+      }
+      EXPECT_EQ(dlg.ReadHoldsDialog, 0);
       rows = dlg.DeviceRows;
       check();
       host_.Click(pf::IDCANCEL);

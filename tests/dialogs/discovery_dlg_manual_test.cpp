@@ -212,8 +212,19 @@ TEST_F(DiscoveryDialogManual, InVersionMode3APrinterNotAnsweringRestoresTheLastS
   const std::string strLastSelected = test::ReadFile(store_.LastSelectedIdFile());
   Run([&] {
     dlg_.SameIdCredentials = 1;
+    AddManually("Front desk", "127.0.0.1");  // no agent with that user answers there
+    // The check is out: the dialog holds its buttons and list, still listing nothing.
+    EXPECT_EQ(dlg_.ReadHoldsDialog, 1);
+    EXPECT_FALSE(host_.IsEnabled(IDC_MANUAL_SELECTION));
+    EXPECT_FALSE(host_.IsEnabled(pf::IDCANCEL));
+    host_.PressKey(ui::VK_ESCAPE);  // held: Cancel does nothing
+    EXPECT_FALSE(dlg_.HasEnded());
     ExpectError(ids::kV3DeviceNotAnswering);
-    AddManually("Front desk", "127.0.0.1");  // no agent listens there
+    host_.AdvanceClock(3100);  // its 3 s have passed
+    EXPECT_EQ(dlg_.ReadHoldsDialog, 0);
+    EXPECT_TRUE(host_.IsEnabled(IDC_MANUAL_SELECTION)) << "given back";
+    EXPECT_TRUE(host_.IsEnabled(pf::IDCANCEL));
+    EXPECT_FALSE(host_.IsEnabled(pf::IDOK)) << "as it was: no row selected";
     EXPECT_TRUE(dlg_.DeviceRows.empty());
     EXPECT_EQ(dlg_.SameIdCredentials, 0);
     EXPECT_EQ(test::ReadFile(store_.WorkingIdFile()), strLastSelected);

@@ -261,7 +261,7 @@ TEST_F(DiscoveryDialogSelectionWithAgent, OkWritesTheSixValuesOfTheSelectedRowAn
     // The port read is out: the dialog holds its controls, Cancel does nothing, and it ends
     // once the agent has answered (no time passes on the dialog's clock).
     EXPECT_FALSE(dlg_.HasEnded());
-    EXPECT_EQ(dlg_.PortReadPending, 1);
+    EXPECT_EQ(dlg_.ReadHoldsDialog, 1);
     for (int id :
          {int{pf::IDOK}, int{pf::IDCANCEL}, int{IDC_START_DISCOVERY}, int{IDC_DEVICE_LIST}}) {
       EXPECT_FALSE(host_.IsEnabled(id)) << id;
