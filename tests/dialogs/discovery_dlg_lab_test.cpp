@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,33 @@ class DiscoveryDialogLab : public ::testing::Test {
     EXPECT_EQ(dlg.SearchInProgress, 0);
   }
 
+  struct ChosenSearch {
+    SearchSettings chosen;            // as the settings dialog's OK gave them back
+    std::vector<DeviceRow> rows;      // the state's rows after the search
+    std::vector<std::string> listed;  // the list view's rows
+  };
+  // Opens the dialog, chooses settings through "&Advanced..." (inSettings acts in the
+  // settings dialog, then its OK is pressed), searches to the end and cancels.
+  ChosenSearch SearchWithChosenSettings(const std::function<void()>& inSettings) {
+    CDseDiscoveryDlg dlg(nullptr, kCaller);
+    ChosenSearch search;
+    host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, [&] {
+      host_.ExpectDialog(15011, [&] {
+        inSettings();
+        host_.Click(platform::IDOK);
+      });
+      host_.Click(IDC_ADVANCED);
+      EXPECT_EQ(dlg.SettingsConfirmed, 1);
+      search.chosen = dlg;
+      SearchToTheEnd(dlg);
+      search.rows = dlg.DeviceRows;
+      search.listed = ListRows(*dlg.GetListView(IDC_DEVICE_LIST));
+      host_.Click(platform::IDCANCEL);
+    });
+    dlg.DoModal();
+    return search;
+  }
+
   test::ScratchHome home_;
   ui::GTestScriptedHost host_;
 };
@@ -128,75 +156,49 @@ TEST_F(DiscoveryDialogLab, RangeChosenInTheSettingsDialogLimitsTheSearch) {
   const IPv4Address from = found[1];
   const IPv4Address to = found[found.size() - 2];
 
-  CDseDiscoveryDlg dlg(nullptr, kCaller);
-  std::vector<std::string> rows;
-  SearchSettings chosen;
-  host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, [&] {
-    host_.ExpectDialog(15011, [&] {
-      using namespace ps::ids::dlg15011;
-      host_.Click(IDC_RANGE);
-      if (host_.IsChecked(IDC_IPV6_SEARCH)) host_.Click(IDC_IPV6_SEARCH);
-      host_.TypeIpAddress(IDC_IPV4_FROM, from.PrintableText());
-      host_.TypeIpAddress(IDC_IPV4_TO, to.PrintableText());
-      host_.Click(platform::IDOK);
-    });
-    host_.Click(IDC_ADVANCED);
-    EXPECT_EQ(dlg.SettingsConfirmed, 1);
-    chosen = dlg;
-    SearchToTheEnd(dlg);
-    for (const DeviceRow& row : dlg.DeviceRows) {
-      const IPv4Address address = IPv4Address::FromText(row.address);
-      EXPECT_TRUE(from.Octets() <= address.Octets() && address.Octets() <= to.Octets())
-          << row.address;
-    }
-    rows = ListRows(*dlg.GetListView(IDC_DEVICE_LIST));
-    host_.Click(platform::IDCANCEL);
+  const ChosenSearch search = SearchWithChosenSettings([&] {
+    using namespace ps::ids::dlg15011;
+    host_.Click(IDC_RANGE);
+    if (host_.IsChecked(IDC_IPV6_SEARCH)) host_.Click(IDC_IPV6_SEARCH);
+    host_.TypeIpAddress(IDC_IPV4_FROM, from.PrintableText());
+    host_.TypeIpAddress(IDC_IPV4_TO, to.PrintableText());
   });
-  dlg.DoModal();
-  EXPECT_FALSE(rows.empty());
-  EXPECT_LT(rows.size(), found.size());
-  EXPECT_EQ(rows, SequentialRows(&chosen));
+  for (const DeviceRow& row : search.rows) {
+    const IPv4Address address = IPv4Address::FromText(row.address);
+    EXPECT_TRUE(from.Octets() <= address.Octets() && address.Octets() <= to.Octets())
+        << row.address;
+  }
+  EXPECT_FALSE(search.listed.empty());
+  EXPECT_LT(search.listed.size(), found.size());
+  EXPECT_EQ(search.listed, SequentialRows(&search.chosen));
 }
 
 TEST_F(DiscoveryDialogLab, FamiliesAndTransportChosenInTheSettingsDialogLimitTheSearch) {
   // Only the list's last item (Oak, which carries Cedar) and only IPv6 on the local subnet:
   // the next search lists the lab's Cedar printer by its IPv6 address and nothing else.
-  CDseDiscoveryDlg dlg(nullptr, kCaller);
-  std::vector<std::string> rows;
-  SearchSettings chosen;
-  host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, [&] {
-    host_.ExpectDialog(15011, [&] {
-      using namespace ps::ids::dlg15011;
-      host_.Click(IDC_FAMILY_DROP);
-      const ui::CheckListBox* families = host_.ActiveDialog()->GetCheckListBox(IDC_FAMILY_LIST);
-      ASSERT_EQ(families->GetCount(), 5);
-      for (int item = 0; item < families->GetCount(); ++item) {
-        const bool wanted = item == 4;
-        if ((families->GetCheck(item) == 1) != wanted) host_.ToggleListCheck(IDC_FAMILY_LIST, item);
-      }
-      host_.Click(IDC_LOCAL_SUBNET);
-      if (host_.IsChecked(IDC_IPV4_SEARCH)) host_.Click(IDC_IPV4_SEARCH);
-      if (!host_.IsChecked(IDC_IPV6_SEARCH)) host_.Click(IDC_IPV6_SEARCH);
-      host_.Click(platform::IDOK);
-    });
-    host_.Click(IDC_ADVANCED);
-    EXPECT_EQ(dlg.SettingsConfirmed, 1);
-    EXPECT_EQ(dlg.IPv4Search, 0);
-    EXPECT_EQ(dlg.Cedar, 1);
-    EXPECT_EQ(dlg.Hazel, 0);
-    EXPECT_EQ(dlg.Birch, 0);
-    chosen = dlg;
-    SearchToTheEnd(dlg);
-    for (const DeviceRow& row : dlg.DeviceRows) {
-      EXPECT_NE(row.address.find(':'), std::string::npos) << row.address << ": IPv6 only";
-      EXPECT_NE(row.name.find("Cedar"), std::string::npos) << row.name << ": Cedar only";
+  const ChosenSearch search = SearchWithChosenSettings([&] {
+    using namespace ps::ids::dlg15011;
+    host_.Click(IDC_FAMILY_DROP);
+    const ui::CheckListBox* families = host_.ActiveDialog()->GetCheckListBox(IDC_FAMILY_LIST);
+    ASSERT_EQ(families->GetCount(), 5);
+    for (int item = 0; item < families->GetCount(); ++item) {
+      const bool wanted = item == 4;
+      if ((families->GetCheck(item) == 1) != wanted) host_.ToggleListCheck(IDC_FAMILY_LIST, item);
     }
-    rows = ListRows(*dlg.GetListView(IDC_DEVICE_LIST));
-    host_.Click(platform::IDCANCEL);
+    host_.Click(IDC_LOCAL_SUBNET);
+    if (host_.IsChecked(IDC_IPV4_SEARCH)) host_.Click(IDC_IPV4_SEARCH);
+    if (!host_.IsChecked(IDC_IPV6_SEARCH)) host_.Click(IDC_IPV6_SEARCH);
   });
-  dlg.DoModal();
-  EXPECT_FALSE(rows.empty());
-  EXPECT_EQ(rows, SequentialRows(&chosen));
+  EXPECT_EQ(search.chosen.IPv4Search, 0);
+  EXPECT_EQ(search.chosen.Cedar, 1);
+  EXPECT_EQ(search.chosen.Hazel, 0);
+  EXPECT_EQ(search.chosen.Birch, 0);
+  for (const DeviceRow& row : search.rows) {
+    EXPECT_NE(row.address.find(':'), std::string::npos) << row.address << ": IPv6 only";
+    EXPECT_NE(row.name.find("Cedar"), std::string::npos) << row.name << ": Cedar only";
+  }
+  EXPECT_FALSE(search.listed.empty());
+  EXPECT_EQ(search.listed, SequentialRows(&search.chosen));
 }
 
 TEST_F(DiscoveryDialogLab, OkInTheSettingsDialogChecksTheV3RowsAgain) {
