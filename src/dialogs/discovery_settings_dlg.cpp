@@ -259,6 +259,7 @@ void CDiscoverySettingsDlg::OnLocalSubnetClicked() {
   for (int id : {IDC_IPV6_FROM, IDC_IPV6_TO}) {
     if (Edit* edit = GetEdit(id)) {
       edit->SetSel(0, -1);
+      edit->ScrollCaret();
       edit->Clear();
     }
   }
@@ -354,7 +355,7 @@ BOOL CDiscoverySettingsDlg::PreTranslateMessage(Msg* pMsg) {
 }
 
 void CDiscoverySettingsDlg::OnOK() {
-  SyncIdFiles(kSyncCommit, CallerCode);
+  SyncIdFiles(kSyncCommit, CurrentCallerCode);  // the SNMP settings' caller, as there
   if (!ReloadLanguageLibrary()) return;
   if (FamilyListOpen != 0) {
     if (CheckListBox* list = GetCheckListBox(IDC_FAMILY_LIST)) {
@@ -381,7 +382,7 @@ void CDiscoverySettingsDlg::OnOK() {
 }
 
 void CDiscoverySettingsDlg::OnCancel() {
-  SyncIdFiles(kSyncRollBack, CallerCode);
+  SyncIdFiles(kSyncRollBack, CurrentCallerCode);
   if (HelpWindow != 0) {
     Host().CloseHelp(HelpWindow);
     HelpWindow = 0;

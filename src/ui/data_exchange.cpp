@@ -25,7 +25,9 @@ void CDataExchange::Fail() {
     if (Control* control = m_pDlgWnd->GetDlgItem(m_idLastControl)) {
       control->SetFocus();
       if (m_bEditLastControl && control->Kind() == ControlKind::Edit) {
-        static_cast<Edit*>(control)->SetSel(0, -1);
+        auto* edit = static_cast<Edit*>(control);
+        edit->SetSel(0, -1);
+        edit->ScrollCaret();
       }
     }
   }

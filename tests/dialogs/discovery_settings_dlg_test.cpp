@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -372,7 +373,10 @@ TEST_F(DiscoverySettingsDialog, KeysOfTheOpenFamilyList) {
 }
 
 TEST_F(DiscoverySettingsDialog, OkCommitsTheIdFileBeforeItsChecksAndCancelRollsBackToIt) {
-  const CSnmpSettingsStore store(4);
+  // The ID files are those of the caller the SNMP settings dialog works for, the current one.
+  const int savedCaller = CurrentCallerCode;
+  CurrentCallerCode = 129;
+  const CSnmpSettingsStore store(129);
   ASSERT_TRUE(CreateIdFileFolder(store.WorkingIdFile()));
   test::WriteFile(store.WorkingIdFile(), "chosen in the SNMP settings");
   test::WriteFile(store.LastSelectedIdFile(), "committed before");
@@ -386,6 +390,9 @@ TEST_F(DiscoverySettingsDialog, OkCommitsTheIdFileBeforeItsChecksAndCancelRollsB
     host_.Click(pf::IDCANCEL);
   });
   EXPECT_EQ(test::ReadFile(store.WorkingIdFile()), "chosen in the SNMP settings");
+  EXPECT_FALSE(std::filesystem::exists(CSnmpSettingsStore(4).LastSelectedIdFile()))
+      << "the dialog's own caller code 4 is not the one";
+  CurrentCallerCode = savedCaller;
 }
 
 // --- Without the language library ---------------------------------------------------------------
