@@ -153,8 +153,16 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   std::vector<std::pair<int, bool>> HeldControls;
 
   // --- Settings hand-off (discovery_dlg_settings.cpp) ---
-  // "&Advanced...": the Discovery Settings dialog on the search settings, taken back at OK.
+  // "&Advanced...": the Discovery Settings dialog on the search settings, taken back at OK
+  // after the SNMPv3 rows have been checked again (on the selection loop, holding the
+  // dialog meanwhile).
   void OpenSettingsDialog();
+  struct SettingsHandBack {
+    SearchSettings edited;        // the dialog's values, the IPv6 edits' texts as typed
+    ui::UINT_PTR helpWindow = 0;  // the settings dialog's help window to close, 0: none
+  };
+  void RecheckV3RowsThenTakeBack(SettingsHandBack back);
+  void TakeBackFromSettingsDialog(const SettingsHandBack& back);
 
   // --- The search (discovery_dlg_search.cpp) ---
   bool HasFamilyToSearch() const;

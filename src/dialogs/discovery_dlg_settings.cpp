@@ -5,8 +5,11 @@
 // are saved with the rest of the dialog's settings.
 #include <array>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/module_state.h"
 #include "dialogs/discovery_dlg.h"
@@ -15,6 +18,7 @@
 #include "platform/module_loader.h"
 #include "snmpsettings/id_file_sync.h"
 #include "snmpsettings/snmp_settings_store.h"
+#include "snmpsettings/v3_device_check.h"
 #include "ui/dialog_host.h"
 
 namespace ps {
@@ -70,21 +74,63 @@ void CDseDiscoveryDlg::OpenSettingsDialog() {
   CDiscoverySettingsDlg dlg(*this, available, CallerCode);
   if (dlg.DoModal() != platform::IDOK) return;
 
+  SettingsHandBack back;
+  back.edited = dlg;
+  back.edited.IPv6RangeFrom = dlg.IPv6FromEditText;
+  back.edited.IPv6RangeTo = dlg.IPv6ToEditText;
+  if (dlg.HelpOpened == 1) back.helpWindow = dlg.HelpWindow;
+  RecheckV3RowsThenTakeBack(std::move(back));
+}
+
+// The SNMPv3 rows are read again all at once on the selection loop, which holds the dialog;
+// once the last read has ended, the rows that did not answer go and the settings come back.
+void CDseDiscoveryDlg::RecheckV3RowsThenTakeBack(SettingsHandBack back) {
+  const std::vector<std::string> addresses = V3RowAddresses();
+  if (addresses.empty()) {
+    TakeBackFromSettingsDialog(back);
+    return;
+  }
   const CSnmpSettingsStore store(CurrentCallerCode);
-  const std::string workingIdFile = store.WorkingIdFile();
-  const std::string lastSelectedIdFile = store.LastSelectedIdFile();
-  RecheckV3Rows(
-      [&store](const std::vector<std::string>& addresses) {
-        return store.CheckV3Devices(addresses);
-      },
-      [&] { CopyFileOver(workingIdFile, lastSelectedIdFile); });
+  std::vector<std::optional<snmp::Request>> reads = store.PrepareV3CheckReads(addresses);
+  struct Recheck {
+    std::vector<bool> answered;
+    std::size_t outstanding = 0;
+    SettingsHandBack back;
+    std::string workingIdFile;
+    std::string lastSelectedIdFile;
+  };
+  auto recheck =
+      std::make_shared<Recheck>(Recheck{.answered = std::vector<bool>(reads.size()),
+                                        .back = std::move(back),
+                                        .workingIdFile = store.WorkingIdFile(),
+                                        .lastSelectedIdFile = store.LastSelectedIdFile()});
+  const auto finish = [this, recheck] {
+    ApplyV3Recheck(recheck->answered,
+                   [&] { CopyFileOver(recheck->workingIdFile, recheck->lastSelectedIdFile); });
+    TakeBackFromSettingsDialog(recheck->back);
+  };
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    if (!reads[i]) continue;  // fails without traffic
+    ++recheck->outstanding;
+    SelectionLoop.Submit(std::move(*reads[i]),
+                         [this, recheck, finish, i](const snmp::Response& response) {
+                           recheck->answered[i] = IsV3CheckResponse(response);
+                           if (--recheck->outstanding > 0) return;
+                           ReleaseDialogAfterRead();
+                           finish();
+                         });
+  }
+  if (recheck->outstanding == 0) {
+    finish();
+    return;
+  }
+  HoldDialogForRead();
+  WatchPollSource(SelectionLoopSource);
+}
 
-  if (dlg.HelpOpened == 1 && dlg.HelpWindow != 0) Host().CloseHelp(dlg.HelpWindow);
-
-  SearchSettings edited = dlg;
-  edited.IPv6RangeFrom = dlg.IPv6FromEditText;
-  edited.IPv6RangeTo = dlg.IPv6ToEditText;
-  TakeBackSettings(edited);
+void CDseDiscoveryDlg::TakeBackFromSettingsDialog(const SettingsHandBack& back) {
+  if (back.helpWindow != 0) Host().CloseHelp(back.helpWindow);
+  TakeBackSettings(back.edited);
 }
 
 }  // namespace ps

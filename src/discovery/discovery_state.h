@@ -230,13 +230,13 @@ class DiscoveryState : public SearchSettings {
   // The first-open defaults: the caller code's family flags (QV7720, QV7730 and XR2 cleared)
   // and ModelCode, which is 0 instead for the callers 124, 125, 137, 138 and 139.
   void ApplyFirstOpenDefaults();
-  // After OK: every row whose column 2 is exactly "V3" checked; checkAll gets their
-  // addresses in row order (one call, so that the reads can wait together) and gives a
-  // result for each. Then, in row order, a row that failed goes (its successor, moving into
-  // its index, is looked at next) and one that passed runs passed(). Other rows stay.
-  void RecheckV3Rows(
-      const std::function<std::vector<bool>(const std::vector<std::string>&)>& checkAll,
-      const std::function<void()>& passed);
+  // After OK, the rows to check again: the addresses of the rows whose column 2 is exactly
+  // "V3", in row order.
+  std::vector<std::string> V3RowAddresses() const;
+  // Then, with one result per such row (in that order): in row order, a row that failed goes
+  // (its successor, moving into its index, is looked at next) and one that passed runs
+  // passed(). Other rows stay. Missing results count as failed.
+  void ApplyV3Recheck(std::vector<bool> answered, const std::function<void()>& passed);
   // After OK: the edited switches, family flags and ranges taken back, ModelCode derived from
   // them (ModelCodeOf) and SettingsConfirmed set.
   void TakeBackSettings(const SearchSettings& edited);

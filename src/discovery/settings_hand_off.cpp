@@ -45,21 +45,21 @@ void DiscoveryState::ApplyFirstOpenDefaults() {
   ApplyCallerDefaults(*this, CallerCode, noModelCode ? std::optional<int>(0) : std::nullopt);
 }
 
-void DiscoveryState::RecheckV3Rows(
-    const std::function<std::vector<bool>(const std::vector<std::string>&)>& checkAll,
-    const std::function<void()>& passed) {
+std::vector<std::string> DiscoveryState::V3RowAddresses() const {
   std::vector<std::string> addresses;
   for (const DeviceRow& row : DeviceRows) {
     if (row.versionText == kV3RowText) addresses.push_back(row.address);
   }
-  if (addresses.empty()) return;
-  std::vector<bool> answered = checkAll(addresses);
-  answered.resize(addresses.size(), false);
+  return addresses;
+}
+
+void DiscoveryState::ApplyV3Recheck(std::vector<bool> answered,
+                                    const std::function<void()>& passed) {
   std::size_t next = 0;  // the result of the next "V3" row
   for (std::size_t index = 0; index < DeviceRows.size();) {
     if (DeviceRows[index].versionText != kV3RowText) {
       ++index;
-    } else if (answered[next++]) {
+    } else if (next < answered.size() && answered[next++]) {
       passed();
       ++index;
     } else {

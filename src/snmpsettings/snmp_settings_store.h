@@ -11,9 +11,12 @@
 // reads) and LastSelectedIdFile (the last committed copy); SyncIdFiles copies between them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "snmp/snmp_request.h"
 
 namespace ps {
 
@@ -85,6 +88,10 @@ class CSnmpSettingsStore {
   // The same test of several devices at once (one result per address, in order; at most one
   // timeout of waiting in all).
   std::vector<bool> CheckV3Devices(const std::vector<std::string>& addresses) const;
+  // Those reads for a request loop of the caller's (see PrepareV3CheckReads in
+  // v3_device_check.h); IsV3CheckResponse tells each result.
+  std::vector<std::optional<snmp::Request>> PrepareV3CheckReads(
+      const std::vector<std::string>& addresses) const;
 
   int CallerCode() const { return CallerCode_; }
   // Registry key (below HKEY_CURRENT_USER) of the record.

@@ -37,26 +37,39 @@ bool IsV3CheckAnswer(const char* szValue) {
   return szValue != nullptr && IsAsciiLetterOrDigit(szValue[0]);
 }
 
-std::vector<bool> CheckV3DevicesWithIdFile(const std::string& strIdFile,
-                                           const std::vector<std::string>& addresses) {
-  std::vector<bool> answered(addresses.size(), false);
+std::vector<std::optional<snmp::Request>> PrepareV3CheckReads(
+    const std::string& strIdFile, const std::vector<std::string>& addresses) {
+  std::vector<std::optional<snmp::Request>> reads(addresses.size());
   std::error_code ec;
-  if (addresses.empty() || !std::filesystem::exists(strIdFile, ec)) return answered;
+  if (addresses.empty() || !std::filesystem::exists(strIdFile, ec)) return reads;
   V3IdFileCredentials credentials;
   if (DecryptIdFileCredentials(strIdFile, credentials) != IdFileDecryption::kDecrypted) {
-    return answered;
+    return reads;
   }
-  // One loop for all of them: the keys are derived once, and the reads wait together.
-  snmp::RequestLoop loop;
   for (std::size_t i = 0; i < addresses.size(); ++i) {
     CPrnSnmp snmp(kV3CheckOid, 3, addresses[i].c_str(), 3);
     PopulateV3Credentials(snmp, credentials);
-    std::optional<snmp::Request> request = snmp.PrepareRequest();
-    if (!request) continue;  // an address that does not parse: no answer, as a single read
-    loop.Submit(std::move(*request), [&answered, i](const snmp::Response& response) {
-      char szValue[CPrnSnmp::kValueBufferSize] = {};
-      answered[i] = CPrnSnmp::CopyResponseValue(response, szValue) == CPrnSnmp::kSuccess &&
-                    IsV3CheckAnswer(szValue);
+    reads[i] = snmp.PrepareRequest();
+  }
+  return reads;
+}
+
+bool IsV3CheckResponse(const snmp::Response& response) {
+  char szValue[CPrnSnmp::kValueBufferSize] = {};
+  return CPrnSnmp::CopyResponseValue(response, szValue) == CPrnSnmp::kSuccess &&
+         IsV3CheckAnswer(szValue);
+}
+
+std::vector<bool> CheckV3DevicesWithIdFile(const std::string& strIdFile,
+                                           const std::vector<std::string>& addresses) {
+  std::vector<bool> answered(addresses.size(), false);
+  std::vector<std::optional<snmp::Request>> reads = PrepareV3CheckReads(strIdFile, addresses);
+  // One loop for all of them: the keys are derived once, and the reads wait together.
+  snmp::RequestLoop loop;
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    if (!reads[i]) continue;
+    loop.Submit(std::move(*reads[i]), [&answered, i](const snmp::Response& response) {
+      answered[i] = IsV3CheckResponse(response);
     });
   }
   loop.Run();
@@ -74,6 +87,11 @@ bool CSnmpSettingsStore::CheckV3Device(std::string_view strAddress) const {
 std::vector<bool> CSnmpSettingsStore::CheckV3Devices(
     const std::vector<std::string>& addresses) const {
   return CheckV3DevicesWithIdFile(WorkingIdFile(), addresses);
+}
+
+std::vector<std::optional<snmp::Request>> CSnmpSettingsStore::PrepareV3CheckReads(
+    const std::vector<std::string>& addresses) const {
+  return ps::PrepareV3CheckReads(WorkingIdFile(), addresses);
 }
 
 }  // namespace ps

@@ -2,9 +2,12 @@
 // The settings store's CheckV3Device uses the caller's working ID file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "snmp/snmp_request.h"
 
 namespace ps {
 
@@ -29,5 +32,13 @@ bool CheckV3DeviceWithIdFile(const std::string& strIdFile, std::string_view strA
 // decrypted once.
 std::vector<bool> CheckV3DevicesWithIdFile(const std::string& strIdFile,
                                            const std::vector<std::string>& addresses);
+
+// The check's reads for a request loop of the caller's, one per address: nullopt for an
+// address that cannot be read (the check fails without traffic), all nullopt when the ID
+// file is missing or does not decrypt. The reads carry the file's credentials: drop them
+// with the loop. IsV3CheckResponse tells a read's result.
+std::vector<std::optional<snmp::Request>> PrepareV3CheckReads(
+    const std::string& strIdFile, const std::vector<std::string>& addresses);
+bool IsV3CheckResponse(const snmp::Response& response);
 
 }  // namespace ps

@@ -217,6 +217,18 @@ TEST_F(DiscoveryDialogLab, OkInTheSettingsDialogChecksTheV3RowsAgain) {
     dlg.DeviceRows[2].versionText = "V3";
     host_.ExpectDialog(15011, [&] { host_.Click(platform::IDOK); });
     host_.Click(IDC_ADVANCED);
+    // The checks run on the dialog's loop, which holds it until they have ended; the
+    // settings come back then.
+    EXPECT_EQ(dlg.ReadHoldsDialog, 1);
+    EXPECT_EQ(dlg.SettingsConfirmed, 0);
+    EXPECT_FALSE(host_.IsEnabled(IDC_START_DISCOVERY));
+    for (int steps = 0; dlg.ReadHoldsDialog == 1 && steps < 300; ++steps) {
+      host_.PollSockets(20);
+      host_.AdvanceClock(20);
+    }
+    EXPECT_EQ(dlg.ReadHoldsDialog, 0);
+    EXPECT_EQ(dlg.SettingsConfirmed, 1);
+    EXPECT_TRUE(host_.IsEnabled(IDC_START_DISCOVERY));
     for (const DeviceRow& row : dlg.DeviceRows) addresses.push_back(row.name);
     EXPECT_EQ(dlg.GetListView(IDC_DEVICE_LIST)->GetItemCount(), 2);
     host_.Click(platform::IDCANCEL);

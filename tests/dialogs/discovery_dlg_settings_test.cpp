@@ -165,16 +165,10 @@ TEST(V3Recheck, FailingRowsGoPassingRowsCommitAndOthersStay) {
   state.DeviceRows[1].versionText = "V3";
   state.DeviceRows[2].versionText = "V3";
   state.DeviceRows[3].versionText = "V3";
-  std::vector<std::vector<std::string>> checked;
+  EXPECT_EQ(state.V3RowAddresses(), (std::vector<std::string>{"10.0.0.2", "10.0.0.3", "10.0.0.4"}));
   int passed = 0;
-  state.RecheckV3Rows(
-      [&](const std::vector<std::string>& addresses) {
-        checked.push_back(addresses);
-        return std::vector<bool>{false, false, true};
-      },
-      [&] { ++passed; });
-  EXPECT_EQ(checked, (std::vector<std::vector<std::string>>{{"10.0.0.2", "10.0.0.3", "10.0.0.4"}}))
-      << "every V3 row checked once, all in one call";
+  // b and c fail: c moves into b's index when b goes and is still looked at.
+  state.ApplyV3Recheck({false, false, true}, [&] { ++passed; });
   ASSERT_EQ(state.DeviceRows.size(), 2u);
   EXPECT_EQ(state.DeviceRows[0].address, "10.0.0.1");
   EXPECT_EQ(state.DeviceRows[1].address, "10.0.0.4");
