@@ -19,6 +19,7 @@
 #include "discovery/installer_discovery.h"
 #include "identify/installer_families.h"
 #include "identify/installer_report.h"
+#include "outside/language_library.h"
 #include "platform/module_loader.h"
 #include "platform/registry.h"
 #include "progress_line.h"
@@ -131,7 +132,7 @@ void RunDiscover(const DiscoverOptions& options) {
     std::cerr << "printscout: caller " << options.callerCode
               << " has no printer families: nothing is reported\n";
   }
-  platform::UniqueHMODULE language(platform::LoadLibraryA("QXDSCVLG.dll"));
+  platform::UniqueHMODULE language(platform::LoadLibraryA(ps::LanguageLibrary::kFileName));
   if (!language) {
     std::cerr << "printscout: cannot load the language library QXDSCVLG.so (set "
                  "PRINTSCOUT_MODULE_PATH to its folder)\n";

@@ -8,6 +8,7 @@
 
 #include "core/module_state.h"
 #include "dialogs/help_pages.h"
+#include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "platform/module_loader.h"
 #include "platform/named_event.h"
@@ -22,7 +23,6 @@ using namespace ps::ids::dlg15010;
 
 namespace {
 
-constexpr const char* kNoLanguageLibrary = "Could not load language library";
 // A second program that wants no discovery dialog now holds this event.
 constexpr const char* kNoDiscoveryEvent = "QXLaunchND";
 
@@ -82,7 +82,7 @@ void CDseDiscoveryDlg::SetControlTexts(std::initializer_list<std::pair<int, UINT
 
 BOOL CDseDiscoveryDlg::OnInitDialog() {
   if (LanguageLibrary == nullptr) {
-    MessageBox(kNoLanguageLibrary, "", platform::MB_OK);
+    MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
     return FALSE;
   }
   Dialog::OnInitDialog();
@@ -173,7 +173,8 @@ void CDseDiscoveryDlg::OnClose() {
 }
 
 void CDseDiscoveryDlg::OnHelp() {
-  if (LanguageLibrary == nullptr) LanguageLibrary = platform::LoadLibraryA("QXDSCVLG.dll");
+  if (LanguageLibrary == nullptr)
+    LanguageLibrary = platform::LoadLibraryA(ps::LanguageLibrary::kFileName);
   const std::filesystem::path page = HelpPageFor(kDiscoveryHelpContext);
   if (page.empty()) return;
   CloseHelpWindow();

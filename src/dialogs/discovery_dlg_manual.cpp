@@ -28,7 +28,6 @@ using platform::MB_OK;
 
 namespace {
 
-constexpr const char* kNoLanguageLibrary = "Could not load language library";
 constexpr std::size_t kMaxDeviceRows = 64;
 constexpr int kV3CheckTimeout = 3;
 
@@ -77,7 +76,7 @@ std::string ShownAddressOf(const std::string& strAddress) {
 void CDseDiscoveryDlg::OnManualSelection() {
   const ps::LanguageLibrary language;
   if (!language.IsLoaded()) {
-    MessageBox(kNoLanguageLibrary, "", MB_OK);
+    MessageBox(ps::LanguageLibrary::kMissingMessage, "", MB_OK);
     return;
   }
   if (DeviceRows.size() >= kMaxDeviceRows) {

@@ -11,6 +11,7 @@
 
 #include "dialogs/discovery_dlg.h"
 #include "discovery/discovery_run.h"
+#include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "ui/dialog_host.h"
 #include "ui/dialog_ids/dlg15010.h"
@@ -22,7 +23,6 @@ using namespace ps::ids::dlg15010;
 
 namespace {
 
-constexpr const char* kNoLanguageLibrary = "Could not load language library";
 constexpr UINT kAnimationPeriodMs = 250;
 constexpr UINT kStartDelayMs = 3000;
 constexpr UINT kSettlePeriodMs = 101;
@@ -71,7 +71,7 @@ void CDseDiscoveryDlg::OnStartDiscovery() {
 
 void CDseDiscoveryDlg::BeginSearchScreen() {
   if (LanguageLibrary == nullptr) {
-    MessageBox(kNoLanguageLibrary, "", platform::MB_OK);
+    MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
     return;
   }
   EnableCloseCommand(FALSE);

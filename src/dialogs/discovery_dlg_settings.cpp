@@ -14,6 +14,7 @@
 #include "core/module_state.h"
 #include "dialogs/discovery_dlg.h"
 #include "dialogs/discovery_settings_dlg.h"
+#include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "platform/module_loader.h"
 #include "snmpsettings/id_file_sync.h"
@@ -24,7 +25,6 @@
 namespace ps {
 namespace {
 
-constexpr const char* kNoLanguageLibrary = "Could not load language library";
 constexpr int kTextBufferSize = 256;
 
 // The language text used as a format of decimal integers: each "%d", "%i" or "%u" takes the
@@ -54,7 +54,7 @@ std::string FormatIntegers(std::string_view format, std::initializer_list<int> v
 
 void CDseDiscoveryDlg::OpenSettingsDialog() {
   if (!LoadLanguageLibraryAgain()) {
-    MessageBox(kNoLanguageLibrary, "", platform::MB_OK);
+    MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
     return;
   }
   if (NetwareCallFailed == 1) {

@@ -11,6 +11,7 @@
 #include "address/ipv6_check.h"
 #include "address/ipv6_text.h"
 #include "dialogs/discovery_settings_dlg.h"
+#include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "ui/data_exchange.h"
 #include "ui/dialog_ids/dlg15011.h"
@@ -22,8 +23,6 @@ namespace {
 
 using namespace ps::ui;
 using namespace ps::ids::dlg15011;
-
-constexpr const char* kNoLanguageLibrary = "Could not load language library";
 
 // The range messages: text, caption and icon.
 struct RangeMessage {
@@ -84,7 +83,7 @@ void CDiscoverySettingsDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_IPV6_TO, IPv6ToEditText);
   DDV_MaxChars(pDX, IPv6ToEditText, kIPv6TextLimit);
   if (!LanguageLibrary) {
-    MessageBox(kNoLanguageLibrary, "", platform::MB_OK);
+    MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
     return;
   }
   if (pDX->m_bSaveAndValidate) {

@@ -10,6 +10,7 @@
 #include "address/subnet_range.h"
 #include "core/module_state.h"
 #include "dialogs/help_pages.h"
+#include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "platform/os_version.h"
 #include "snmpsettings/id_file_sync.h"
@@ -28,8 +29,6 @@ namespace {
 using namespace ps::ui;
 using namespace ps::ids::dlg15011;
 
-constexpr const char* kNoLanguageLibrary = "Could not load language library";
-constexpr const char* kLanguageLibraryFile = "QXDSCVLG.dll";
 constexpr int kTextBufferSize = 256;
 constexpr int kClosedBitmap = 205;
 constexpr int kOpenBitmap = 206;
@@ -125,7 +124,7 @@ CDiscoverySettingsDlg::CDiscoverySettingsDlg(const SearchSettings& settings,
       SubnetMask(available.SubnetMask),
       LocalAddress(available.LocalAddress) {
   RangeRadio = UseSubnet == 0 ? 1 : 0;
-  LanguageLibrary.reset(platform::LoadLibraryA(kLanguageLibraryFile));
+  LanguageLibrary.reset(platform::LoadLibraryA(ps::LanguageLibrary::kFileName));
   OsSupportsIPv6 = OsVersionSupportsIPv6() ? 1 : 0;
   if (IPv4Available == 0) {
     IPv4Search = 0;
@@ -164,9 +163,9 @@ std::string CDiscoverySettingsDlg::Text(UINT id) const {
 }
 
 bool CDiscoverySettingsDlg::ReloadLanguageLibrary() {
-  LanguageLibrary.reset(platform::LoadLibraryA(kLanguageLibraryFile));
+  LanguageLibrary.reset(platform::LoadLibraryA(ps::LanguageLibrary::kFileName));
   if (LanguageLibrary) return true;
-  MessageBox(kNoLanguageLibrary, "", platform::MB_OK);
+  MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
   return false;
 }
 
@@ -202,7 +201,7 @@ void CDiscoverySettingsDlg::SetControlTexts() {
 
 BOOL CDiscoverySettingsDlg::OnInitDialog() {
   if (!LanguageLibrary) {
-    MessageBox(kNoLanguageLibrary, "", platform::MB_OK);
+    MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
     return FALSE;
   }
   Dialog::OnInitDialog();

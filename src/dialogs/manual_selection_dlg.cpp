@@ -17,6 +17,7 @@
 #include "address/ipv6_text.h"
 #include "core/module_state.h"
 #include "discovery/search_plan.h"
+#include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "snmpsettings/id_file_sync.h"
 #include "snmpsettings/snmp_settings_dlg.h"
@@ -32,8 +33,6 @@ using platform::MB_ICONSTOP;
 using platform::MB_OK;
 
 namespace {
-
-constexpr const char* kNoLanguageLibrary = "Could not load language library";
 
 constexpr int kMaxNameChars = 32;
 constexpr int kMaxLocationChars = 64;
@@ -122,7 +121,7 @@ void CManualSelectionDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CManualSelectionDlg::OnInitDialog() {
   if (!LanguageLib.IsLoaded()) {
-    MessageBox(kNoLanguageLibrary, "", MB_OK);
+    MessageBox(ps::LanguageLibrary::kMissingMessage, "", MB_OK);
     return FALSE;
   }
   Dialog::OnInitDialog();
@@ -217,7 +216,7 @@ void CManualSelectionDlg::ClearEdit(int nEditId) {
 void CManualSelectionDlg::OnOK() {
   UpdateData(TRUE);  // a value over its limit has had its message; the checks below decide
   if (!LanguageLib.IsLoaded()) {
-    MessageBox(kNoLanguageLibrary, "", MB_OK);
+    MessageBox(ps::LanguageLibrary::kMissingMessage, "", MB_OK);
     return;
   }
   if (IsBlank(NameText)) {

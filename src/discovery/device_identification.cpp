@@ -7,6 +7,7 @@
 #include "discovery/discovery_state.h"
 #include "identify/device_identification.h"
 #include "identify/identify_timeout.h"
+#include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "platform/message_box.h"
 
@@ -18,7 +19,7 @@ constexpr std::size_t kHistoryAddressChars = 259;
 
 bool HasLanguageLibrary(platform::HMODULE languageLibrary) {
   if (languageLibrary != nullptr) return true;
-  platform::MessageBoxA(nullptr, "Could not load language library", "", platform::MB_OK);
+  platform::MessageBoxA(nullptr, ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
   return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/caller_codes.h"
 #include "identify/installer_report.h"
+#include "outside/language_library.h"
 #include "platform/os_version.h"
 #include "snmpsettings/setting_functions.h"
 #include "snmpsettings/settings_table.h"
@@ -12,7 +13,7 @@
 namespace ps {
 
 DiscoveryState::DiscoveryState(int callerCode) : CallerCode(callerCode) {
-  LanguageLibrary = platform::LoadLibraryA("QXDSCVLG.dll");
+  LanguageLibrary = platform::LoadLibraryA(ps::LanguageLibrary::kFileName);
 
   platform::OSVERSIONINFOA version{};
   version.dwOSVersionInfoSize = sizeof version;
@@ -35,7 +36,7 @@ DiscoveryState::~DiscoveryState() {
 }
 
 bool DiscoveryState::LoadLanguageLibraryAgain() {
-  platform::HMODULE loaded = platform::LoadLibraryA("QXDSCVLG.dll");
+  platform::HMODULE loaded = platform::LoadLibraryA(ps::LanguageLibrary::kFileName);
   if (LanguageLibrary != nullptr) platform::FreeLibrary(LanguageLibrary);
   LanguageLibrary = loaded;
   return LanguageLibrary != nullptr;

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "discovery/discovery_state.h"
+#include "outside/language_library.h"
 #include "outside/prn_snmp.h"
 #include "outside/string_ids.h"
 #include "platform/message_box.h"
@@ -14,8 +15,6 @@ namespace ps {
 namespace {
 
 namespace pf = ps::platform;
-
-constexpr const char* kNoLanguageLibrary = "Could not load language library";
 
 // A column text as a 260-byte buffer holds it.
 constexpr std::size_t kColumnTextLimit = 259;
@@ -114,7 +113,7 @@ bool DiscoveryState::BeginHandOverSelection(const DeviceRow* pSelectedRow,
   pPortRead->reset();
   ps::LanguageLibrary language;
   if (!language.IsLoaded()) {
-    pf::MessageBoxA(nullptr, kNoLanguageLibrary, "", pf::MB_OK);
+    pf::MessageBoxA(nullptr, ps::LanguageLibrary::kMissingMessage, "", pf::MB_OK);
     return false;
   }
   auto snmp = std::make_unique<CPrnSnmp>();
@@ -148,7 +147,7 @@ void DiscoveryState::WithdrawSelection() {
   RestoreWorkingIdFile();
   const ps::LanguageLibrary language;
   if (!language.IsLoaded()) {
-    pf::MessageBoxA(nullptr, kNoLanguageLibrary, "", pf::MB_OK);
+    pf::MessageBoxA(nullptr, ps::LanguageLibrary::kMissingMessage, "", pf::MB_OK);
     return;
   }
   const std::string strKeyPath = HandOverKeyPath(language);

@@ -9,6 +9,7 @@
 #include "address/ipv6_text.h"
 #include "identify/installer_device_reads.h"
 #include "identify/installer_families.h"
+#include "outside/language_library.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 
@@ -58,10 +59,10 @@ platform::LONG WriteInstallerDeviceValues(const std::string& keyPath, int n,
 }
 
 int ApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
-                         const char* szAddress, int nCallerCode,
-                         const InstallerDeviceReads& reads, InstallerWrite* write) {
+                         const char* szAddress, int nCallerCode, const InstallerDeviceReads& reads,
+                         InstallerWrite* write) {
   if (languageLibrary == nullptr) {
-    platform::MessageBoxA(nullptr, "Could not load language library", "", platform::MB_OK);
+    platform::MessageBoxA(nullptr, ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
     return 0;
   }
   if (!reads.sysObjectId || reads.sysObjectId->empty()) return 0;
@@ -89,7 +90,7 @@ int ApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
 void ReadAndApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
                                  const char* szAddress, int nCallerCode) {
   if (languageLibrary == nullptr) {
-    platform::MessageBoxA(nullptr, "Could not load language library", "", platform::MB_OK);
+    platform::MessageBoxA(nullptr, ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
     return;
   }
   std::unique_ptr<InstallerRequests> requests = MakeInstallerRequests();

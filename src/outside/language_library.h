@@ -14,6 +14,8 @@ class LanguageLibrary {
  public:
   // The name the library is loaded by (the file QXDSCVLG.so beside libprintscout).
   static constexpr const char* kFileName = "QXDSCVLG.dll";
+  // What the dialogs and the discovery show (empty caption, OK) when it cannot be loaded.
+  static constexpr const char* kMissingMessage = "Could not load language library";
   // Buffer sizes the system loads texts into: 256 bytes for texts, 260 for key paths and
   // folder names (terminating NUL included).
   static constexpr int kTextBufferSize = 256;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/module_state.h"
+#include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "snmpsettings/id_file_sync.h"
 #include "snmpsettings/id_file_texts.h"
@@ -114,7 +115,7 @@ BOOL CSNMPSettingsDlg::OnInitDialog() {
   LanguageLib = std::make_unique<LanguageLibrary>();
   IdFileLibrary = std::make_unique<CipherLibrary>(*LanguageLib);
   if (!LanguageLib->IsLoaded()) {
-    MessageBox("Could not load language library", "", MB_OK);
+    MessageBox(ps::LanguageLibrary::kMissingMessage, "", MB_OK);
     return FALSE;
   }
 
