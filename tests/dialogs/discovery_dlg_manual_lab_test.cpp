@@ -38,9 +38,7 @@ class DiscoveryDialogManualLab : public ::testing::Test {
     ASSERT_EQ(printers.size(), 1u);
     printer_ = printers[0].ipv4;
     CurrentCallerCode = kCaller;
-    network_.hostAddresses = {{198, 51, 100, 2}};
-    network_.interfaces =
-        std::vector<pf::InterfaceRecord>{test::Interface({198, 51, 100, 2}, {255, 255, 255, 0})};
+    network_.UseOneInterface({198, 51, 100, 2}, {255, 255, 255, 0});
   }
 
   void WriteIdFile(const std::string& path, const test::IdFileUser& user) {

@@ -37,9 +37,7 @@ class DiscoveryDialogManual : public ::testing::Test {
  protected:
   DiscoveryDialogManual() {
     CurrentCallerCode = kCaller;
-    network_.hostAddresses = {{198, 51, 100, 2}};
-    network_.interfaces =
-        std::vector<pf::InterfaceRecord>{test::Interface({198, 51, 100, 2}, {255, 255, 255, 0})};
+    network_.UseOneInterface({198, 51, 100, 2}, {255, 255, 255, 0});
   }
 
   int Run(std::function<void()> script) {

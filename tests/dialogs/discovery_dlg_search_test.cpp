@@ -24,11 +24,7 @@ std::string LanguageText(pf::UINT id) { return LanguageLibrary().Load(id); }
 
 class DiscoverySearch : public ::testing::Test {
  protected:
-  DiscoverySearch() {
-    network_.hostAddresses = {{198, 51, 100, 2}};
-    network_.interfaces =
-        std::vector<pf::InterfaceRecord>{test::Interface({198, 51, 100, 2}, {255, 255, 255, 0})};
-  }
+  DiscoverySearch() { network_.UseOneInterface({198, 51, 100, 2}, {255, 255, 255, 0}); }
 
   // Runs the dialog with a search that sends nothing; the script acts once it has started.
   void Run(std::function<void()> script) {

@@ -42,11 +42,7 @@ using Values = std::map<std::string, std::string>;
 
 class DiscoveryDialogSelection : public ::testing::Test {
  protected:
-  DiscoveryDialogSelection() {
-    network_.hostAddresses = {{198, 51, 100, 2}};
-    network_.interfaces =
-        std::vector<pf::InterfaceRecord>{test::Interface({198, 51, 100, 2}, {255, 255, 255, 0})};
-  }
+  DiscoveryDialogSelection() { network_.UseOneInterface({198, 51, 100, 2}, {255, 255, 255, 0}); }
 
   int Run(std::function<void()> script) {
     dlg_.SetNetworkInfo(&network_);

@@ -24,11 +24,7 @@ namespace pf = ps::platform;
 
 class SettingsHandOff : public ::testing::Test {
  protected:
-  SettingsHandOff() {
-    network_.hostAddresses = {{198, 51, 100, 2}};
-    network_.interfaces =
-        std::vector<pf::InterfaceRecord>{test::Interface({198, 51, 100, 2}, {255, 255, 255, 0})};
-  }
+  SettingsHandOff() { network_.UseOneInterface({198, 51, 100, 2}, {255, 255, 255, 0}); }
 
   // Runs the discovery dialog of the caller code; the script acts once it is initialised.
   int Run(CDseDiscoveryDlg& dlg, std::function<void()> script) {

@@ -26,11 +26,7 @@ std::string LanguageText(pf::UINT id) { return LanguageLibrary().Load(id); }
 
 class DiscoveryDialog : public ::testing::Test {
  protected:
-  DiscoveryDialog() {
-    network_.hostAddresses = {{198, 51, 100, 2}};
-    network_.interfaces =
-        std::vector<pf::InterfaceRecord>{test::Interface({198, 51, 100, 2}, {255, 255, 255, 0})};
-  }
+  DiscoveryDialog() { network_.UseOneInterface({198, 51, 100, 2}, {255, 255, 255, 0}); }
 
   // Runs the dialog modally; the script acts once it is initialised.
   int Run(CDseDiscoveryDlg& dlg, std::function<void()> script) {

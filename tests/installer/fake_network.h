@@ -39,6 +39,9 @@ class FakeNetwork : public platform::NetworkInfo {
     return interfaces;
   }
 
+  // The host has this one address, on one broadcast interface with this mask.
+  void UseOneInterface(platform::IPv4Bytes address, platform::IPv4Bytes mask);
+
   void AddIPv6(const char* text, unsigned scope = 0) {
     sockaddr_in6 address{};
     address.sin6_family = AF_INET6;
@@ -55,6 +58,11 @@ inline platform::InterfaceRecord Interface(platform::IPv4Bytes address, platform
   record.address = address;
   record.netmask = mask;
   return record;
+}
+
+inline void FakeNetwork::UseOneInterface(platform::IPv4Bytes address, platform::IPv4Bytes mask) {
+  hostAddresses = {address};
+  interfaces = std::vector<platform::InterfaceRecord>{Interface(address, mask)};
 }
 
 }  // namespace ps::test
