@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "ui/dialog_ids/dlg3002.h"
 #include "outside/cipher_library.h"
 #include "outside/language_library.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "ui/dialog.h"
+#include "ui/dialog_ids/dlg3002.h"
 
 namespace ps {
 

@@ -85,11 +85,8 @@ class CSnmpSettingsStore {
   // general printer name of entry 1) came back and starts with a letter or a digit.
   // Defined in v3_device_check.cpp.
   bool CheckV3Device(std::string_view strAddress) const;
-  // The same test of several devices at once (one result per address, in order; at most one
-  // timeout of waiting in all).
-  std::vector<bool> CheckV3Devices(const std::vector<std::string>& addresses) const;
-  // Those reads for a request loop of the caller's (see PrepareV3CheckReads in
-  // v3_device_check.h); IsV3CheckResponse tells each result.
+  // The same test's reads for several devices, for a request loop of the caller's (see
+  // PrepareV3CheckReads in v3_device_check.h); IsV3CheckResponse tells each result.
   std::vector<std::optional<snmp::Request>> PrepareV3CheckReads(
       const std::vector<std::string>& addresses) const;
 

@@ -84,11 +84,6 @@ bool CSnmpSettingsStore::CheckV3Device(std::string_view strAddress) const {
   return CheckV3DeviceWithIdFile(WorkingIdFile(), strAddress);
 }
 
-std::vector<bool> CSnmpSettingsStore::CheckV3Devices(
-    const std::vector<std::string>& addresses) const {
-  return CheckV3DevicesWithIdFile(WorkingIdFile(), addresses);
-}
-
 std::vector<std::optional<snmp::Request>> CSnmpSettingsStore::PrepareV3CheckReads(
     const std::vector<std::string>& addresses) const {
   return ps::PrepareV3CheckReads(WorkingIdFile(), addresses);

@@ -1,7 +1,8 @@
 // CheckV3Device against the printers of v3check.lab over SNMPv3: the right ID file finds the
 // printer over IPv4 and IPv6 with each protocol pair; a wrong password, a wrong protocol, a
 // missing or damaged ID file, a printer name that does not start with a letter or a digit and
-// a silent printer all fail; CheckV3Devices gives several at once each its own result.
+// a silent printer all fail; CheckV3DevicesWithIdFile gives several at once each its own
+// result.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "outside/cipher_library.h"
 #include "snmp_settings_test_support.h"
 #include "snmpsettings/snmp_settings_store.h"
+#include "snmpsettings/v3_device_check.h"
 
 namespace ps {
 namespace {
@@ -109,9 +111,9 @@ TEST_F(V3DeviceCheck, SeveralDevicesAtOnceGiveEachItsOwnResultInOrder) {
       "not an address",  printers_[3].ipv4, printers_[0].linkLocal + "%eth0"};
   LabNamespaceScope scope(prefix_ + "-c");
   ASSERT_TRUE(scope.ok());
-  EXPECT_EQ(store_.CheckV3Devices(addresses),
+  EXPECT_EQ(CheckV3DevicesWithIdFile(store_.WorkingIdFile(), addresses),
             (std::vector<bool>{false, true, false, true, false, false, true}));
-  EXPECT_TRUE(store_.CheckV3Devices({}).empty());
+  EXPECT_TRUE(CheckV3DevicesWithIdFile(store_.WorkingIdFile(), {}).empty());
 }
 
 }  // namespace
