@@ -246,8 +246,9 @@ TEST_F(SearchSettingsTest, IPv4RangeAtStart) {
   }
 }
 
-// Values of the wrong kind or size: a number is the little-endian integer of at most four
-// bytes (else the default), a text is the bytes up to the first NUL, cut to 259 characters.
+// Values of the wrong kind or size: a number is a REG_DWORD of at most four bytes and a text a
+// REG_SZ up to its first NUL, cut to 259 characters; a value of another type counts as
+// missing (the default applies), it is not read as its raw bytes.
 TEST_F(SearchSettingsTest, StoredValuesOfTheWrongKind) {
   Plant(type3Key_, "DoIpDiscovery", pf::REG_SZ, TextBytes("yes please"));
   Plant(type3Key_, "DoIpDiscoveryRangeFrom", pf::REG_BINARY, std::string("10.0.0.1\0xyz", 12));
@@ -258,21 +259,24 @@ TEST_F(SearchSettingsTest, StoredValuesOfTheWrongKind) {
   DiscoveryState state(127);
   SetTransports(state, kNoTcpIp);
   state.LoadSearchSettings();
-  EXPECT_EQ(state.RangeFrom.PrintableText(), "10.0.0.1");
-  EXPECT_EQ(state.RangeTo.PrintableText(), "10.0.0.9");
+  EXPECT_EQ(state.RangeFrom.PrintableText(), "0.0.0.0");  // not a text: as when missing
+  EXPECT_EQ(state.RangeTo.PrintableText(), "0.0.0.0");
   EXPECT_EQ(state.IPv6RangeFrom, std::string(259, 'f'));
-  EXPECT_EQ(state.IPv6RangeTo, "::1");
+  EXPECT_EQ(state.IPv6RangeTo, "");
 
-  PlantDword(type3Key_, "DoIpDiscoveryRangeFrom", 0x0A000001);  // the text "\x01"
+  PlantDword(type3Key_, "DoIpDiscoveryRangeFrom", 0x0A000001);
   state.LoadSearchSettings();
   EXPECT_EQ(state.RangeFrom.PrintableText(), "0.0.0.0");
   EXPECT_EQ(state.RangeTo.PrintableText(), "0.0.0.0");
 
   SetTransports(state, kIPv4Only);
   state.LoadSearchSettings();
-  EXPECT_EQ(state.TcpIpSearch, 1);  // eleven bytes: the default
+  EXPECT_EQ(state.TcpIpSearch, 1);  // a text: the default
 
   Plant(type3Key_, "DoIpDiscovery", pf::REG_BINARY, std::string("\0\0", 2));
+  state.LoadSearchSettings();
+  EXPECT_EQ(state.TcpIpSearch, 1);  // not a REG_DWORD: the default
+  Plant(type3Key_, "DoIpDiscovery", pf::REG_DWORD, std::string("\0\0", 2));
   state.LoadSearchSettings();
   EXPECT_EQ(state.TcpIpSearch, 0);
 }
