@@ -108,8 +108,7 @@ void CDseDiscoveryDlg::OnOK() {
   }
   std::optional<snmp::Request> request = portRead->Snmp().PrepareRequest();
   if (!request) {  // a read that cannot be sent gives no answer
-    portRead->Finish("");
-    EndWithOk();
+    if (portRead->Finish("")) EndWithOk();  // else the store refused: the dialog stays open
     return;
   }
   HoldDialogForRead();
@@ -117,8 +116,11 @@ void CDseDiscoveryDlg::OnOK() {
   SelectionLoop.Submit(std::move(*request), [this, pending](const snmp::Response& response) {
     char szPort[CPrnSnmp::kValueBufferSize] = {};
     CPrnSnmp::CopyResponseValue(response, szPort);  // no answer leaves the text empty
-    pending->Finish(szPort);
-    EndWithOk();
+    if (pending->Finish(szPort)) {
+      EndWithOk();
+    } else {
+      ReleaseDialogAfterRead();  // nothing was handed over: the user may try again or cancel
+    }
   });
   WatchPollSource(SelectionLoopSource);
 }

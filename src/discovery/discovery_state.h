@@ -190,14 +190,15 @@ class DiscoveryState : public SearchSettings {
 
   // The engine's part of the dialog's OK, called by OnOK after its own checks: writes the six
   // "Last Selected" values of the selected row under the caller's "...\Installer" key (the
-  // port read from the device, with the configured SNMPv3 credentials for a "V3" row). A
-  // value that cannot be written shows language string 49 and the others are still written.
-  // pSelectedRow null (not exactly one row selected): nothing is written. False, after the
-  // message "Could not load language library", when the language library cannot be loaded:
-  // OnOK then stops there and the dialog stays open. Blocks for the port read (3 s timeout).
+  // port read from the device, with the configured SNMPv3 credentials for a "V3" row), all
+  // six in one transaction after the read. pSelectedRow null (not exactly one row selected):
+  // nothing is written. False when nothing could be handed over: after the message "Could not
+  // load language library" without the language library, or after language string 49 when
+  // the store refuses the key or the values. OnOK then stops there and the dialog stays open.
+  // Blocks for the port read (3 s timeout).
   bool HandOverSelection(const DeviceRow* pSelectedRow);
   // The same up to the port read, which it leaves in *pPortRead for the caller to run and
-  // finish (null when there is nothing more to write: no row, or no key). Does not block.
+  // finish (null when there is nothing more to write: no row, or no key path). Does not block.
   bool BeginHandOverSelection(const DeviceRow* pSelectedRow,
                               std::unique_ptr<PendingPortRead>* pPortRead);
   // The engine's part of the dialog's Cancel, called by OnCancel: RestoreWorkingIdFile, then

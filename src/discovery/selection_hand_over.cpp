@@ -1,9 +1,12 @@
-// The selection hand-over: writing the six "Last Selected" values at OK, with the port read
-// from the device (with the configured SNMPv3 credentials), and removing them at Cancel.
+// The selection hand-over: writing the six "Last Selected" values at OK, in one transaction
+// after the port read from the device (with the configured SNMPv3 credentials), and removing
+// them at Cancel.
 #include "discovery/selection_hand_over.h"
 
 #include <array>
+#include <vector>
 
+#include "address/port_number.h"
 #include "discovery/discovery_state.h"
 #include "outside/language_library.h"
 #include "outside/prn_snmp.h"
@@ -37,19 +40,16 @@ constexpr std::array kAllHandOverValues = {kLastSelectedIp,       kLastSelectedN
                                            kLastSelectedLocation, kLastSelectedModel,
                                            kLastSelectedPort,     kLastSelectedSnmpVersion};
 
-// Writes one text value (with its NUL); a failure shows string 49.
-bool WriteHandOverValue(pf::HKEY hKey, const char* szName, std::string_view text,
-                        const LanguageLibrary& language) {
-  const std::string strText(text.substr(0, kColumnTextLimit));
-  const bool bWritten =
-      pf::RegSetValueExA(hKey, szName, pf::REG_SZ,
-                         reinterpret_cast<const pf::BYTE*>(strText.c_str()),
-                         static_cast<pf::DWORD>(strText.size() + 1)) == pf::ERROR_SUCCESS;
-  if (!bWritten) {
-    const std::string strMessage = language.Load(ids::kHandOverWriteFailed);
-    pf::MessageBoxA(nullptr, strMessage.c_str(), "", pf::MB_OK);
-  }
-  return bWritten;
+// A value as the hand-over stores it: the text cut to 259 bytes, with its NUL.
+pf::RegValueEntry HandOverValue(const char* szName, std::string_view text) {
+  std::string stored(text.substr(0, kColumnTextLimit));
+  stored.push_back('\0');
+  return {szName, pf::REG_SZ, std::move(stored)};
+}
+
+void ShowHandOverWriteFailed(const LanguageLibrary& language) {
+  const std::string strMessage = language.Load(ids::kHandOverWriteFailed);
+  pf::MessageBoxA(nullptr, strMessage.c_str(), "", pf::MB_OK);
 }
 
 // The port read's credentials: the configured ID file's, when the version mode uses SNMPv3
@@ -71,17 +71,19 @@ std::string HandOverKeyPath(const LanguageLibrary& language) {
   return strBase.empty() ? std::string() : strBase + "\\Installer";
 }
 
-bool WriteSelectionValues(pf::HKEY hKey, const DeviceRow& row, const LanguageLibrary& language) {
-  bool bVersionWritten = false;
+bool WriteHandOverValues(pf::HKEY hKey, const DeviceRow& row, const char* szPort,
+                         const LanguageLibrary& language) {
+  std::vector<pf::RegValueEntry> values;
   for (const ColumnValue& value : kColumnValues) {
-    const bool bWritten = WriteHandOverValue(hKey, value.szName, row.*value.column, language);
-    if (value.column == &DeviceRow::versionText) bVersionWritten = bWritten;
+    values.push_back(HandOverValue(value.szName, row.*value.column));
   }
-  return bVersionWritten;
-}
-
-void WriteSelectedPort(pf::HKEY hKey, const char* szPort, const LanguageLibrary& language) {
-  WriteHandOverValue(hKey, kLastSelectedPort, szPort ? szPort : "", language);
+  // The device's answer is outside input: only a port number is handed on.
+  values.push_back(HandOverValue(kLastSelectedPort, PortNumberText(szPort ? szPort : "")));
+  if (pf::RegSetKeyValuesA(hKey, nullptr, values) != pf::ERROR_SUCCESS) {
+    ShowHandOverWriteFailed(language);
+    return false;
+  }
+  return true;
 }
 
 int HandOverSnmpVersion(std::string_view versionText) {
@@ -98,14 +100,17 @@ void AimPortQuery(CPrnSnmp& snmp, const DeviceRow& row, bool bVersionWritten) {
   snmp.SetPduAndTimeoutAndAddress(kSelectedPortOid, 3, strAddress.c_str());
 }
 
-PendingPortRead::PendingPortRead(ps::LanguageLibrary language, pf::UniqueHKEY key,
+PendingPortRead::PendingPortRead(ps::LanguageLibrary language, pf::UniqueHKEY key, DeviceRow row,
                                  std::unique_ptr<CPrnSnmp> snmp)
-    : language_(std::move(language)), key_(std::move(key)), snmp_(std::move(snmp)) {}
+    : language_(std::move(language)),
+      key_(std::move(key)),
+      row_(std::move(row)),
+      snmp_(std::move(snmp)) {}
 
 PendingPortRead::~PendingPortRead() = default;
 
-void PendingPortRead::Finish(const char* szPort) {
-  WriteSelectedPort(key_.get(), szPort, language_);
+bool PendingPortRead::Finish(const char* szPort) {
+  return WriteHandOverValues(key_.get(), row_, szPort, language_);
 }
 
 bool DiscoveryState::BeginHandOverSelection(const DeviceRow* pSelectedRow,
@@ -123,12 +128,16 @@ bool DiscoveryState::BeginHandOverSelection(const DeviceRow* pSelectedRow,
   const std::string strKeyPath = HandOverKeyPath(language);
   if (strKeyPath.empty()) return true;
   pf::UniqueHKEY key = pf::CreateRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_ALL_ACCESS);
-  if (!key || pSelectedRow == nullptr) return true;
+  if (!key) {
+    // Nothing can be handed over: the user hears so, and the dialog stays open.
+    ShowHandOverWriteFailed(language);
+    return false;
+  }
+  if (pSelectedRow == nullptr) return true;
 
-  const bool bVersionWritten = WriteSelectionValues(key.get(), *pSelectedRow, language);
-  AimPortQuery(*snmp, *pSelectedRow, bVersionWritten);
-  *pPortRead =
-      std::make_unique<PendingPortRead>(std::move(language), std::move(key), std::move(snmp));
+  AimPortQuery(*snmp, *pSelectedRow, /*bVersionWritten=*/true);
+  *pPortRead = std::make_unique<PendingPortRead>(std::move(language), std::move(key),
+                                                 *pSelectedRow, std::move(snmp));
   return true;
 }
 
@@ -138,7 +147,7 @@ bool DiscoveryState::HandOverSelection(const DeviceRow* pSelectedRow) {
   if (portRead) {
     char szPort[CPrnSnmp::kValueBufferSize] = {};
     portRead->Snmp().SnmpGetStringValue(szPort);  // no answer leaves the text empty
-    portRead->Finish(szPort);
+    return portRead->Finish(szPort);
   }
   return true;
 }

@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "discovery/discovery_state.h"
 #include "handover_test_support.h"
@@ -115,23 +120,21 @@ TEST_F(SelectionHandOver, WithoutASelectedRowEarlierValuesStay) {
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
-TEST_F(SelectionHandOver, EachValueThatCannotBeWrittenShowsString49) {
+TEST_F(SelectionHandOver, ValuesThatCannotBeWrittenShowString49OnceAndChangeNothing) {
   test::CreateKey(HandOverKey());
+  test::SetValue(HandOverKey(), kLastSelectedIp, pf::REG_SZ, std::string("10.0.0.9\0", 9));
   // A key opened for reading only refuses every write.
   const pf::UniqueHKEY key =
       pf::OpenRegistryKey(HKEY_CURRENT_USER, HandOverKey(), pf::KEY_QUERY_VALUE);
   ASSERT_TRUE(key);
   const LanguageLibrary language;
 
-  EXPECT_FALSE(WriteSelectionValues(key.get(), test::Row("10.0.0.5", "V3"), language));
-  WriteSelectedPort(key.get(), "9100", language);
+  EXPECT_FALSE(WriteHandOverValues(key.get(), test::Row("10.0.0.5", "V3"), "9100", language));
 
-  ASSERT_EQ(boxes_.shown.size(), 6u);
-  for (const pf::MessageBoxRequest& box : boxes_.shown) {
-    EXPECT_EQ(box.text, test::Text(ids::kHandOverWriteFailed));
-    EXPECT_EQ(box.caption, "");
-  }
-  EXPECT_TRUE(TextsOf(HandOverKey()).empty());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, test::Text(ids::kHandOverWriteFailed));
+  EXPECT_EQ(boxes_.shown[0].caption, "");
+  EXPECT_EQ(TextsOf(HandOverKey()), (Values{{kLastSelectedIp, "10.0.0.9"}}));
 }
 
 TEST_F(SelectionHandOver, ColumnTextsAreCutAt259Bytes) {
@@ -141,9 +144,92 @@ TEST_F(SelectionHandOver, ColumnTextsAreCutAt259Bytes) {
   DeviceRow row = test::Row("10.0.0.5", "V1/V2");
   row.location = std::string(300, 'L');
 
-  EXPECT_TRUE(WriteSelectionValues(key.get(), row, LanguageLibrary()));
+  EXPECT_TRUE(WriteHandOverValues(key.get(), row, "", LanguageLibrary()));
 
   EXPECT_EQ(TextsOf(HandOverKey())[kLastSelectedLocation], std::string(259, 'L'));
+}
+
+// The port is the device's answer: only a decimal port 1-65535 is handed on, else nothing.
+TEST_F(SelectionHandOver, ThePortValueIsAPortNumberOrEmpty) {
+  test::CreateKey(HandOverKey());
+  const pf::UniqueHKEY key =
+      pf::OpenRegistryKey(HKEY_CURRENT_USER, HandOverKey(), pf::KEY_ALL_ACCESS);
+  const DeviceRow row = test::Row("10.0.0.5", "V1/V2");
+  const std::pair<std::string, std::string> cases[] = {
+      {"9100", "9100"},
+      {"  515\r\n", "515"},
+      {"$(id>x);9100" + std::string(300, '9'), ""},
+      {"9100" + std::string(300, '1'), ""},
+      {"70000", ""},
+      {"", ""}};
+  for (const auto& [answer, stored] : cases) {
+    ASSERT_TRUE(WriteHandOverValues(key.get(), row, answer.c_str(), LanguageLibrary()));
+    EXPECT_EQ(TextsOf(HandOverKey())[kLastSelectedPort], stored) << answer;
+  }
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// Until the port read has ended nothing is written: a process killed while it waits leaves
+// the earlier printer's six values, not the new printer's five with the old port.
+TEST_F(SelectionHandOver, NothingIsWrittenBeforeThePortReadEnds) {
+  test::CreateKey(HandOverKey());
+  const Values earlier = {{kLastSelectedIp, "10.0.0.9"},   {kLastSelectedName, "old"},
+                          {kLastSelectedLocation, "here"}, {kLastSelectedModel, "Elm"},
+                          {kLastSelectedSnmpVersion, "V3"}, {kLastSelectedPort, "515"}};
+  for (const auto& [name, text] : earlier) {
+    test::SetValue(HandOverKey(), name.c_str(), pf::REG_SZ, text + std::string(1, '\0'));
+  }
+  const DeviceRow row = test::Row("10.0.0.5", "V1/V2");
+
+  {
+    std::unique_ptr<PendingPortRead> portRead;
+    ASSERT_TRUE(state_.BeginHandOverSelection(&row, &portRead));
+    ASSERT_TRUE(portRead);
+    EXPECT_EQ(TextsOf(HandOverKey()), earlier);
+  }  // the read never finishes
+  EXPECT_EQ(TextsOf(HandOverKey()), earlier);
+
+  std::unique_ptr<PendingPortRead> portRead;
+  ASSERT_TRUE(state_.BeginHandOverSelection(&row, &portRead));
+  ASSERT_TRUE(portRead->Finish("9100"));
+  EXPECT_EQ(TextsOf(HandOverKey()), (Values{{kLastSelectedIp, "10.0.0.5"},
+                                            {kLastSelectedName, row.name},
+                                            {kLastSelectedLocation, row.location},
+                                            {kLastSelectedModel, row.model},
+                                            {kLastSelectedSnmpVersion, "V1/V2"},
+                                            {kLastSelectedPort, "9100"}}));
+}
+
+// A store that is no store (random bytes, a FIFO) saves nothing: OK says so with string 49
+// and fails, so the dialog stays open, and the file is left as it was.
+TEST_F(SelectionHandOver, AnUnusableStoreFailsTheHandOverWithString49) {
+  const DeviceRow row = test::Row("10.0.0.5", "V1/V2");
+  const std::filesystem::path file = pf::RegistryStoreFile();
+  for (const bool fifo : {false, true}) {
+    // The file is replaced whole, with the journal of the store the fixture opened.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      std::filesystem::remove(file.string() + suffix);
+    }
+    std::filesystem::create_directories(file.parent_path());
+    if (fifo) {
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    } else {
+      test::WriteFile(file.string(), "random bytes \x01\x02\xff");
+    }
+    boxes_.shown.clear();
+
+    std::unique_ptr<PendingPortRead> portRead;
+    EXPECT_FALSE(state_.BeginHandOverSelection(&row, &portRead)) << fifo;
+    EXPECT_FALSE(portRead);
+    EXPECT_FALSE(state_.HandOverSelection(nullptr)) << fifo;
+
+    ASSERT_EQ(boxes_.shown.size(), 2u) << fifo;
+    EXPECT_EQ(boxes_.shown[0].text, test::Text(ids::kHandOverWriteFailed));
+    if (!fifo) {
+      EXPECT_EQ(test::ReadFile(file.string()), "random bytes \x01\x02\xff");
+    }
+  }
+  std::filesystem::remove(file);
 }
 
 TEST_F(SelectionHandOver, OnlyTheExactVersionTextsChooseTheReadsVersion) {
