@@ -3,9 +3,15 @@
 // case.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/platform_test_support.h"
 
 #include "discovery/discovery_state.h"
 #include "handover_test_support.h"
@@ -163,6 +169,98 @@ TEST_F(DiscoveryHistory, TheFirstFreeNameIsTaken) {
 
   EXPECT_EQ(TextsOf(keyPath), (std::map<std::string, std::string>{
                                   {"0", "10.0.0.1"}, {"1", "10.0.0.9"}, {"2", "10.0.0.3"}}));
+}
+
+// --- The history worked out in memory gives the values of one store read per name ----------
+
+// The history as the stored-value scan writes it: the key emptied, then StoreHistoryAddress for
+// each address in turn.
+std::map<std::string, std::string> ScannedHistory(const std::vector<std::string>& addresses) {
+  const std::string keyPath = "Software\\printscout-test\\ScannedHistory";
+  pf::RegDeleteTreeA(HKEY_CURRENT_USER, keyPath.c_str());
+  CreateKey(keyPath);
+  const pf::UniqueHKEY key = pf::OpenRegistryKey(HKEY_CURRENT_USER, keyPath, pf::KEY_ALL_ACCESS);
+  for (const std::string& address : addresses) DiscoveryState::StoreHistoryAddress(key.get(), address);
+  return TextsOf(keyPath);
+}
+
+// n distinct addresses 10.x.y.1, from the first one given.
+std::vector<std::string> Distinct(int from, int count) {
+  std::vector<std::string> addresses;
+  for (int i = from; i < from + count; ++i) {
+    addresses.push_back("10." + std::to_string(i / 256) + "." + std::to_string(i % 256) + ".1");
+  }
+  return addresses;
+}
+
+std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST_F(DiscoveryHistory, TheHistoryHasTheValuesOfTheStoredValueScan) {
+  const std::string aLong(259, 'a');
+  struct Case {
+    const char* what;
+    std::vector<std::string> addresses;
+  };
+  const std::vector<Case> cases = {
+      {"nothing found", {}},
+      {"duplicates in another case",
+       {"fe80::a%eth0", "FE80::A%ETH0", "10.0.0.5", "Fe80::a%Eth0", "10.0.0.5"}},
+      {"the 259-byte cut", {aLong + "x", aLong + "y", std::string(259, 'A'), aLong.substr(1)}},
+      {"a NUL inside", {std::string("10.0.0.1\0x", 10), "10.0.0.1", std::string("10.0.0.1\0x", 10)}},
+      {"1029: the last name is replaced", Distinct(0, 1029)},
+      {"well over 1028, then earlier ones and the replaced one again",
+       Joined({Distinct(0, 1100), Distinct(5, 3), Distinct(1098, 2), {"10.4.74.1", "10.4.75.1"}})},
+      {"over 1028 with case duplicates of the last",
+       Joined({Distinct(0, 1027), {"fe80::b", "FE80::B", "fe80::c", "FE80::C", "fe80::b"}})},
+  };
+  for (const Case& c : cases) {
+    const std::string keyPath = HistoryKey(ids::kHistoryBaseKey);
+    pf::RegDeleteTreeA(HKEY_CURRENT_USER, keyPath.c_str());
+    CreateKey(keyPath);
+    test::SetValue(keyPath, "Earlier", pf::REG_SZ, std::string("x\0", 2));
+    DiscoveryState state(19);
+    state.DiscoveredAddresses = Records(c.addresses);
+
+    state.WriteDiscoveryHistory();
+
+    const std::map<std::string, std::string> expected = ScannedHistory(c.addresses);
+    EXPECT_EQ(TextsOf(keyPath), expected) << c.what;
+    EXPECT_LE(expected.size(), 1028u) << c.what;
+  }
+}
+
+// A process killed while it rewrites the history leaves one whole history, never a part.
+TEST_F(DiscoveryHistory, AKilledWriteLeavesAWholeHistory) {
+  const std::string keyPath = HistoryKey(ids::kHistoryBaseKey);
+  FillHistory(keyPath);
+  const std::map<std::string, std::string> original = TextsOf(keyPath);
+  const std::vector<std::string> first = Distinct(0, 1028);
+  const std::vector<std::string> second = Distinct(2000, 1028);
+  auto expected = [](const std::vector<std::string>& addresses) {
+    std::map<std::string, std::string> texts;
+    for (std::size_t i = 0; i < addresses.size(); ++i) texts[std::to_string(i)] = addresses[i];
+    return texts;
+  };
+  const pid_t child = pf::testing::StartChild([&] {
+    for (int round = 0;; ++round) {
+      DiscoveryState state(19);
+      state.DiscoveredAddresses = Records(round % 2 == 0 ? second : first);
+      state.WriteDiscoveryHistory();
+    }
+    return 0;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  kill(child, SIGKILL);
+  pf::testing::WaitChild(child);
+
+  const std::map<std::string, std::string> texts = TextsOf(keyPath);
+  const bool whole =
+      texts == original || texts == expected(first) || texts == expected(second);
+  EXPECT_TRUE(whole) << texts.size() << " values";
 }
 
 }  // namespace
