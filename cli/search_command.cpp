@@ -29,6 +29,7 @@
 #include "discovery/run_inputs.h"
 #include "progress_line.h"
 #include "snmp/request_loop.h"
+#include "store_refusal.h"
 #include "terminal_text.h"
 #include "text_table.h"
 
@@ -109,6 +110,12 @@ void RunSearch(const SearchOptions& options) {
   if (state.LanguageLibrary == nullptr) {
     std::cerr << "printscout: cannot load the language library QXDSCVLG.so (set "
                  "PRINTSCOUT_MODULE_PATH to its folder)\n";
+    throw ExitStatus{1};
+  }
+  // The search settings come from the store: on a store that cannot be read it would run on
+  // defaults the user never chose.
+  if (const std::string unusable = UnusableStore(); !unusable.empty()) {
+    std::cerr << "printscout: search: " << unusable << "\n";
     throw ExitStatus{1};
   }
   PrepareState(state, options);
