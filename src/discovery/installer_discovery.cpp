@@ -3,7 +3,8 @@
 // as soon as it answers; its reports are applied in the order of the sequential run (IPX,
 // IPv4, IPv6; within a pass in the order of the result collection), each as soon as every
 // report before it is applied, so report numbers and stored values are the same as when
-// every step runs alone.
+// every step runs alone. The run's last write also removes the higher-numbered device values
+// of earlier runs.
 #include "discovery/installer_discovery.h"
 
 #include <chrono>
@@ -60,6 +61,7 @@ class InstallerSearch {
       RunConcurrent(passes);
     }
     result_.reportCount = dlg_.ReportCount;
+    EndReport();
     return std::move(result_);
   }
 
@@ -70,25 +72,68 @@ class InstallerSearch {
     if (options_.onProgress) options_.onProgress(progress_);
   }
 
-  // Applies one address's reads as the report would have, in report order. After a failed
-  // write the store is held back: a busy store costs one wait, not one per device.
+  // Applies one address's reads as the report would have, in report order. A reported
+  // device's values are written when the next one is reported, the last one's at the end of
+  // the run together with the removal of higher numbers of earlier runs (EndReport). After a
+  // failed write the store is held back: a busy store costs one wait, not one per device.
   void Apply(InstallerPass pass, const std::string& address, const InstallerDeviceReads& reads) {
     InstallerWrite write;
-    write.holdStore = result_.failure != InstallerRunFailure::kNone;
+    write.holdStore = true;  // the run writes (WritePending)
     int number = dlg_.ApplyInstallerDeviceReads(address.c_str(), callerCode_, reads, &write);
     InstallerReportEntry entry{pass, address, number};
     if (number > 0) {
       entry.name = write.values.name;
       entry.location = write.values.location;
       entry.model = write.values.model;
-      entry.stored = write.written;
-    }
-    if (write.result != platform::ERROR_SUCCESS && result_.failure == InstallerRunFailure::kNone) {
-      result_.failure = FailureOf(write.result);
-      result_.storeResult = write.result;
+      WritePending();
+      pending_ = PendingDevice{result_.entries.size(), number, std::move(write.values)};
     }
     result_.entries.push_back(std::move(entry));
   }
+
+  // The device reported last, whose values are not written yet.
+  struct PendingDevice {
+    std::size_t entry;
+    int number;
+    InstallerDeviceValues values;
+  };
+
+  bool StoreHeld() const { return result_.failure != InstallerRunFailure::kNone; }
+
+  void Record(platform::LONG result, std::optional<std::size_t> entry) {
+    if (result == platform::ERROR_SUCCESS) {
+      if (entry) result_.entries[*entry].stored = true;
+      return;
+    }
+    if (!StoreHeld()) {
+      result_.failure = FailureOf(result);
+      result_.storeResult = result;
+    }
+  }
+
+  void WritePending() {
+    if (!pending_) return;
+    if (!StoreHeld()) {
+      Record(WriteInstallerDeviceValues(KeyPath(), pending_->number, pending_->values),
+             pending_->entry);
+    }
+    pending_.reset();
+  }
+
+  // The last device's values and the removal of every device value above its number (all of
+  // them when nothing was reported) in one transaction. A run whose store failed writes no
+  // more; without the language library there is no key.
+  void EndReport() {
+    if (dlg_.LanguageLibrary == nullptr || StoreHeld()) return;
+    const std::optional<std::size_t> entry =
+        pending_ ? std::optional(pending_->entry) : std::nullopt;
+    Record(WriteInstallerReportEnd(KeyPath(), dlg_.ReportCount,
+                                   pending_ ? &pending_->values : nullptr),
+           entry);
+    pending_.reset();
+  }
+
+  std::string KeyPath() const { return InstallerKeyPath(dlg_.LanguageLibrary); }
 
   static InstallerRunFailure FailureOf(platform::LONG result) {
     switch (result) {
@@ -186,6 +231,7 @@ class InstallerSearch {
   DiscoveryState dlg_;
   InstallerProgress progress_;
   InstallerRunResult result_;
+  std::optional<PendingDevice> pending_;
 };
 
 // The turn of this run among the installer searches of one store: a named event per

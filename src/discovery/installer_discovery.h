@@ -85,7 +85,10 @@ struct InstallerRunResult {
   long storeResult = 0;  // the store's result of that write (registry error code)
 };
 
-// Runs the installer search for the caller code and returns what it reported. Blocks until
+// Runs the installer search for the caller code and returns what it reported. The last
+// reported device is written together with the removal of every numbered device value above
+// its number (all of them when nothing was reported), in one transaction at the end: the
+// installer key then holds this run's devices only, Address1 to Address<reportCount>. Blocks until
 // all passes and reports are done (about 3 seconds plus the slowest device). Runs of one
 // store (one user's configuration folder) take turns: a run first waits, at most
 // kInstallerRunLockWait, for one still going, so the store always holds one whole run's

@@ -75,13 +75,25 @@ std::string InstallerKeyPath(platform::HMODULE languageLibrary);
 platform::LONG WriteInstallerDeviceValues(const std::string& keyPath, int n,
                                           const InstallerDeviceValues& values);
 
+// Whether a value name is one of the numbered device values ("Address", "Name", "SNMP
+// Version", "Location" or "Model", in any ASCII case, then a decimal number as "%d" writes
+// it) with a number above n.
+bool IsInstallerDeviceValueAbove(std::string_view name, int n);
+
+// The last write of a run that reported n devices, in one transaction: device n's five values
+// (when `last` is given) and the removal of every numbered device value above n, so that a
+// caller reading Address1, Address2, ... until one is missing sees exactly this run. With
+// nothing to write and no installer key, nothing is created. The store's result.
+platform::LONG WriteInstallerReportEnd(const std::string& keyPath, int n,
+                                       const InstallerDeviceValues* last);
+
 // Applies one device's reads: without a language library (null) the message "Could not load
 // language library" and nothing else; nothing for a device without a sysObjectID or of a
 // family the caller code does not report; otherwise the device takes the next number
 // (++nReportCount, also when its values cannot be written) and its five values are written
 // under the installer key. Returns the number given to the device, 0 when it was not reported.
-// `write`, when given, can hold the store back (a run whose store failed writes no more) and
-// receives what was written and the store's result.
+// `write`, when given, can hold the store back (a run whose store failed writes no more, or a
+// run that writes its devices itself) and receives what was written and the store's result.
 int ApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
                          const char* szAddress, int nCallerCode, const InstallerDeviceReads& reads,
                          InstallerWrite* write = nullptr);

@@ -272,19 +272,79 @@ TEST_F(InstallerRun, BadAnswersAreSkippedOrReportedWithEmptyValues) {
   }
 }
 
-TEST_F(InstallerRun, SecondRunStartsAgainAtOneAndLeavesHigherNumbers) {
+void SetText(const std::string& keyPath, const char* name, const std::string& text) {
+  const std::string bytes = text + '\0';
+  ASSERT_EQ(platform::RegSetKeyValuesA(
+                HKEY_CURRENT_USER, keyPath.c_str(),
+                std::vector<platform::RegValueEntry>{{name, platform::REG_SZ, bytes}}),
+            platform::ERROR_SUCCESS);
+}
+
+// A run leaves its own devices only: the higher numbers of an earlier run (of any caller)
+// go in the transaction of its last report, and a run that reports nothing removes them all;
+// other values of the key stay.
+TEST_F(InstallerRun, ARunRemovesTheHigherNumbersOfEarlierRuns) {
   test::ScopedHome home;
   ScriptedSnmp first = MixedNetwork();
   EXPECT_EQ(RunInstallerSearchWith(first, 127).reportCount, 8);
+  SetText(test::InstallerKeyPath(), "Address16", "192.0.2.16");
+  SetText(test::InstallerKeyPath(), "model12", "x");
+  SetText(test::InstallerKeyPath(), "Installer Version", "7");
+  SetText(test::InstallerKeyPath(), "Address010", "y");
+
   ScriptedSnmp second;
   second.devices["198.51.100.99"] = Printer(P + ".20", "second", 5);
+  second.devices["198.51.100.98"] = Printer(P + ".17", "third", 5);
   second.responders[InstallerPass::IPv4].push_back({"198.51.100.99/161", 10});
-  EXPECT_EQ(RunInstallerSearchWith(second, 127).reportCount, 1);
+  second.responders[InstallerPass::IPv4].push_back({"198.51.100.98/161", 20});
+  const InstallerRunResult result = RunInstallerSearchWith(second, 127);
+  EXPECT_EQ(result.reportCount, 2);
+  EXPECT_EQ(result.failure, InstallerRunFailure::kNone);
+  for (const InstallerReportEntry& entry : result.entries) EXPECT_TRUE(entry.stored);
   auto values = test::ValuesOf(test::InstallerKeyPath());
   EXPECT_EQ(Text(values["Address1"]), "198.51.100.99");
   EXPECT_EQ(Text(values["Name1"]), "Name second");
-  EXPECT_EQ(Text(values["Address2"]), "198.51.100.13");  // from the first run, untouched
-  EXPECT_EQ(values.size(), 8u * 5u);
+  EXPECT_EQ(Text(values["Address2"]), "198.51.100.98");
+  EXPECT_EQ(Text(values["Model2"]), "Model third");
+  EXPECT_EQ(values.count("Address3"), 0u);
+  EXPECT_EQ(values.count("Address16"), 0u);
+  EXPECT_EQ(values.count("model12"), 0u);
+  EXPECT_EQ(Text(values["Installer Version"]), "7");  // not a device value
+  EXPECT_EQ(Text(values["Address010"]), "y");         // not a number as the report writes it
+  EXPECT_EQ(values.size(), 2u * 5u + 2u);
+
+  ScriptedSnmp nothing;
+  EXPECT_EQ(RunInstallerSearchWith(nothing, 127).reportCount, 0);
+  values = test::ValuesOf(test::InstallerKeyPath());
+  EXPECT_EQ(values.size(), 2u);
+  EXPECT_EQ(values.count("Installer Version"), 1u);
+}
+
+TEST_F(InstallerRun, ARunThatReportsNothingCreatesNoKey) {
+  test::ScopedHome home;
+  ScriptedSnmp nothing;
+  EXPECT_EQ(RunInstallerSearchWith(nothing, 127).reportCount, 0);
+  platform::HKEY key = nullptr;
+  EXPECT_EQ(platform::RegOpenKeyExA(HKEY_CURRENT_USER, test::InstallerKeyPath().c_str(), 0,
+                                    platform::KEY_READ, &key),
+            platform::ERROR_FILE_NOT_FOUND);
+}
+
+TEST(InstallerDeviceValues, OnlyNumberedDeviceValuesAboveTheLastCount) {
+  const std::pair<const char*, bool> cases[] = {
+      {"Address3", true},   {"Name3", true},          {"SNMP Version3", true},
+      {"Location10", true}, {"MODEL3", true},         {"snmp version99999999999", true},
+      {"Address2", false},  {"Address1", false},      {"Address", false},
+      {"Address03", false}, {"Address3x", false},     {"Address-3", false},
+      {"Addresses3", false}, {"Installer Version3", false}, {"SNMP Version 3", false},
+  };
+  for (const auto& [name, above] : cases) {
+    EXPECT_EQ(IsInstallerDeviceValueAbove(name, 2), above) << name;
+  }
+  EXPECT_TRUE(IsInstallerDeviceValueAbove("Address1", 0));
+  EXPECT_FALSE(IsInstallerDeviceValueAbove("Address10", 10));
+  EXPECT_TRUE(IsInstallerDeviceValueAbove("Address11", 10));
+  EXPECT_FALSE(IsInstallerDeviceValueAbove("Address9", 10));
 }
 
 TEST_F(InstallerRun, RequestsInFlightStayWithinTheBound) {
