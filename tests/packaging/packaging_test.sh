@@ -33,7 +33,7 @@ check_no_qt() {
 check_only_installed_files() {
   local root=$1 prefix=${2:+$2/} file bad=0
   local patterns=(
-    "$prefix$PS_INCLUDEDIR/printscout/printscout.h"
+    "$prefix$PS_INCLUDEDIR/printscout/printscout.h" "$prefix$PS_INCLUDEDIR/printscout/store.h"
     "$prefix$PS_LIBDIR/libprintscout.so" "$prefix$PS_LIBDIR/libprintscout.so.*"
     "$prefix$PS_MODULEDIR/*.so"
     "$prefix$PS_MODULEDIR/libprintscout-platform.so.*" "$prefix$PS_MODULEDIR/libprintscout-ui.so.*"
@@ -71,6 +71,7 @@ install)
 layout)
   lib="$stage/$PS_LIBDIR"
   has_file "$stage/$PS_INCLUDEDIR/printscout/printscout.h"
+  has_file "$stage/$PS_INCLUDEDIR/printscout/store.h"
   has_file "$lib/libprintscout.so"
   has_file "$lib/libprintscout.so.${PS_VERSION%%.*}"
   has_file "$lib/libprintscout.so.$PS_VERSION"
@@ -86,9 +87,11 @@ layout)
     has_file "$stage/$PS_MODULEDIR/PSQTHOST.so"
     needed "$stage/$PS_MODULEDIR/PSQTHOST.so" | grep -q Qt6Widgets || fail "PSQTHOST without Qt?"
   fi
-  # The six exports, undecorated.
+  # The six exports and the store functions, undecorated.
   for f in DoNetworkDiscovery DoNetworkDiscoveryFax GetPrinterAddress DoNetworkDiscoveryRh \
-           DoNetworkDiscoveryInstaller CallSNMPSettingsDlg; do
+           DoNetworkDiscoveryInstaller CallSNMPSettingsDlg printscout_store_open_key \
+           printscout_store_create_key printscout_store_read_value printscout_store_enum_value \
+           printscout_store_enum_key printscout_store_close_key; do
     nm -D --defined-only "$lib/libprintscout.so" | grep -qw "$f" || fail "export $f missing"
   done
   has_file "$stage/$PS_LIBDIR/pkgconfig/printscout.pc"
@@ -160,6 +163,7 @@ deb-check)
   lacks libprintscout0 PSQTHOST
   lacks libprintscout0 "libprintscout.so$"
   contains libprintscout-dev "usr/$PS_INCLUDEDIR/printscout/printscout.h"
+  contains libprintscout-dev "usr/$PS_INCLUDEDIR/printscout/store.h"
   contains libprintscout-dev "usr/$PS_LIBDIR/pkgconfig/printscout.pc"
   contains libprintscout-dev "usr/$PS_LIBDIR/cmake/printscout/printscoutConfig.cmake"
   contains printscout "usr/$PS_BINDIR/printscout"
