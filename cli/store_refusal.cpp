@@ -21,21 +21,19 @@ std::string StoreRefusal() {
 }
 
 std::string UnusableStore() {
-  if (std::string refusal = StoreRefusal(); !refusal.empty()) return refusal;
+  // Opening makes the folder and the file when they are missing; only a failure needs words.
   platform::HKEY root = nullptr;
   const platform::LONG result =
       platform::RegOpenKeyExA(HKEY_CURRENT_USER, nullptr, 0, platform::KEY_READ, &root);
   const platform::UniqueHKEY opened(root);
+  if (result == platform::ERROR_SUCCESS) return {};
+  if (std::string refusal = StoreRefusal(); !refusal.empty()) return refusal;
   const std::string file = platform::RegistryStoreFile().string();
-  switch (result) {
-    case platform::ERROR_SUCCESS:
-      return {};
-    case platform::ERROR_BADDB:
-      return "the store file is not a printscout store: " + file +
-             " (move it away to start a new one)";
-    default:
-      return "cannot open the store file " + file + " (error " + std::to_string(result) + ")";
+  if (result == platform::ERROR_BADDB) {
+    return "the store file is not a printscout store: " + file +
+           " (move it away to start a new one)";
   }
+  return "cannot open the store file " + file + " (error " + std::to_string(result) + ")";
 }
 
 }  // namespace ps::cli

@@ -74,6 +74,7 @@ std::string HandOverKeyPath(const LanguageLibrary& language) {
 bool WriteHandOverValues(pf::HKEY hKey, const DeviceRow& row, const char* szPort,
                          const LanguageLibrary& language) {
   std::vector<pf::RegValueEntry> values;
+  values.reserve(kColumnValues.size() + 1);
   for (const ColumnValue& value : kColumnValues) {
     values.push_back(HandOverValue(value.szName, row.*value.column));
   }
