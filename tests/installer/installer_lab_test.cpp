@@ -190,20 +190,18 @@ TEST_F(InstallerLab, CallerCodesAndTheirEdgeCases) {
   }
 }
 
-TEST_F(InstallerLab, SecondRunStartsAgainAtOne) {
+TEST_F(InstallerLab, SecondRunStartsAgainAtOneAndLeavesOnlyItsOwnDevices) {
   test::ScopedHome home;
   ASSERT_EQ(RunInstallerSearch(127).reportCount, 20);
-  auto before = StoredTexts();
   ASSERT_EQ(RunInstallerSearch(137).reportCount, 2);
   auto after = StoredTexts();
   EXPECT_EQ(PrinterOf(after["Address1"]), kSpruce);
   EXPECT_EQ(PrinterOf(after["Address2"]), kSpruce);
   EXPECT_EQ(after["Name1"], LabPrinterInfo(CurrentLabPrefix(), kSpruce)["ctlName"]);
-  // Numbers 3 to 20 of the first run are neither read nor deleted.
-  EXPECT_EQ(after.size(), before.size());
-  for (int n = 3; n <= 20; ++n) {
-    EXPECT_EQ(after["Address" + std::to_string(n)], before["Address" + std::to_string(n)]);
-  }
+  // Numbers 3 to 20 of the first run went with the second run's last report.
+  EXPECT_EQ(after.size(), 2u * 5u);
+  EXPECT_EQ(after.count("Address3"), 0u);
+  EXPECT_EQ(after.count("Model20"), 0u);
 }
 
 TEST_F(InstallerLab, ConcurrentRunLeavesExactlyWhatTheSequentialRunLeaves) {
