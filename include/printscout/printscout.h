@@ -4,7 +4,8 @@
  * The six functions of libprintscout.so, with C linkage and undecorated names. Every caller
  * identifies itself with an integer caller code: it decides whether the interactive discovery
  * may run, which settings key is used and which printer families count. Results reach the
- * caller through the current user's registry (the per-user store of the printscout tool).
+ * caller through the current user's registry (the per-user store of the printscout tool),
+ * which printscout/store.h reads; it lists every key and value the library leaves there.
  *
  * All functions run on the calling thread and block until they are done; the library starts no
  * threads and keeps no locks, so call them from one thread at a time. None of them throws.
@@ -60,9 +61,10 @@ PRINTSCOUT_API int DoNetworkDiscoveryRh(void);
  * caller code stands for as numbered registry values for the installer, under the installer
  * key of the language library: "Address1", "Name1", "SNMP Version1", "Location1", "Model1",
  * then 2, ... in the order IPX, IPv4, IPv6 (a printer that answers on IPv4 and IPv6 is reported
- * twice). Sends an IPv4 broadcast and an IPv6 multicast on the local network, and an IPX
- * broadcast only when a NetWare client module passes its version check; waits about 3 s.
- * Always 1.
+ * twice). The run's last write removes the numbered values above its last number, so the
+ * key holds exactly this run's devices: Address1, Address2, ... up to the first missing one.
+ * Sends an IPv4 broadcast and an IPv6 multicast on the local network, and an IPX broadcast
+ * only when a NetWare client module passes its version check; waits about 3 s. Always 1.
  */
 PRINTSCOUT_API int DoNetworkDiscoveryInstaller(int callerCode);
 
