@@ -80,7 +80,7 @@ const std::vector<Expected> kSnmpSetting = {
     {3021, K::RadioButton, 88, 21, 24, 10, "V3", 0},
     {3022, K::RadioButton, 147, 22, 47, 10, "V1,V2 /V3", 0},
     {3025, K::GroupBox, 17, 38, 201, 208, "SNMP V3", 0},
-    {3024, K::RadioButton, 27, 51, 165, 10, "User ID FIle:", WS_GROUP},
+    {3024, K::RadioButton, 27, 51, 165, 10, "User ID File:", WS_GROUP},
     {3023, K::Edit, 27, 65, 112, 14, "", ES_READONLY | ES_AUTOHSCROLL | WS_BORDER},
     {3028, K::PushButton, 147, 65, 50, 14, "&Browse", 0},
     {-1, K::Static, 27, 83, 187, 1, "", 0},
@@ -95,7 +95,7 @@ const std::vector<Expected> kSnmpSetting = {
     {3034, K::ComboBox, 27, 200, 139, 41, "", CBS_DROPDOWNLIST},
     {3040, K::Static, 27, 213, 161, 8, "Privacy Password", 0},
     {3031, K::Edit, 27, 223, 139, 14, "", ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER},
-    {3035, K::PushButton, 17, 248, 86, 14, "&Resore Default", 0},
+    {3035, K::PushButton, 17, 248, 86, 14, "&Restore Default", 0},
     {1, K::PushButton, 115, 248, 50, 14, "OK", BS_DEFPUSHBUTTON},
     {2, K::PushButton, 168, 248, 50, 14, "Cancel", 0},
 };
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TemplateCase{15011, "Discovery Settings", "MS Sans Serif", 253, 292, &kDiscoverySettings},
         TemplateCase{102, "Manual Selection", "MS Sans Serif", 276, 145, &kManualSelection},
-        TemplateCase{3002, "SNMP Setting", "MS Shell Dlg", 237, 270, &kSnmpSetting}),
+        TemplateCase{3002, "SNMP Settings", "MS Shell Dlg", 237, 270, &kSnmpSetting}),
     [](const auto& info) { return "Template" + std::to_string(info.param.id); });
 
 TEST(DiscoveryTemplate, HoldsTheDialogsControlsWithTheirKindsAndStartStates) {

@@ -26,7 +26,7 @@ TEST(DialogLifetime, ControlsExistOnlyWhileTheDialogRuns) {
   TestDialog dlg(kSnmpSetting);
   EXPECT_EQ(dlg.GetDlgItem(3026), nullptr);
   dlg.SetDlgItemText(3026, "ignored");  // no window: nothing happens
-  EXPECT_EQ(dlg.GetWindowText(), "SNMP Setting");
+  EXPECT_EQ(dlg.GetWindowText(), "SNMP Settings");
   bool destroyed = false;
   dlg.destroy = [&] {
     destroyed = true;
