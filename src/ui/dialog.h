@@ -189,6 +189,10 @@ class Dialog {
   BOOL DispatchKeyMessage(Msg& msg);
   // The close box or Alt+F4 (WM_CLOSE).
   void DispatchClose();
+  // WM_SIZE of a resizable template: the client area is now `client` pixels; the anchored
+  // controls follow the change since the last size (so that places dialog code gave them
+  // move along with it).
+  void DispatchSize(Size client);
   void DispatchPaint(PaintDC& dc) { OnPaint(dc); }
   // The user moved the focus (the host's widget already shows it).
   void SetFocusSilently(Control* control) { focus_ = control; }
@@ -249,6 +253,8 @@ class Dialog {
   void RowChanged(Control& control, RowChange change, int row);
   void RunCommand(int id);
   bool DialogKey(const Msg& msg);
+  // Enter: the focused push button, else the default button (IDOK when there is none).
+  void ClickFocusedOrDefaultButton();
   Control* NextTabStop(Control* from, bool backward) const;
   void MoveWithinRadioGroup(Control* from, bool backward);
 
@@ -267,6 +273,7 @@ class Dialog {
   std::string caption_;
   Control* focus_ = nullptr;
   Size baseUnits_{6, 13};
+  Size clientSize_{};  // pixels, as the last DispatchSize left it
   bool created_ = false;
   bool ended_ = false;
   bool closeEnabled_ = true;
