@@ -2,7 +2,6 @@
 // numbered values, and the step that turns one device's reads into a report.
 #include "identify/installer_report.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 

@@ -213,8 +213,9 @@ class Dialog {
   virtual void OnCancel();
   virtual void DoDataExchange(CDataExchange* pDX);
   // Sees every key message before the dialog does. The base does the dialog keys (Tab and
-  // Shift+Tab move the focus, Enter clicks the focused or the default push button, Escape
-  // cancels, arrows move within a radio group) and returns TRUE when it did; a derived class
+  // Shift+Tab move the focus, Enter clicks the focused or the default push button, Enter and
+  // Space click a focused hyperlink static, Escape cancels, arrows move within a radio group)
+  // and returns TRUE when it did; a derived class
   // that handles a key itself returns TRUE without calling the base.
   virtual BOOL PreTranslateMessage(Msg* pMsg);
   // WM_PAINT: the dialog's own drawing over its background.

@@ -226,7 +226,8 @@ class StaticLabel final : public QLabel {
     QPen pen(palette().color(QPalette::WindowText));
     pen.setStyle(Qt::DotLine);
     painter.setPen(pen);
-    const QRect textRect = fontMetrics().boundingRect(contentsRect(), alignment(), text());
+    const QRect textRect =
+        fontMetrics().boundingRect(contentsRect(), static_cast<int>(alignment().toInt()), text());
     painter.drawRect(textRect.intersected(rect()).adjusted(0, 0, -1, -1));
   }
 
