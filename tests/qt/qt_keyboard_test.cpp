@@ -239,6 +239,21 @@ TEST(QtFocus, TheFocusedButtonCheckBoxAndRadioShowTheirFocus) {
   });
 }
 
+TEST(QtFocus, AnEmptyListWithTheFocusShowsIt) {
+  KeyDialog dlg(kDiscovery);
+  RunShown(dlg, [&](QWidget* window) {
+    auto* tree = FindControlWidget<QTreeWidget>(window, 1022);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(dlg.GetFocus(), dlg.GetDlgItem(1022)) << "the first tab stop has the focus";
+    EXPECT_TRUE(tree->hasFocus());
+    const QImage focused = Look(tree);
+    Save(window, "keyboard-15010-open.png");
+    dlg.GotoDlgCtrl(dlg.GetDlgItem(301));
+    EXPECT_NE(Look(tree), focused) << "the empty list shows that it has the focus";
+    dlg.EndDialog(IDCANCEL);
+  });
+}
+
 // A hook that makes a static a link, as CStaticLink does, and counts what opens it.
 class LinkHook : public ControlHook {
  public:

@@ -429,6 +429,36 @@ class WholeTextTipDelegate final : public QStyledItemDelegate {
   }
 };
 
+// The list of a list view. An empty list has no row to show the focus on: while it has the
+// keyboard focus it draws a dotted focus rectangle inside its frame, so that a dialog that
+// opens with the focus on its empty device list shows where the focus is.
+class ListTree final : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QTreeWidget::paintEvent(event);
+    if (topLevelItemCount() > 0 || !hasFocus() ||
+        !window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+      return;
+    }
+    QPainter painter(viewport());
+    QPen pen(palette().color(QPalette::Text));
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QTreeWidget::focusInEvent(event);
+    viewport()->update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QTreeWidget::focusOutEvent(event);
+    viewport()->update();
+  }
+};
+
 // Rows arrive one at a time during a search: each change touches its own row, so the user's
 // scroll position, selection and column widths stay as they are, and 500 rows cost 500
 // small updates, not 500 rebuilds. The whole list is built again only when the layer changed
@@ -436,7 +466,7 @@ class WholeTextTipDelegate final : public QStyledItemDelegate {
 class ListViewWidget final : public ControlWidget {
  public:
   ListViewWidget(ListView& list, QWidget* parent) : ControlWidget(list), list_(list) {
-    tree_ = new QTreeWidget(parent);
+    tree_ = new ListTree(parent);
     SetWidget(tree_);
     tree_->setRootIsDecorated(false);
     tree_->setUniformRowHeights(true);
