@@ -20,8 +20,8 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
-#include <QToolTip>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <algorithm>
 #include <array>
@@ -807,8 +807,11 @@ class IpFieldEdit final : public QLineEdit {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override {
     QLineEdit::focusInEvent(event);
-    // A click places the caret; the keyboard, the dialog and a returning window select all.
-    if (event->reason() != Qt::MouseFocusReason) selectAll();
+    // A click places the caret and a closing context menu keeps the selection; the keyboard,
+    // the dialog and a window active again select all, as a dialog selects an edit's text.
+    if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason) {
+      selectAll();
+    }
   }
   void focusOutEvent(QFocusEvent* event) override;
 
