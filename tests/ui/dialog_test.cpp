@@ -470,9 +470,9 @@ TEST(Geometry, AResizedDiscoveryDialogGrowsItsListAndKeepsTheRestAtTheirEdges) {
     EXPECT_EQ(rect(1022), (Rect{list.left, list.top, list.right + 100, list.bottom + 60}));
     EXPECT_EQ(rect(301), (Rect{start.left, start.top + 60, start.right, start.bottom + 60}));
     EXPECT_EQ(rect(1), (Rect{ok.left + 100, ok.top + 60, ok.right + 100, ok.bottom + 60}));
-    EXPECT_EQ(rect(208), (Rect{status.left, status.top, status.right + 100, status.bottom}));
+    EXPECT_EQ(rect(208), status) << "the status text and the animation above the list stay";
     EXPECT_EQ(rect(600), (Rect{link.left, link.top + 60, link.right, link.bottom + 60}));
-    EXPECT_EQ(rect(307), (Rect{marker.left + 100, marker.top, marker.right + 100, marker.bottom}));
+    EXPECT_EQ(rect(307), marker);
     // Back to the template size: everything is where it started, also after a place the
     // dialog code gave a control in between (the change moves it along).
     dlg.GetDlgItem(600)->SetWindowPos(0, 0, 40, 24, SWP_NOMOVE);
