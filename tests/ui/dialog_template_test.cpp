@@ -255,6 +255,35 @@ TEST(TemplateReader, RejectsMalformedLinesNamingTheLine) {
   EXPECT_NE(error.find("line 3"), std::string::npos) << error;
 }
 
+TEST(TemplateReader, ReadsTheResizableWordAndTheControlsAnchors) {
+  auto t = ParseDialogTemplate(
+      "dialog 1\nsize 10 10\nresizable\n"
+      "5 listview WS_TABSTOP|grow-right|grow-down 0 0 1 1 \"\"\n"
+      "6 pushbutton move-right|move-down|WS_TABSTOP 0 0 1 1 \"\"\n"
+      "7 static - 0 0 1 1 \"\"\n");
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(t->resizable);
+  EXPECT_EQ(t->controls[0].anchors, kGrowRight | kGrowDown);
+  EXPECT_EQ(t->controls[0].style, WS_TABSTOP | WS_VISIBLE) << "anchors are no style bits";
+  EXPECT_EQ(t->controls[1].anchors, kMoveRight | kMoveDown);
+  EXPECT_EQ(t->controls[2].anchors, 0u);
+  EXPECT_FALSE(ParseDialogTemplate("dialog 1\nsize 10 10\n")->resizable);
+  EXPECT_FALSE(ParseDialogTemplate("dialog 1\nsize 10 10\n5 edit grow-left 0 0 1 1 \"\"\n"));
+  EXPECT_FALSE(ParseDialogTemplate("dialog 1\nsize 10 10\nresizable yes\n"));
+}
+
+TEST(AnchoredRect, MovesOrGrowsTheEdgesTheAnchorsName) {
+  const Rect r{10, 20, 50, 40};
+  const Size delta{7, 3};
+  EXPECT_EQ(AnchoredRect(r, 0, delta), r);
+  EXPECT_EQ(AnchoredRect(r, kMoveRight, delta), (Rect{17, 20, 57, 40}));
+  EXPECT_EQ(AnchoredRect(r, kMoveDown, delta), (Rect{10, 23, 50, 43}));
+  EXPECT_EQ(AnchoredRect(r, kGrowRight | kGrowDown, delta), (Rect{10, 20, 57, 43}));
+  EXPECT_EQ(AnchoredRect(r, kMoveDown | kGrowRight, delta), (Rect{10, 23, 57, 43}));
+  EXPECT_EQ(AnchoredRect(r, kMoveRight | kGrowRight, delta), (Rect{17, 20, 57, 40}))
+      << "moving wins: the size stays";
+}
+
 TEST(TemplateReader, ReadsAControlsNameAfterItsText) {
   auto dialog = ParseDialogTemplate(
       "dialog 1\nsize 10 10\n5 edit - 0 0 1 1 \"a b\"  IDC_USER_NAME2\n6 edit - 0 0 1 1 \"\"\n");
