@@ -2,7 +2,8 @@
 // and line output. Such text may carry terminal controls (ESC sequences, CR, 8-bit CSI),
 // malformed UTF-8 that some terminals read as controls, and invisible characters that reorder
 // or hide what is shown; none of them reaches the terminal as it is. JSON output does not use
-// this: it gives the exact text.
+// this: it gives the exact text. The rule is platform/display_text.h's, which the dialogs' list
+// cells use too.
 #pragma once
 
 #include <string>

@@ -13,6 +13,7 @@
 #include "identify/installer_families.h"
 #include "outside/language_library.h"
 #include "platform/ascii_case.h"
+#include "platform/display_text.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "platform/registry_access.h"
@@ -29,7 +30,7 @@ InstallerAddressKind InstallerAddressKindOf(std::string_view szAddress) {
 std::string InstallerFieldText(std::string_view value) {
   std::size_t end = value.find('\0');
   if (end == std::string_view::npos) end = value.size();
-  return std::string(value.substr(0, std::min(end, kInstallerFieldChars)));
+  return std::string(platform::Utf8Prefix(value.substr(0, end), kInstallerFieldChars));
 }
 
 std::string InstallerKeyPath(platform::HMODULE languageLibrary) {

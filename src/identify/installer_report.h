@@ -62,7 +62,7 @@ struct InstallerWrite {
 };
 
 // A value of the device as the report keeps it: the text up to its first NUL, cut to 259
-// characters.
+// bytes, before a UTF-8 character that would not fit whole.
 std::string InstallerFieldText(std::string_view value);
 
 // Language string 146 with every doubled backslash made single; empty when the library holds

@@ -62,7 +62,7 @@ inline constexpr UINT kNameLabel = 43;               // "Name : "
 inline constexpr UINT kLocationLabel = 45;           // "Location : "
 
 // --- SNMP settings dialog (template 3002)
-inline constexpr UINT kSnmpSettingsCaption = 213;  // "SNMP Setting"
+inline constexpr UINT kSnmpSettingsCaption = 213;  // "SNMP Settings"
 inline constexpr UINT kVersionGroup = 191;         // "Version"
 // The SNMP version texts. The device list shows kVersionV3 for SNMPv3 rows, and several
 // places recognise those rows by the exact text "V3": it must stay "V3" in every language.

@@ -76,6 +76,9 @@ TEST(DeviceListAddressText, CompressesIPv6AndKeepsEverythingElse) {
     EXPECT_EQ(DeviceListAddressText(c.address), c.shown) << c.address;
   }
   EXPECT_EQ(DeviceListAddressText(std::string(300, '1').c_str()).size(), 259u);
+  // A zone name of non-ASCII letters across byte 259 loses the letter whole, not half of it.
+  const std::string zoned = "x%" + std::string(256, 'a') + "\xf0\x9f\x96\xa8z";
+  EXPECT_EQ(DeviceListAddressText(zoned.c_str()), zoned.substr(0, 258));
 }
 
 TEST_F(DeviceList, RowsCarryTheirColumnsImagesAndVersions) {

@@ -91,6 +91,8 @@ TEST(InstallerValues, FieldTextEndsAtNulAndAt259Characters) {
   EXPECT_EQ(InstallerFieldText(std::string(259, 'x')), std::string(259, 'x'));
   EXPECT_EQ(InstallerFieldText(std::string(260, 'x')), std::string(259, 'x'));
   EXPECT_EQ(InstallerFieldText(std::string(65536, 'x')).size(), 259u);
+  // A name of 258 ASCII bytes and a two-byte letter: the letter does not fit and goes whole.
+  EXPECT_EQ(InstallerFieldText(std::string(258, 'x') + "\xc3\xbc"), std::string(258, 'x'));
 }
 
 TEST(InstallerValues, SysObjectIdIsTheValuesTextWhateverItsType) {
