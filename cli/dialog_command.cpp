@@ -17,6 +17,7 @@
 #include "dialog_display.h"
 #include "discovery/selection_hand_over.h"
 #include "interface/entry_points.h"
+#include "json_text.h"
 #include "outside/language_library.h"
 #include "platform/named_event.h"
 #include "platform/registry_access.h"
@@ -83,8 +84,8 @@ void PrintHandOverValues(const DialogArguments& args) {
     for (const HandOverValue& value : values) {
       out[value.name] = value.text ? nlohmann::ordered_json(*value.text) : nullptr;
     }
-    // Device texts need not be UTF-8; invalid bytes become U+FFFD instead of failing.
-    std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+    // Device texts need not be UTF-8 and may carry terminal controls (json_text.h).
+    std::cout << JsonText(out) << "\n";
     return;
   }
   bool bAny = false;

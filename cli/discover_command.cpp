@@ -19,6 +19,7 @@
 #include "discovery/installer_discovery.h"
 #include "identify/installer_families.h"
 #include "identify/installer_report.h"
+#include "json_text.h"
 #include "outside/language_library.h"
 #include "platform/module_loader.h"
 #include "platform/registry.h"
@@ -106,8 +107,8 @@ void PrintJson(const std::vector<ReportedDevice>& devices, int callerCode) {
                     {"model", d.model}});
   }
   nlohmann::ordered_json out = {{"caller", callerCode}, {"devices", list}};
-  // Device texts need not be UTF-8; invalid bytes become U+FFFD instead of failing.
-  std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+  // Device texts need not be UTF-8 and may carry terminal controls (json_text.h).
+  std::cout << JsonText(out) << "\n";
 }
 
 // The progress line's text: the passes with their answers so far, the devices read.

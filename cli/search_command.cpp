@@ -27,6 +27,7 @@
 #include "discovery/discovery_run.h"
 #include "discovery/discovery_state.h"
 #include "discovery/run_inputs.h"
+#include "json_text.h"
 #include "progress_line.h"
 #include "snmp/request_loop.h"
 #include "terminal_text.h"
@@ -100,8 +101,8 @@ void PrintJson(const std::vector<DeviceRow>& devices, int callerCode) {
                     {"model", d.model}});
   }
   nlohmann::ordered_json out = {{"caller", callerCode}, {"devices", list}};
-  // Device texts need not be UTF-8; invalid bytes become U+FFFD instead of failing.
-  std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+  // Device texts need not be UTF-8 and may carry terminal controls (json_text.h).
+  std::cout << JsonText(out) << "\n";
 }
 
 void RunSearch(const SearchOptions& options) {
