@@ -122,7 +122,9 @@ const CommandRegistration registration([](CLI::App& app) {
   command
       ->add_option("--caller", args->callerCode,
                    "caller code that opens the dialog, one that may use the interactive "
-                   "discovery (default 5)")
+                   "discovery (default 5: a caller whose search settings only caller 4 "
+                   "shares, so that settings changed in a trial do not reach the callers that "
+                   "share theirs with 127, the default of search and discover)")
       ->check(kNotEmpty);
   command->add_flag("--show-snmp-settings", args->showSnmpSettings,
                     "show the \"SNMP Settings\" buttons of the dialog's sub-dialogs");

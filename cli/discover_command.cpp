@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "command_registry.h"
+#include "command_texts.h"
 #include "discovery/installer_discovery.h"
 #include "identify/installer_families.h"
 #include "identify/installer_report.h"
@@ -32,7 +33,7 @@ namespace ps::cli {
 namespace {
 
 struct DiscoverOptions {
-  int callerCode = 127;  // reports the most families
+  int callerCode = 127;  // reports the most families (kMostFamiliesCallerReason)
   bool json = false;
 };
 
@@ -130,8 +131,7 @@ void RunDiscover(const DiscoverOptions& options) {
   if (InstallerFamiliesOf(options.callerCode).empty()) {
     // The search still runs, as the installer's export does; the user learns why the list
     // will be empty.
-    std::cerr << "printscout: caller " << options.callerCode
-              << " has no printer families: nothing is reported\n";
+    std::cerr << "printscout: " << NoFamiliesLine(options.callerCode) << "\n";
   }
   platform::UniqueHMODULE language(platform::LoadLibraryA(ps::LanguageLibrary::kFileName));
   if (!language) {
@@ -171,9 +171,11 @@ const CommandRegistration kDiscover([](CLI::App& app) {
       "discover",
       "Run the silent installer search and print the devices it reported (address, name, "
       "location, model) as the run stored them");
+  command->footer(kSearchReachFooter);
   command
       ->add_option("--caller", options->callerCode,
-                   "caller code whose families are reported (default 127)")
+                   std::string("caller code whose families are reported (default ") +
+                       kMostFamiliesCallerReason + ")")
       ->check(kNotEmpty);
   command->add_flag("--json", options->json, "print JSON instead of a table");
   command->callback([options] { RunDiscover(*options); });
