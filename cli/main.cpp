@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
         "     display, and dialog when its dialog cannot open (caller code, another open)";
     app.footer(footer);
     for (CLI::App* command : app.get_subcommands({})) {
-      const std::string own = command->get_footer();
-      command->footer(own.empty() ? footer : own + "\n\n" + footer);
+      std::string own = command->get_footer();
+      if (!own.empty()) own += "\n\n";
+      command->footer(own += footer);
     }
     try {
       app.parse(argc, argv);

@@ -19,15 +19,15 @@ struct CodePointRange {
 // the zero-width and separator characters that hide or break what the line shows, and the
 // tag characters, which show nothing and can carry a hidden text.
 constexpr std::array<CodePointRange, 10> kEscapedCodePoints = {{
-    {0x0080, 0x009F},  // C1 controls
-    {0x061C, 0x061C},  // Arabic letter mark
-    {0x180E, 0x180E},  // Mongolian vowel separator (zero width)
-    {0x200B, 0x200F},  // zero width space, non-joiner, joiner; LRM, RLM
-    {0x2028, 0x202E},  // line and paragraph separators; LRE, RLE, PDF, LRO, RLO
-    {0x2060, 0x2064},  // word joiner and invisible operators
-    {0x2066, 0x206F},  // LRI, RLI, FSI, PDI and the deprecated format controls
-    {0xFEFF, 0xFEFF},  // zero width no-break space (byte order mark)
-    {0xFFF9, 0xFFFB},  // interlinear annotation controls
+    {0x0080, 0x009F},    // C1 controls
+    {0x061C, 0x061C},    // Arabic letter mark
+    {0x180E, 0x180E},    // Mongolian vowel separator (zero width)
+    {0x200B, 0x200F},    // zero width space, non-joiner, joiner; LRM, RLM
+    {0x2028, 0x202E},    // line and paragraph separators; LRE, RLE, PDF, LRO, RLO
+    {0x2060, 0x2064},    // word joiner and invisible operators
+    {0x2066, 0x206F},    // LRI, RLI, FSI, PDI and the deprecated format controls
+    {0xFEFF, 0xFEFF},    // zero width no-break space (byte order mark)
+    {0xFFF9, 0xFFFB},    // interlinear annotation controls
     {0xE0000, 0xE007F},  // tag characters
 }};
 

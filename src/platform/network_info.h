@@ -5,8 +5,8 @@
 // interfaces (if_nameindex).
 //
 // NetworkInfo is the interface; SystemNetworkInfo() is the Linux backend over gethostname,
-// getaddrinfo, getifaddrs and if_nameindex (network_info_linux.cpp). Tests hand the discovery a fake to show
-// cases a real namespace cannot (say, 25 interfaces with chosen masks).
+// getaddrinfo, getifaddrs and if_nameindex (network_info_linux.cpp). Tests hand the discovery a
+// fake to show cases a real namespace cannot (say, 25 interfaces with chosen masks).
 #pragma once
 
 #include <netinet/in.h>

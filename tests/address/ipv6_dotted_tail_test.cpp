@@ -52,7 +52,7 @@ TEST(IsValidIPv6TextWithDottedFullForm, TakesTheFullFormWithATailUpTo45Character
            Case{"0000:0000:0000:0000:0000:0000:ffff:192.168.100.200", false},  // 18 bytes
            Case{"00000:000:0000:0000:0000:ffff:192.168.100.200", false},
            Case{"0000:0000:0000:0000:0000:ffff:192.168.100.2000", false},  // 46
-           Case{"0000:0000:0000:0000:0000:ffff:0000:0000:0000", false},   // no tail
+           Case{"0000:0000:0000:0000:0000:ffff:0000:0000:0000", false},    // no tail
            Case{"0000:0000:0000:0000:0000:ffff: 192.168.10.20", false},
            Case{"0000:0000:0000:0000:0000:ffff:192.168.100.20%eth0", false},
        }) {

@@ -33,8 +33,8 @@ class SearchCallerLab : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!LabTestsCanRun() || CurrentLabPrefix().empty()) GTEST_SKIP() << "needs the lab (root)";
-    home_ = std::filesystem::temp_directory_path() /
-            ("ps-search-caller-" + std::to_string(::getpid()));
+    home_ =
+        std::filesystem::temp_directory_path() / ("ps-search-caller-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home_);
   }
   void TearDown() override {
@@ -45,7 +45,8 @@ class SearchCallerLab : public ::testing::Test {
   ProgramResult Tool(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {PrintscoutTool()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunProgram(argv, {"HOME=" + home_.string(), "PRINTSCOUT_HOME=" + (home_ / "store").string()});
+    return RunProgram(argv,
+                      {"HOME=" + home_.string(), "PRINTSCOUT_HOME=" + (home_ / "store").string()});
   }
 
   std::filesystem::path home_;
