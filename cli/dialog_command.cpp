@@ -18,6 +18,7 @@
 #include "dialog_display.h"
 #include "discovery/selection_hand_over.h"
 #include "interface/entry_points.h"
+#include "json_text.h"
 #include "outside/language_library.h"
 #include "platform/named_event.h"
 #include "platform/registry_access.h"
@@ -93,8 +94,8 @@ void PrintHandOverValues(const DialogArguments& args) {
     for (const HandOverValue& value : values) {
       out[value.name] = value.text ? nlohmann::ordered_json(*value.text) : nullptr;
     }
-    // Device texts need not be UTF-8; invalid bytes become U+FFFD instead of failing.
-    std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+    // Device texts need not be UTF-8 and may carry terminal controls (json_text.h).
+    std::cout << JsonText(out) << "\n";
     return;
   }
   bool bAny = false;
@@ -133,7 +134,9 @@ const CommandRegistration registration([](CLI::App& app) {
   command
       ->add_option("--caller", args->callerCode,
                    "caller code that opens the dialog, one that may use the interactive "
-                   "discovery (default 5)")
+                   "discovery (default 5: a caller whose search settings only caller 4 "
+                   "shares, so that settings changed in a trial do not reach the callers that "
+                   "share theirs with 127, the default of search and discover)")
       ->check(kNotEmpty);
   command->add_flag("--show-snmp-settings", args->showSnmpSettings,
                     "show the \"SNMP Settings\" buttons of the dialog's sub-dialogs");

@@ -24,9 +24,11 @@
 #include "address/ipv4_address.h"
 #include "address/ipv4_range.h"
 #include "command_registry.h"
+#include "command_texts.h"
 #include "discovery/discovery_run.h"
 #include "discovery/discovery_state.h"
 #include "discovery/run_inputs.h"
+#include "json_text.h"
 #include "progress_line.h"
 #include "snmp/request_loop.h"
 #include "store_refusal.h"
@@ -101,8 +103,22 @@ void PrintJson(const std::vector<DeviceRow>& devices, int callerCode) {
                     {"model", d.model}});
   }
   nlohmann::ordered_json out = {{"caller", callerCode}, {"devices", list}};
-  // Device texts need not be UTF-8; invalid bytes become U+FFFD instead of failing.
-  std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+  // Device texts need not be UTF-8 and may carry terminal controls (json_text.h).
+  std::cout << JsonText(out) << "\n";
+}
+
+void PrintResult(const SearchOptions& options, const std::vector<DeviceRow>& devices) {
+  if (options.json) {
+    PrintJson(devices, options.callerCode);
+  } else {
+    PrintTable(devices);
+  }
+}
+
+// Whether the search can list a printer at all: the rows it lists are those of the chosen
+// family flags, whatever the ModelCode of the entry check.
+bool HasListableFamily(const DiscoveryState& state) {
+  return static_cast<const FamilyFlags&>(state) != FamilyFlags{};
 }
 
 void RunSearch(const SearchOptions& options) {
@@ -119,10 +135,16 @@ void RunSearch(const SearchOptions& options) {
     throw ExitStatus{1};
   }
   PrepareState(state, options);
+  if (!HasListableFamily(state)) {
+    // An unknown caller code still has a ModelCode, so the run would search and list nothing:
+    // the user learns why, as discover says it, and nothing is sent.
+    std::cerr << "printscout: " << NoFamiliesLine(options.callerCode) << "\n";
+    PrintResult(options, {});
+    return;
+  }
   if (!HasSomethingToSearch(state)) {
     // As the dialog does: the list stays empty; the user learns why.
-    std::cerr << "printscout: nothing to search for (caller " << options.callerCode
-              << " has no printer families, or no transport is available)\n";
+    std::cerr << "printscout: nothing to search for (no transport is available or chosen)\n";
   }
 
   ProgressLine progress(isatty(STDOUT_FILENO) == 1);
@@ -142,11 +164,7 @@ void RunSearch(const SearchOptions& options) {
   run.Run();
   progress.Clear();
 
-  if (options.json) {
-    PrintJson(state.DeviceRows, options.callerCode);
-  } else {
-    PrintTable(state.DeviceRows);
-  }
+  PrintResult(options, state.DeviceRows);
 }
 
 const CommandRegistration kSearch([](CLI::App& app) {
@@ -155,9 +173,11 @@ const CommandRegistration kSearch([](CLI::App& app) {
       "search",
       "Run the discovery dialog's search without a window and print the printers it lists "
       "(name, address, SNMP version, location, model) in its order");
+  command->footer(kSearchReachFooter);
   command
       ->add_option("--caller", options->callerCode,
-                   "caller code whose settings and families are used (default 127)")
+                   std::string("caller code whose settings and families are used (default ") +
+                       kMostFamiliesCallerReason + ")")
       ->check(kNotEmpty);
   command
       ->add_option("--snmp", options->versionMode,

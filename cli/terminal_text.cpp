@@ -10,4 +10,10 @@ std::string EscapeForTerminal(std::string_view text) { return platform::EscapeFo
 
 bool IsStrictUtf8(std::string_view text) { return platform::IsStrictUtf8(text); }
 
+bool IsTerminalControl(char32_t code) { return platform::IsDisplayControl(code); }
+
+std::optional<Utf8Sequence> DecodeStrictUtf8(std::string_view text) {
+  return platform::DecodeStrictUtf8(text);
+}
+
 }  // namespace ps::cli

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "address/ipv6_text.h"
+#include "address/ipv6_zone.h"
 #include "core/module_state.h"
 #include "dialogs/discovery_dlg.h"
 #include "dialogs/manual_selection_dlg.h"
@@ -32,17 +33,24 @@ constexpr std::size_t kMaxDeviceRows = 64;
 constexpr int kV3CheckTimeout = 3;
 
 // The full form of an IPv6 text shorter than the full form, when it expands; the text
-// itself otherwise.
+// itself otherwise. The "%interface" of a link-local address stays after its full form.
 std::string FullIPv6FormOf(const std::string& strAddress) {
+  const IPv6ZoneSplit split = SplitIPv6Zone(strAddress);
+  const std::string strBare(split.address);
   char szFull[kIPv6OutputSize] = {};
-  if (strAddress.size() < kIPv6FullFormLength && ExpandIPv6Text(strAddress.c_str(), szFull) != 0) {
-    return szFull;
+  if (strBare.size() < kIPv6FullFormLength && ExpandIPv6Text(strBare.c_str(), szFull) != 0) {
+    return split.zone ? szFull + ("%" + std::string(*split.zone)) : std::string(szFull);
   }
   return strAddress;
 }
 
+bool IsFullIPv6Form(const std::string& strAddress) {
+  return SplitIPv6Zone(strAddress).address.size() == kIPv6FullFormLength;
+}
+
 // True when a row already lists the printer: the same name (ignoring case) and the same
-// address, IPv6 addresses compared in their full form and ignoring case, others ignoring case.
+// address, IPv6 addresses compared in their full form and ignoring case (with their interface,
+// if any), others ignoring case.
 bool IsListedDevice(const std::vector<DeviceRow>& rows, const std::string& strName,
                     const std::string& strAddress) {
   const bool bIPv6 = IsIPv6Text(strAddress.c_str());
@@ -52,7 +60,7 @@ bool IsListedDevice(const std::vector<DeviceRow>& rows, const std::string& strNa
     if (bIPv6) {
       if (!IsIPv6Text(row.address.c_str())) continue;
       const std::string strRow = FullIPv6FormOf(row.address);
-      if (strManual.size() == kIPv6FullFormLength && strRow.size() == kIPv6FullFormLength &&
+      if (IsFullIPv6Form(strManual) && IsFullIPv6Form(strRow) &&
           platform::EqualsIgnoreAsciiCase(strManual, strRow)) {
         return true;
       }
@@ -89,6 +97,7 @@ void CDseDiscoveryDlg::OnManualSelection() {
   dlg.TcpIpAvailable = TcpIpAvailable;
   dlg.IPv4Available = IPv4Available;
   dlg.IPv6Available = IPv6Available;
+  dlg.SetNetworkInfo(&Network());
   if (dlg.DoModal() != platform::IDOK) return;
 
   if (IsListedDevice(DeviceRows, dlg.Name, dlg.Address)) {

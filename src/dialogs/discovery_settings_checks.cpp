@@ -8,8 +8,8 @@
 #include <cctype>
 #include <string>
 
-#include "address/ipv6_check.h"
-#include "address/ipv6_text.h"
+#include "address/ipv6_dotted_tail.h"
+#include "address/ipv6_range.h"
 #include "dialogs/discovery_settings_dlg.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
@@ -37,6 +37,9 @@ constexpr RangeMessage kRangeMessages[] = {
     {'C', ids::kInvalidIPv6Range, ids::kWarningCaption, platform::MB_ICONEXCLAMATION},
     {'D', ids::kIPv6RangeMissing, ids::kErrorCaption, platform::MB_ICONSTOP},
     {'E', ids::kInvalidIPv4Range, ids::kWarningCaption, platform::MB_ICONEXCLAMATION},
+    // A bound with "%interface": a range bound is an address on every link, so the zone is
+    // named rather than the range order blamed.
+    {'Z', ids::kIPv6RangeBoundWithInterface, ids::kErrorCaption, platform::MB_ICONSTOP},
 };
 
 IPv4Octets FieldsOf(const IpAddressCtrl* control) {
@@ -45,20 +48,11 @@ IPv4Octets FieldsOf(const IpAddressCtrl* control) {
   return {f[0], f[1], f[2], f[3]};
 }
 
-// The text used for comparing IPv6 bounds: a full-form text compressed and expanded again, a
-// shorter one expanded; kept as it is when that fails; then lower case.
+// The text used for comparing IPv6 bounds: the full form (any case, a dotted IPv4 tail as two
+// groups), as the discovery compares the bounds; kept as it is when it does not expand; then
+// lower case.
 std::string ComparableIPv6(const std::string& text) {
-  std::array<char, kIPv6OutputSize> shortForm{};
-  std::array<char, kIPv6OutputSize> fullForm{};
-  std::string result = text;
-  if (text.size() == kIPv6FullFormLength) {
-    if (CompressIPv6Text(text.c_str(), shortForm.data()) != 0 &&
-        ExpandIPv6Text(shortForm.data(), fullForm.data()) != 0) {
-      result = fullForm.data();
-    }
-  } else if (ExpandIPv6Text(text.c_str(), fullForm.data()) != 0) {
-    result = fullForm.data();
-  }
+  std::string result = ExpandedIPv6RangeText(text);
   std::transform(result.begin(), result.end(), result.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return result;
@@ -132,8 +126,11 @@ void CDiscoverySettingsDlg::CheckIPv4Bounds(CDataExchange* pDX) {
 
 void CDiscoverySettingsDlg::CheckIPv6Range(CDataExchange* pDX) {
   const bool bothGiven = !IPv6RangeFrom.empty() && !IPv6RangeTo.empty();
-  if (!IsValidIPv6Text(IPv6RangeFrom.c_str())) FailRange(pDX, bothGiven ? 'C' : 'D', IDC_IPV6_FROM);
-  if (!IsValidIPv6Text(IPv6RangeTo.c_str())) FailRange(pDX, bothGiven ? 'C' : 'D', IDC_IPV6_TO);
+  for (const auto& [text, controlId] :
+       {std::pair{&IPv6RangeFrom, IDC_IPV6_FROM}, std::pair{&IPv6RangeTo, IDC_IPV6_TO}}) {
+    if (text->find('%') != std::string::npos) FailRange(pDX, 'Z', controlId);
+    if (!IsValidIPv6TextWithDottedFullForm(*text)) FailRange(pDX, bothGiven ? 'C' : 'D', controlId);
+  }
   const std::string from = ComparableIPv6(IPv6RangeFrom);
   const std::string to = ComparableIPv6(IPv6RangeTo);
   if (to < from) FailRange(pDX, 'C', IDC_IPV6_FROM);
@@ -155,8 +152,8 @@ void CDiscoverySettingsDlg::FailRange(CDataExchange* pDX, char message, int cont
     if (m.name == message) shown = &m;
   }
   MessageBox(Text(shown->textId), Text(shown->captionId), platform::MB_OK | shown->icon);
-  // C selects the whole text of its edit (Fail does it for an edit control prepared so).
-  if (message == 'C') {
+  // C and Z select the whole text of their edit (Fail does it for an edit control prepared so).
+  if (message == 'C' || message == 'Z') {
     pDX->PrepareEditCtrl(controlId);
   } else {
     pDX->PrepareCtrl(controlId);

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "address/ipv6_dotted_tail.h"
 #include "dialogs/family_check_list.h"
 #include "discovery/search_settings.h"
 #include "platform/module_loader.h"
@@ -35,8 +36,9 @@ struct TransportAvailability {
 class CDiscoverySettingsDlg : public ui::Dialog, public SearchSettings {
  public:
   static constexpr int kTemplateId = 15011;
-  // The IPv6 range edits take at most this many characters (the full form).
-  static constexpr int kIPv6TextLimit = 39;
+  // The IPv6 range edits take at most this many characters: the full form, also with a
+  // dotted IPv4 tail (0000:0000:0000:0000:0000:ffff:192.168.100.200).
+  static constexpr int kIPv6TextLimit = static_cast<int>(kIPv6DottedFullFormLength);
 
   // The settings to edit, the transports found and the discovery dialog's caller code.
   // Without IPv4 the IPv4 bounds become 0.0.0.0; without IPv6 (or an operating system too

@@ -89,6 +89,7 @@ class DiscoveryState : public SearchSettings {
   // The network facts the inspection reads; the computer's own unless a test sets another.
   // Not owned; must outlive the state's use of it.
   void SetNetworkInfo(platform::NetworkInfo* network) { network_ = network; }
+  platform::NetworkInfo& Network() const { return *network_; }
 
   int CallerCode = 0;
 

@@ -16,8 +16,9 @@ struct CodePointRange {
 
 // Code points a terminal or a list cell must not get as they are, beside C0 and DEL: the C1 controls
 // (U+009B is an 8-bit CSI), the bidirectional marks, embeddings, overrides and isolates, and
-// the zero-width and separator characters that hide or break what the line shows.
-constexpr std::array<CodePointRange, 9> kEscapedCodePoints = {{
+// the zero-width and separator characters that hide or break what the line shows, and the
+// tag characters, which show nothing and can carry a hidden text.
+constexpr std::array<CodePointRange, 10> kEscapedCodePoints = {{
     {0x0080, 0x009F},  // C1 controls
     {0x061C, 0x061C},  // Arabic letter mark
     {0x180E, 0x180E},  // Mongolian vowel separator (zero width)
@@ -27,9 +28,12 @@ constexpr std::array<CodePointRange, 9> kEscapedCodePoints = {{
     {0x2066, 0x206F},  // LRI, RLI, FSI, PDI and the deprecated format controls
     {0xFEFF, 0xFEFF},  // zero width no-break space (byte order mark)
     {0xFFF9, 0xFFFB},  // interlinear annotation controls
+    {0xE0000, 0xE007F},  // tag characters
 }};
 
-bool IsEscapedCodePoint(char32_t code) {
+}  // namespace
+
+bool IsDisplayControl(char32_t code) {
   if (code < 0x20 || code == 0x7F) return true;
   for (const CodePointRange& range : kEscapedCodePoints) {
     if (code >= range.first && code <= range.last) return true;
@@ -37,18 +41,13 @@ bool IsEscapedCodePoint(char32_t code) {
   return false;
 }
 
-struct Decoded {
-  char32_t code;
-  std::size_t length;  // bytes
-};
-
-// The strict UTF-8 sequence at the start of text; nullopt when it is none.
-std::optional<Decoded> DecodeOne(std::string_view text) {
+std::optional<Utf8Sequence> DecodeStrictUtf8(std::string_view text) {
   static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+  if (text.empty()) return std::nullopt;
   const auto lead = static_cast<unsigned char>(text[0]);
   std::size_t extra = 0;
   char32_t code = lead;
-  if (lead < 0x80) return Decoded{code, 1};
+  if (lead < 0x80) return Utf8Sequence{code, 1};
   if ((lead & 0xE0) == 0xC0) {
     extra = 1, code = lead & 0x1F;
   } else if ((lead & 0xF0) == 0xE0) {
@@ -68,8 +67,10 @@ std::optional<Decoded> DecodeOne(std::string_view text) {
   if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
     return std::nullopt;
   }
-  return Decoded{code, extra + 1};
+  return Utf8Sequence{code, extra + 1};
 }
+
+namespace {
 
 // "\xNN" for a byte, "\u{NNNN}" (at least four digits) for a code point; lower-case hex.
 void AppendByte(std::string& out, unsigned byte) {
@@ -93,15 +94,15 @@ std::string EscapeForDisplay(std::string_view text) {
   std::string shown;
   shown.reserve(text.size());
   while (!text.empty()) {
-    const std::optional<Decoded> decoded = DecodeOne(text);
+    const std::optional<Utf8Sequence> decoded = DecodeStrictUtf8(text);
     if (!decoded) {
       AppendByte(shown, static_cast<unsigned char>(text[0]));
       text.remove_prefix(1);
       continue;
     }
-    if (decoded->length == 1 && IsEscapedCodePoint(decoded->code)) {
+    if (decoded->length == 1 && IsDisplayControl(decoded->code)) {
       AppendByte(shown, static_cast<unsigned>(decoded->code));
-    } else if (IsEscapedCodePoint(decoded->code)) {
+    } else if (IsDisplayControl(decoded->code)) {
       AppendCodePoint(shown, decoded->code);
     } else {
       shown.append(text.substr(0, decoded->length));
@@ -113,7 +114,7 @@ std::string EscapeForDisplay(std::string_view text) {
 
 bool IsStrictUtf8(std::string_view text) {
   while (!text.empty()) {
-    const std::optional<Decoded> decoded = DecodeOne(text);
+    const std::optional<Utf8Sequence> decoded = DecodeStrictUtf8(text);
     if (!decoded) return false;
     text.remove_prefix(decoded->length);
   }
@@ -126,7 +127,7 @@ std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
   // byte is one byte of its own (it is shown as "\xNN" anyway).
   std::size_t end = 0;
   while (end < maxBytes) {
-    const std::optional<Decoded> decoded = DecodeOne(text.substr(end));
+    const std::optional<Utf8Sequence> decoded = DecodeStrictUtf8(text.substr(end));
     const std::size_t length = decoded ? decoded->length : 1;
     if (end + length > maxBytes) break;
     end += length;

@@ -3,10 +3,11 @@
 // carry terminal controls (ESC sequences, CR, LF, 8-bit CSI), malformed UTF-8 that some
 // terminals read as controls, and invisible characters that reorder or hide what is shown (a
 // right-to-left override shows "evil" as "live"); none of them is shown as it is. JSON output
-// does not use this: it gives the exact text.
+// does not use this: it gives the exact text, with the same characters as \u escapes.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,21 @@ namespace ps::platform {
 // control and DEL as "\xNN", and the C1 controls, bidirectional controls and zero-width
 // characters as "\u{NNNN}" (lower-case hexadecimal). Everything else is copied unchanged.
 std::string EscapeForDisplay(std::string_view text);
+
+// Whether a reader must not get the code point as it is: the C0 controls, DEL, the C1
+// controls, the bidirectional controls, the line and paragraph separators, the zero-width and
+// other invisible format characters and the tag characters. EscapeForDisplay escapes exactly
+// these.
+bool IsDisplayControl(char32_t code);
+
+// One strict UTF-8 sequence: its code point and its length in bytes (1 to 4).
+struct Utf8Sequence {
+  char32_t code;
+  std::size_t length;
+};
+// The strict UTF-8 sequence at the start of the text; nullopt when it is none (or the text is
+// empty).
+std::optional<Utf8Sequence> DecodeStrictUtf8(std::string_view text);
 
 // Whether the text is strict UTF-8 throughout (as above: no overlong forms, surrogates, code
 // points past U+10FFFF or cut-off sequences).

@@ -38,6 +38,7 @@ class DiscoveryDialogManual : public ::testing::Test {
   DiscoveryDialogManual() {
     CurrentCallerCode = kCaller;
     network_.UseOneInterface({198, 51, 100, 2}, {255, 255, 255, 0});
+    network_.names = {{1, "lo"}, {7, "lab0"}};  // the interfaces an IPv6 address may name
   }
 
   int Run(std::function<void()> script) {
@@ -157,6 +158,13 @@ TEST_F(DiscoveryDialogManual, APrinterAlreadyListedIsRefused) {
        "2001:db8::1"},
       {"IPv6 against its full form", "Front Desk", "2001:0db8:0000:0000:0000:0000:0000:0001",
        "Front Desk", "2001:db8::1", true},
+      // A link-local printer as the search lists it, typed in with its interface.
+      {"link-local, same interface", "Front Desk", "fe80::1808:f7ff:fed8:a3e5%lab0", "Front Desk",
+       "FE80:0:0:0:1808:F7FF:FED8:A3E5%lab0", true},
+      {"link-local, other interface", "Front Desk", "fe80::1808:f7ff:fed8:a3e5%lab0", "Front Desk",
+       "fe80::1808:f7ff:fed8:a3e5%lo", false, "fe80::1808:f7ff:fed8:a3e5%lo"},
+      {"link-local by interface index", "Front Desk", "fe80::5%lo", "Back office", "fe80::5%7",
+       false, "fe80::5%lab0"},
   };
   for (const DuplicateCase& c : cases) {
     SCOPED_TRACE(c.what);

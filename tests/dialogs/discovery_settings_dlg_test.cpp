@@ -189,7 +189,7 @@ TEST_F(DiscoverySettingsDialog, ZeroMaskShowsTheWholeAddressSpace) {
   });
 }
 
-TEST_F(DiscoverySettingsDialog, RangeChecksInTheirOrderWithMessagesAToE) {
+TEST_F(DiscoverySettingsDialog, RangeChecksInTheirOrderWithMessagesAToEAndTheInterfaceMessage) {
   struct Case {
     const char* from4;
     const char* to4;
@@ -218,6 +218,18 @@ TEST_F(DiscoverySettingsDialog, RangeChecksInTheirOrderWithMessagesAToE) {
       {"10.0.0.1", "10.0.0.10", true, "2001:db8::5", "2001:db8::5", 0, 0},
       // The IPv6 check comes before the IPv4 order.
       {"10.0.0.20", "10.0.0.10", true, "::", "::", 'D', IDC_IPV6_FROM},
+      // Dotted IPv4 tails compare as the addresses they write (.9 below .10), also in the
+      // 45-character full form and against a bound written in groups.
+      {"10.0.0.1", "10.0.0.10", true, "::ffff:10.0.0.9", "::ffff:10.0.0.10", 0, 0},
+      {"10.0.0.1", "10.0.0.10", true, "::ffff:10.0.0.1", "::ffff:a00:2", 0, 0},
+      {"10.0.0.1", "10.0.0.10", true, "0000:0000:0000:0000:0000:ffff:192.168.100.10",
+       "0000:0000:0000:0000:0000:ffff:192.168.100.200", 0, 0},
+      {"10.0.0.1", "10.0.0.10", true, "::ffff:10.0.0.10", "::ffff:10.0.0.9", 'C', IDC_IPV6_FROM},
+      {"10.0.0.1", "10.0.0.10", true, "::ffff:10.0.0.1", "::ffff:10.0.0.256", 'C', IDC_IPV6_TO},
+      // A bound with an interface is told so, whichever bound and whatever the order.
+      {"10.0.0.1", "10.0.0.10", true, "fe80::1%eth0", "fe80::9", 'Z', IDC_IPV6_FROM},
+      {"10.0.0.1", "10.0.0.10", true, "fe80::9", "fe80::1%eth0", 'Z', IDC_IPV6_TO},
+      {"10.0.0.1", "10.0.0.10", true, "fe80::1", "fe80::9%", 'Z', IDC_IPV6_TO},
   };
   struct Shown {
     pf::UINT text, caption, icon;
@@ -232,6 +244,8 @@ TEST_F(DiscoverySettingsDialog, RangeChecksInTheirOrderWithMessagesAToE) {
         return {ids::kInvalidIPv6Range, ids::kWarningCaption, pf::MB_ICONEXCLAMATION};
       case 'D':
         return {ids::kIPv6RangeMissing, ids::kErrorCaption, pf::MB_ICONSTOP};
+      case 'Z':
+        return {ids::kIPv6RangeBoundWithInterface, ids::kErrorCaption, pf::MB_ICONSTOP};
       default:
         return {ids::kInvalidIPv4Range, ids::kWarningCaption, pf::MB_ICONEXCLAMATION};
     }
@@ -256,7 +270,7 @@ TEST_F(DiscoverySettingsDialog, RangeChecksInTheirOrderWithMessagesAToE) {
       EXPECT_FALSE(dlg->HasEnded()) << label;
       EXPECT_EQ(host_.FocusId(), c.focus) << label;
       EXPECT_EQ(dlg->FamilyListOpen, 0) << label << ": the list closed before the message";
-      if (c.message == 'C') {
+      if (c.message == 'C' || c.message == 'Z') {
         int start = -1, end = -1;
         dlg->GetEdit(c.focus)->GetSel(start, end);
         EXPECT_EQ(start, 0) << label;
@@ -267,6 +281,7 @@ TEST_F(DiscoverySettingsDialog, RangeChecksInTheirOrderWithMessagesAToE) {
     EXPECT_EQ(result, c.message == 0 ? pf::IDOK : pf::IDCANCEL) << label;
     if (c.message == 0) {
       EXPECT_EQ(dlg->IPv6FromEditText, c.from6) << label << ": handed back as typed";
+      EXPECT_EQ(dlg->IPv6ToEditText, c.to6) << label << ": handed back as typed";
       EXPECT_EQ(dlg->RangeFrom.PrintableText(), c.from4) << label;
     }
   }

@@ -1,6 +1,6 @@
 // Network facts of a test's choosing for the local network inspection: the host name and its
-// addresses, the IPv6 address list and the interface list, and whether an IPv4 datagram
-// socket opens.
+// addresses, the IPv6 address list, the interface list and the interface names, and whether
+// an IPv4 datagram socket opens.
 #pragma once
 
 #include <arpa/inet.h>
@@ -22,6 +22,7 @@ class FakeNetwork : public platform::NetworkInfo {
   std::optional<std::vector<platform::InterfaceRecord>> interfaces =
       std::vector<platform::InterfaceRecord>{};
   std::size_t askedRecords = 0;
+  std::vector<platform::NamedInterface> names = {{1, "lo"}};
 
   bool CanOpenIPv4DatagramSocket() override { return socketOk; }
   std::optional<std::string> HostName() override { return hostName; }
@@ -38,6 +39,7 @@ class FakeNetwork : public platform::NetworkInfo {
     }
     return interfaces;
   }
+  std::vector<platform::NamedInterface> InterfaceNames() override { return names; }
 
   // The host has this one address, on one broadcast interface with this mask.
   void UseOneInterface(platform::IPv4Bytes address, platform::IPv4Bytes mask);
