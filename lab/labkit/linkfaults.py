@@ -63,12 +63,16 @@ def loss_ruleset(plan: LabPlan, ports: dict) -> str:
 def delayed_links(prefix: str, plan: LabPlan) -> list:
     """(hub port, host namespace, delay ms, jitter ms) of every link that gets a wirefilter."""
     links = []
-    if plan.client.link and plan.faults.delay_ms:
+    if plan.client.link and (plan.faults.delay_ms or plan.faults.jitter_ms):
         links.append(("c", netns.client_ns(prefix), plan.faults.delay_ms, plan.faults.jitter_ms))
     for p in plan.printers:
-        if p.link_delay_ms:
+        if p.link_delay_ms or p.link_jitter_ms:
             links.append((f"p{p.index}", netns.printer_ns(prefix, p.index), p.link_delay_ms,
                           p.link_jitter_ms))
+    for port, _, delay, jitter in links:
+        if jitter > delay:
+            raise LabError(f"link {port}: the jitter ({jitter} ms) may not exceed the delay "
+                           f"({delay} ms)")
     return links
 
 
