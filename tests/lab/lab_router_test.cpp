@@ -15,6 +15,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -259,6 +262,28 @@ TEST_F(LabRouterTest, AnAddressWithoutAPrinterGetsAnIcmpUnreachableAtOnce) {
 
 // --- Labs of the tests' own ---
 
+// Alive and not a zombie (ended processes are reaped by init, maybe later).
+bool ProcessAlive(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+
+// The processes the lab recorded for its delayed links.
+std::vector<pid_t> LinkProcesses(const std::string& prefix) {
+  std::vector<pid_t> pids;
+  std::error_code ec;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/run/printscout-lab/" + prefix + "/links", ec)) {
+    if (entry.path().extension() != ".pid") continue;
+    std::ifstream in(entry.path());
+    pid_t pid = 0;
+    if (in >> pid) pids.push_back(pid);
+  }
+  return pids;
+}
+
 class LabRouterOptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -330,23 +355,30 @@ TEST_F(LabRouterOptionsTest, LossDropsAboutItsShareInEachDirection) {
   EXPECT_GE(AnsweredOf(lab.clientNamespace(), printers[2].ipv4, kRequests), kRequests - 2);
 }
 
-TEST_F(LabRouterOptionsTest, LinkDelayHoldsEveryFrameBack) {
-  // The client's link: 60 +- 20 ms each way; printer 2's own link adds 100 ms each way.
-  ScopedLab lab(
-      "link delay=60 jitter=20\n"
-      "1 alder-snmpd\n"
-      "1 alder-snmpd link-delay=100\n");
-  ASSERT_TRUE(lab.ok()) << lab.error();
-  auto printers = lab.printers();
-  ASSERT_EQ(printers.size(), 2u);
-  for (const auto& [printer, leastMs] : {std::pair{printers[0], 80}, std::pair{printers[1], 280}}) {
-    SendAndListen(lab.clientNamespace(), printer.ipv4, 3000);  // neighbours resolved first
-    for (int i = 0; i < 5; ++i) {
-      Outcome o = SendAndListen(lab.clientNamespace(), printer.ipv4, 3000);
-      EXPECT_EQ(o.error, 0) << printer.ipv4;
-      EXPECT_GE(o.ms, leastMs) << printer.ipv4;
+TEST_F(LabRouterOptionsTest, LinkDelayHoldsEveryFrameBackAndDownEndsItsProcesses) {
+  std::vector<pid_t> linkProcesses;
+  {
+    // The client's link: 60 +- 20 ms each way; printer 2's own link adds 100 ms each way.
+    ScopedLab lab(
+        "link delay=60 jitter=20\n"
+        "1 alder-snmpd\n"
+        "1 alder-snmpd link-delay=100\n");
+    ASSERT_TRUE(lab.ok()) << lab.error();
+    auto printers = lab.printers();
+    ASSERT_EQ(printers.size(), 2u);
+    for (const auto& [printer, leastMs] :
+         {std::pair{printers[0], 80}, std::pair{printers[1], 280}}) {
+      SendAndListen(lab.clientNamespace(), printer.ipv4, 3000);  // neighbours resolved first
+      for (int i = 0; i < 5; ++i) {
+        Outcome o = SendAndListen(lab.clientNamespace(), printer.ipv4, 3000);
+        EXPECT_EQ(o.error, 0) << printer.ipv4;
+        EXPECT_GE(o.ms, leastMs) << printer.ipv4;
+      }
     }
+    linkProcesses = LinkProcesses(lab.prefix());
+    EXPECT_EQ(linkProcesses.size(), 8u);  // dpipe, two plugs and a wirefilter per link
   }
+  for (pid_t pid : linkProcesses) EXPECT_FALSE(ProcessAlive(pid)) << pid;
 }
 
 TEST_F(LabRouterOptionsTest, CommandLineOptionsReplaceTheLabFilesLossAndLink) {
