@@ -32,17 +32,20 @@ def _threshold(percent: float) -> int:
     return int(round(percent * LOSS_SCALE / 100))
 
 
-def loss_ruleset(plan: LabPlan, ports: dict) -> str:
-    """ports: printer index -> its hub port. Empty when no printer loses anything."""
+def loss_ruleset(plan: LabPlan, ports: dict, other_ports: tuple = ()) -> str:
+    """ports: printer index -> its hub port; other_ports: hub ports of other printer hosts,
+    which get the lab's loss. Empty when nothing loses anything."""
     chains = {}  # (direction, threshold) -> chain name
     maps = {"in": [], "out": []}
-    for p in plan.printers:
-        for direction, percent in zip(("in", "out"), plan.loss_of(p)):
+    losses = [(ports[p.index], plan.loss_of(p)) for p in plan.printers]
+    losses += [(port, (plan.faults.loss_in, plan.faults.loss_out)) for port in other_ports]
+    for port, pair in losses:
+        for direction, percent in zip(("in", "out"), pair):
             threshold = _threshold(percent)
             if threshold == 0:
                 continue
             chain = chains.setdefault((direction, threshold), f"loss_{direction}_{threshold}")
-            maps[direction].append(f'"{ports[p.index]}" : jump {chain}')
+            maps[direction].append(f'"{port}" : jump {chain}')
     if not chains:
         return ""
     body = ["    ether type arp accept",
