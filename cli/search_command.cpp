@@ -26,7 +26,7 @@
 #include "command_registry.h"
 #include "discovery/discovery_run.h"
 #include "discovery/discovery_state.h"
-#include "discovery/run_inputs.h"
+#include "discovery/search_plan.h"
 #include "progress_line.h"
 #include "snmp/request_loop.h"
 #include "terminal_text.h"
@@ -63,9 +63,7 @@ const CLI::Validator kIPv4Range(
 
 // The state as the dialog has it when it opens for the caller.
 void PrepareState(DiscoveryState& state, const SearchOptions& options) {
-  state.CheckInstalledProtocols();
-  if (state.IPv4Available != 0) state.GetSubnetMask();
-  state.LoadSearchSettings();
+  state.PrepareSearch(SearchPurpose::kInteractive);
   if (const auto range = ParseIPv4Range(options.ipv4Range)) {
     state.UseSubnet = 0;
     state.RangeFrom = range->first;
@@ -112,7 +110,10 @@ void RunSearch(const SearchOptions& options) {
     throw ExitStatus{1};
   }
   PrepareState(state, options);
-  if (!HasSomethingToSearch(state)) {
+  SearchPlan plan = PlanSearch(state, options.versionMode == 0
+                                          ? std::nullopt
+                                          : std::optional<int>(options.versionMode));
+  if (!plan.searches) {
     // As the dialog does: the list stays empty; the user learns why.
     std::cerr << "printscout: nothing to search for (caller " << options.callerCode
               << " has no printer families, or no transport is available)\n";
@@ -127,11 +128,7 @@ void RunSearch(const SearchOptions& options) {
     passesRunning = p.passesRunning;
     progress.Show(ProgressText(p), milestone);
   };
-  if (options.versionMode == 0) {
-    run.Start();
-  } else {
-    run.StartWithVersionMode(options.versionMode);
-  }
+  run.Start(std::move(plan));
   run.Run();
   progress.Clear();
 

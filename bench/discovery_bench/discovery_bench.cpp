@@ -104,11 +104,7 @@ bool StoreSnmpSettings() {
 }
 
 // The state as the dialog has it when it opens for the caller.
-void PrepareState(ps::DiscoveryState& state) {
-  state.CheckInstalledProtocols();
-  if (state.IPv4Available != 0) state.GetSubnetMask();
-  state.LoadSearchSettings();
-}
+void PrepareState(ps::DiscoveryState& state) { state.PrepareSearch(ps::SearchPurpose::kInteractive); }
 
 // The child: one search in a scratch home. Prints every row ("row ..."), then "seconds S" (from
 // the click to the run's end) and its timeline.

@@ -104,13 +104,7 @@ BOOL CDseDiscoveryDlg::OnInitDialog() {
                    {IDC_DEVICE_INFO_LABEL, ids::kDeviceInformationLabel},
                    {IDC_START_DISCOVERY, ids::kStartDiscoveryButton}});
 
-  CheckInstalledProtocols();
-  if (IPv4Available == 1) {
-    GetSubnetMask();
-  } else {
-    SubnetMask = "0.0.0.0";
-  }
-  LoadSearchSettings();
+  PrepareSearch(SearchPurpose::kInteractive);
 
   SetWindowText(Text(ids::kDiscoveryCaption));
   SetControlTexts({{IDC_STATUS_TEXT, ids::kStatusReady},
@@ -118,7 +112,7 @@ BOOL CDseDiscoveryDlg::OnInitDialog() {
                    {IDC_ADVANCED, ids::kAdvancedButton},
                    {IDC_MANUAL_SELECTION, ids::kManualSelectionButton}});
   // Without any transport no search can run and no printer can be reached.
-  if (IPv4Available == 0 && IpxAvailable == 0 && IPv6Available == 0) {
+  if (!Transports().AnyAvailable()) {
     EnableDlgItem(IDC_MANUAL_SELECTION, FALSE);
   }
   SetControlTexts({{platform::IDOK, ids::kOkButton},

@@ -165,10 +165,9 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   void TakeBackFromSettingsDialog(const SettingsHandBack& back);
 
   // --- The search (discovery_dlg_search.cpp) ---
-  bool HasFamilyToSearch() const;
   void DeleteAllDeviceRows();
   void BeginSearchScreen();
-  void RunFirstPhase();
+  void RunFirstPhase(SearchPlan plan);
   void RunSecondPhase();
   void OnSearchLoopStepped();
   void FinishSearchWhenDone();

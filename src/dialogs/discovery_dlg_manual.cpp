@@ -85,10 +85,7 @@ void CDseDiscoveryDlg::OnManualSelection() {
   }
 
   CManualSelectionDlg dlg(nullptr);
-  dlg.IpxAvailable = IpxAvailable;
-  dlg.TcpIpAvailable = TcpIpAvailable;
-  dlg.IPv4Available = IPv4Available;
-  dlg.IPv6Available = IPv6Available;
+  dlg.Available = Transports();
   if (dlg.DoModal() != platform::IDOK) return;
 
   if (IsListedDevice(DeviceRows, dlg.Name, dlg.Address)) {

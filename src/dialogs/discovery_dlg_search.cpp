@@ -8,6 +8,7 @@
 // by the start timer or a second press, only waits for what is still running; then the
 // closing step gives the controls back after its settle time and writes the history.
 #include <array>
+#include <utility>
 
 #include "dialogs/discovery_dlg.h"
 #include "discovery/discovery_run.h"
@@ -41,15 +42,6 @@ UINT_PTR TimerIdFrom(DWORD tick) { return tick != 0 ? tick : 1; }
 
 }  // namespace
 
-bool CDseDiscoveryDlg::HasFamilyToSearch() const {
-  if (ModelCode != 0) return true;
-  for (int flag : {Elm, Dogwood, Cedar, Birch, Hazel, Juniper, Larch, Maple, Oak, Pine, Rowan,
-                   Spruce, Willow}) {
-    if (flag != 0) return true;
-  }
-  return false;
-}
-
 // The selection goes with the rows (a list sends no change of state for rows it deletes).
 void CDseDiscoveryDlg::DeleteAllDeviceRows() {
   DeviceRows.clear();
@@ -57,16 +49,19 @@ void CDseDiscoveryDlg::DeleteAllDeviceRows() {
   if (rowObserver_ != nullptr) rowObserver_->RowsCleared();
 }
 
+// The settings cannot change while a search waits (Discovery Settings is disabled), so the
+// plan made at the first press answers for the second as well.
 void CDseDiscoveryDlg::OnStartDiscovery() {
-  if (!HasFamilyToSearch() || (TcpIpSearch == 0 && IpxSearch == 0)) {
+  if (SearchInProgress != 0) {
+    RunSecondPhase();
+    return;
+  }
+  SearchPlan plan = PlanSearch(*this);
+  if (!plan.searches) {
     DeleteAllDeviceRows();
     return;
   }
-  if (SearchInProgress == 0) {
-    RunFirstPhase();
-  } else {
-    RunSecondPhase();
-  }
+  RunFirstPhase(std::move(plan));
 }
 
 void CDseDiscoveryDlg::BeginSearchScreen() {
@@ -84,7 +79,7 @@ void CDseDiscoveryDlg::BeginSearchScreen() {
   SearchInProgress = 1;
 }
 
-void CDseDiscoveryDlg::RunFirstPhase() {
+void CDseDiscoveryDlg::RunFirstPhase(SearchPlan plan) {
   BeginSearchScreen();
   DeleteAllDeviceRows();
   UpdateWindow();
@@ -98,7 +93,7 @@ void CDseDiscoveryDlg::RunFirstPhase() {
   SecondPhaseBegun = false;
   DiscoveredAddresses.clear();
   Search = std::make_unique<DiscoveryRun>(*this, SearchLoop);
-  Search->Start();
+  Search->Start(std::move(plan));
   WatchPollSource(SearchLoopSource);
 }
 

@@ -65,13 +65,7 @@ void CDseDiscoveryDlg::OpenSettingsDialog() {
   }
   if (SettingsConfirmed == 0) ApplyFirstOpenDefaults();
 
-  const TransportAvailability available{.TcpIpAvailable = TcpIpAvailable,
-                                        .IpxAvailable = IpxAvailable,
-                                        .IPv4Available = IPv4Available,
-                                        .IPv6Available = IPv6Available,
-                                        .SubnetMask = SubnetMask,
-                                        .LocalAddress = LocalAddress};
-  CDiscoverySettingsDlg dlg(*this, available, CallerCode);
+  CDiscoverySettingsDlg dlg(*this, Transports(), CallerCode);
   if (dlg.DoModal() != platform::IDOK) return;
 
   SettingsHandBack back;

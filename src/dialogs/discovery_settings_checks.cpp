@@ -90,7 +90,7 @@ void CDiscoverySettingsDlg::DoDataExchange(CDataExchange* pDX) {
     SaveRanges(pDX);
     return;
   }
-  if (IPv4Available != 0) {
+  if (Available.IPv4Available != 0) {
     for (auto [id, address] : {std::pair{IDC_IPV4_FROM, &RangeFrom}, {IDC_IPV4_TO, &RangeTo}}) {
       const IPv4Octets& o = address->Octets();
       if (IpAddressCtrl* control = GetIpAddressCtrl(id))
@@ -110,9 +110,9 @@ void CDiscoverySettingsDlg::SaveRanges(CDataExchange* pDX) {
   IPv6RangeTo = GetDlgItemText(IDC_IPV6_TO);
   UseSubnet = RangeRadio == 0 ? 1 : 0;
   const bool checkIPv4 =
-      IPv4Available != 0 && TcpIpSearch != 0 && IPv4Search != 0 && RangeActive != 0;
+      Available.IPv4Available != 0 && TcpIpSearch != 0 && IPv4Search != 0 && RangeActive != 0;
   if (checkIPv4) CheckIPv4Bounds(pDX);
-  if (TcpIpAvailable != 0 && IPv6Available != 0 && IPv6Search != 0 && TcpIpSearch != 0 &&
+  if (Available.TcpIpAvailable != 0 && Available.IPv6Available != 0 && IPv6Search != 0 && TcpIpSearch != 0 &&
       RangeActive != 0) {
     CheckIPv6Range(pDX);
   }

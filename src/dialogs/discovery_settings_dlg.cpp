@@ -112,21 +112,16 @@ void ShowAddress(IpAddressCtrl* control, const IPv4Octets& octets) {
 }  // namespace
 
 CDiscoverySettingsDlg::CDiscoverySettingsDlg(const SearchSettings& settings,
-                                             const TransportAvailability& available, int callerCode,
+                                             const LocalTransports& available, int callerCode,
                                              ui::Dialog* pParent)
     : Dialog(kTemplateId, pParent),
       SearchSettings(settings),
       CallerCode(callerCode),
-      TcpIpAvailable(available.TcpIpAvailable),
-      IpxAvailable(available.IpxAvailable),
-      IPv6Available(available.IPv6Available),
-      IPv4Available(available.IPv4Available),
-      SubnetMask(available.SubnetMask),
-      LocalAddress(available.LocalAddress) {
+      Available(available) {
   RangeRadio = UseSubnet == 0 ? 1 : 0;
   LanguageLibrary.reset(platform::LoadLibraryA(ps::LanguageLibrary::kFileName));
   OsSupportsIPv6 = OsVersionSupportsIPv6() ? 1 : 0;
-  if (IPv4Available == 0) {
+  if (Available.IPv4Available == 0) {
     IPv4Search = 0;
     RangeFrom = IPv4Address(IPv4Octets{});
     RangeTo = IPv4Address(IPv4Octets{});
@@ -183,9 +178,9 @@ void CDiscoverySettingsDlg::ApplyEnableRules() {
                           .ipv4Checked = IsChecked(IDC_IPV4_SEARCH),
                           .ipv6Checked = IsChecked(IDC_IPV6_SEARCH),
                           .subnetChosen = IsChecked(IDC_LOCAL_SUBNET),
-                          .tcpIpAvailable = TcpIpAvailable != 0,
-                          .ipxAvailable = IpxAvailable != 0,
-                          .ipv4Available = IPv4Available != 0,
+                          .tcpIpAvailable = Available.TcpIpAvailable != 0,
+                          .ipxAvailable = Available.IpxAvailable != 0,
+                          .ipv4Available = Available.IPv4Available != 0,
                           .ipv6Usable = IPv6Usable()};
   for (const EnableRule& rule : kEnableRules) {
     EnableDlgItem(rule.controlId, rule.enabled(facts) ? TRUE : FALSE);
@@ -207,9 +202,9 @@ BOOL CDiscoverySettingsDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   ShowDlgItem(IDC_SNMP_SETTINGS, ShowSnmpSettingsButton != 0 ? SW_SHOW : SW_HIDE);
   ShowDlgItem(IDC_HELP, SW_HIDE);
-  SetCheck(IDC_TCPIP_SEARCH, TcpIpAvailable != 0 && TcpIpSearch != 0);
-  SetCheck(IDC_IPX_SEARCH, IpxAvailable != 0 && IpxSearch != 0);
-  SetCheck(IDC_IPV4_SEARCH, IPv4Available != 0 && IPv4Search != 0);
+  SetCheck(IDC_TCPIP_SEARCH, Available.TcpIpAvailable != 0 && TcpIpSearch != 0);
+  SetCheck(IDC_IPX_SEARCH, Available.IpxAvailable != 0 && IpxSearch != 0);
+  SetCheck(IDC_IPV4_SEARCH, Available.IPv4Available != 0 && IPv4Search != 0);
   SetCheck(IDC_IPV6_SEARCH, IPv6Usable() && IPv6Search != 0);
   RangeActive = IsChecked(IDC_RANGE) ? 1 : 0;
 
@@ -236,12 +231,12 @@ void CDiscoverySettingsDlg::OnTcpIpSearchClicked() {
 }
 
 void CDiscoverySettingsDlg::OnIPv4SearchClicked() {
-  if (IPv4Available == 0) return;
+  if (Available.IPv4Available == 0) return;
   IPv4Search = TcpIpSearch != 0 && IsChecked(IDC_IPV4_SEARCH) ? 1 : 0;
 }
 
 void CDiscoverySettingsDlg::OnIPv6SearchClicked() {
-  if (TcpIpAvailable == 0 || !IPv6Usable()) return;
+  if (Available.TcpIpAvailable == 0 || !IPv6Usable()) return;
   IPv6Search = TcpIpSearch != 0 && IsChecked(IDC_IPV6_SEARCH) ? 1 : 0;
 }
 
@@ -262,8 +257,8 @@ void CDiscoverySettingsDlg::OnLocalSubnetClicked() {
       edit->Clear();
     }
   }
-  if (IPv4Available != 0) {
-    const SubnetRange range = ComputeSubnetRange(OctetsOf(SubnetMask), OctetsOf(LocalAddress),
+  if (Available.IPv4Available != 0) {
+    const SubnetRange range = ComputeSubnetRange(OctetsOf(Available.SubnetMask), OctetsOf(Available.LocalAddress),
                                                  SubnetRangeVariant::kPlain);
     ShowAddress(GetIpAddressCtrl(IDC_IPV4_FROM), range.from);
     ShowAddress(GetIpAddressCtrl(IDC_IPV4_TO), range.to);
@@ -368,7 +363,7 @@ void CDiscoverySettingsDlg::OnOK() {
     MessageBox(Text(messageId), Text(ids::kErrorCaption), platform::MB_OK | platform::MB_ICONSTOP);
     if (closeList) GotoDlgCtrl(GetDlgItem(platform::IDOK));
   };
-  if (TcpIpSearch == 0 && IpxSearch == 0 && (TcpIpAvailable != 0 || IpxAvailable != 0)) {
+  if (TcpIpSearch == 0 && IpxSearch == 0 && (Available.TcpIpAvailable != 0 || Available.IpxAvailable != 0)) {
     return refuse(ids::kNoTransportChosen, true);
   }
   if (static_cast<const FamilyFlags&>(*this) == FamilyFlags{}) {

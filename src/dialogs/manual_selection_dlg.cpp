@@ -137,7 +137,7 @@ BOOL CManualSelectionDlg::OnInitDialog() {
                   IDC_IPV6_LABEL}) {
     EnableDlgItem(nId, FALSE);
   }
-  if (IPv4Available != 0) {
+  if (Available.IPv4Available != 0) {
     EnableDlgItem(IDC_USE_IPV4, TRUE);
     CheckDlgButton(IDC_USE_IPV4, 1);
     EnableDlgItem(IDC_IPV4_ADDRESS, TRUE);
@@ -145,9 +145,9 @@ BOOL CManualSelectionDlg::OnInitDialog() {
     IPv4Mode = 1;
     IPv6Mode = 0;
   }
-  if (IPv6Available != 0 && SystemSearchesIPv6(OperatingSystemMajorVersion())) {
+  if (Available.IPv6Available != 0 && SystemSearchesIPv6(OperatingSystemMajorVersion())) {
     EnableDlgItem(IDC_USE_IPV6, TRUE);
-    if (IPv4Available == 0) {
+    if (Available.IPv4Available == 0) {
       CheckDlgButton(IDC_USE_IPV6, 1);
       EnableDlgItem(IDC_IPV6_ADDRESS, TRUE);
       EnableDlgItem(IDC_IPV6_LABEL, TRUE);
@@ -155,7 +155,7 @@ BOOL CManualSelectionDlg::OnInitDialog() {
       IPv4Mode = 0;
     }
   }
-  if (IpxAvailable == 0) {
+  if (Available.IpxAvailable == 0) {
     for (int nId : {IDC_IPX_NETWORK, IDC_IPX_NODE, IDC_IPX_LABEL, IDC_IPX_SEPARATOR}) {
       EnableDlgItem(nId, FALSE);
     }
@@ -164,7 +164,7 @@ BOOL CManualSelectionDlg::OnInitDialog() {
 }
 
 void CManualSelectionDlg::OnIPv4Clicked() {
-  if (TcpIpAvailable == 0) return;
+  if (Available.TcpIpAvailable == 0) return;
   IPv4Mode = 1;
   IPv6Mode = 0;
   EnableDlgItem(IDC_IPV4_ADDRESS, TRUE);
@@ -174,7 +174,7 @@ void CManualSelectionDlg::OnIPv4Clicked() {
 }
 
 void CManualSelectionDlg::OnIPv6Clicked() {
-  if (TcpIpAvailable == 0 || IPv6Available == 0) return;
+  if (Available.TcpIpAvailable == 0 || Available.IPv6Available == 0) return;
   IPv6Mode = 1;
   IPv4Mode = 0;
   EnableDlgItem(IDC_IPV4_ADDRESS, FALSE);
@@ -241,11 +241,11 @@ void CManualSelectionDlg::OnOK() {
 }
 
 std::string CManualSelectionDlg::CheckedAddress() {
-  const bool bIpxEntry = (TcpIpAvailable == 0 && IPv6Available == 0) ||
-                         (IpxAvailable != 0 && (!IpxNetworkText.empty() || !IpxNodeText.empty()));
+  const bool bIpxEntry = (Available.TcpIpAvailable == 0 && Available.IPv6Available == 0) ||
+                         (Available.IpxAvailable != 0 && (!IpxNetworkText.empty() || !IpxNodeText.empty()));
   if (bIpxEntry) return CheckedIpxAddress();
-  if (TcpIpAvailable != 0 && IPv4Mode != 0) return CheckedIPv4Address();
-  if (TcpIpAvailable != 0 && IPv6Available != 0 && IPv6Mode != 0) return CheckedIPv6Address();
+  if (Available.TcpIpAvailable != 0 && IPv4Mode != 0) return CheckedIPv4Address();
+  if (Available.TcpIpAvailable != 0 && Available.IPv6Available != 0 && IPv6Mode != 0) return CheckedIPv6Address();
   // No address kind could be chosen (IPv6 only, on a system that does not search it): an
   // entry without an address would list a row that nothing can reach.
   ShowError(ids::kInvalidIPv6Address);

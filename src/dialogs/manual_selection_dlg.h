@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "discovery/local_transports.h"
 #include "outside/language_library.h"
 #include "ui/dialog.h"
 #include "ui/dialog_ids/dlg102.h"
@@ -23,10 +24,7 @@ class CManualSelectionDlg : public ui::Dialog {
   ~CManualSelectionDlg() override = default;  // frees the language library
 
   // Set by the caller before DoModal (the transports of the local network); read only.
-  int IpxAvailable = 0;
-  int TcpIpAvailable = 0;
-  int IPv4Available = 0;
-  int IPv6Available = 0;
+  LocalTransports Available;
 
   // The results after IDOK: the address in canonical form (IPv4 dotted, IPv6 compressed,
   // IPX network:node as typed), the name and the location. Never an empty address.

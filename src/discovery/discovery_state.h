@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "discovery/device_rows.h"
+#include "discovery/local_transports.h"
+#include "discovery/search_plan.h"
 #include "discovery/search_settings.h"
 #include "identify/device_identification.h"
 #include "identify/family_selection.h"
@@ -45,14 +47,31 @@ class DiscoveryState : public SearchSettings {
   // cannot be loaded. Shows nothing.
   bool LoadLanguageLibraryAgain();
 
+  // --- Start-up (local_network_check.cpp) ---
+
+  // Prepares the state for a run of the purpose, the one start-up call of the dialog,
+  // `printscout search`, the benchmarks and the installer search. kInteractive: the local
+  // network inspected (CheckInstalledProtocols, then GetSubnetMask with IPv4, the mask
+  // 0.0.0.0 without) and the search settings loaded (LoadSearchSettings). kInstaller: every
+  // transport and switch on, IPX only when the NetWare client passes its check.
+  void PrepareSearch(SearchPurpose purpose);
+  // What the state is prepared for (kInteractive until PrepareSearch says otherwise).
+  SearchPurpose Purpose() const { return purpose_; }
+
   // --- Local network inspection (local_network_check.cpp) ---
 
-  // Sets IPv4Available, IPv6Available, TcpIpAvailable, IpxAvailable and LocalAddress; returns
-  // the result of CheckNetwareClient.
+  // Sets the transports found (IPv4, IPv6, TCP/IP, IPX) and LocalAddress; returns the
+  // result of CheckNetwareClient.
   int CheckInstalledProtocols();
   // Sets SubnetMask from the first non-loopback interface whose mask is not 0.0.0.0, or
   // leaves it unchanged.
   void GetSubnetMask();
+  // What the inspection found; SetTransports replaces it (tests, a caller that knows).
+  const LocalTransports& Transports() const { return transports_; }
+  void SetTransports(const LocalTransports& transports) { transports_ = transports; }
+
+  // The search settings the next run plans from.
+  const SearchSettings& Settings() const { return *this; }
   // 1 when the NetWare client module is present and reports a version at or above the
   // thresholds, 0 otherwise; a failing version call sets NetwareCallFailed.
   int CheckNetwareClient();
@@ -100,16 +119,6 @@ class DiscoveryState : public SearchSettings {
   std::uint8_t NetwareVersionMajor = 0;
   std::uint8_t NetwareVersionMinor = 0;
   std::uint8_t NetwareVersionRevision = 0;
-
-  // Transports (CheckInstalledProtocols).
-  int TcpIpAvailable = 0;
-  int IpxAvailable = 0;
-  int IPv6Available = 0;
-  int IPv4Available = 0;
-
-  // Dotted IPv4 texts.
-  std::string SubnetMask = "0.0.0.0";
-  std::string LocalAddress;
 
   // The installer report's counter: the number of the last reported device of this run.
   int ReportCount = 0;
@@ -249,6 +258,8 @@ class DiscoveryState : public SearchSettings {
 
  private:
   platform::NetworkInfo* network_ = &platform::SystemNetworkInfo();
+  LocalTransports transports_;
+  SearchPurpose purpose_ = SearchPurpose::kInteractive;
 };
 
 }  // namespace ps

@@ -37,27 +37,18 @@ struct InstallerAnswer {
   InstallerDeviceReads reads;
 };
 
-// The installer's passes: SNMP version 1, community "public", the search's wait.
-SearchPass InstallerPassOf(InstallerPass pass) {
-  SearchPass searchPass;
-  searchPass.transport = pass;
-  return searchPass;
-}
-
 class InstallerSearch {
  public:
   InstallerSearch(SearchSnmp& snmp, int callerCode, const InstallerRunOptions& options)
       : snmp_(snmp), callerCode_(callerCode), options_(options), dlg_(callerCode) {}
 
-  InstallerRunResult Run(bool searchIPv6) {
-    std::vector<InstallerPass> passes;
-    if (dlg_.CheckNetwareClient() == 1) passes.push_back(InstallerPass::Ipx);
-    passes.push_back(InstallerPass::IPv4);
-    if (searchIPv6) passes.push_back(InstallerPass::IPv6);
+  InstallerRunResult Run() {
+    dlg_.PrepareSearch(SearchPurpose::kInstaller);
+    plan_ = PlanSearch(dlg_);
     if (options_.sequential) {
-      RunSequential(passes);
+      RunSequential(plan_.passes);
     } else {
-      RunConcurrent(passes);
+      RunConcurrent(plan_.passes);
     }
     result_.reportCount = dlg_.ReportCount;
     return std::move(result_);
@@ -103,13 +94,14 @@ class InstallerSearch {
     }
   }
 
-  void RunSequential(const std::vector<InstallerPass>& passes) {
-    for (InstallerPass pass : passes) {
+  void RunSequential(const std::vector<SearchPass>& passes) {
+    for (const SearchPass& searchPass : passes) {
+      const InstallerPass pass = searchPass.transport;
       std::vector<std::string> addresses;
       progress_.passRunning[Index(pass)] = true;
       Report();
       snmp_.StartPass(
-          InstallerPassOf(pass),
+          searchPass,
           [&](const DiscoveredAddress& found) {
             addresses.push_back(InstallerAddressText(pass, found.get_printable()));
             ++progress_.answers[Index(pass)];
@@ -137,7 +129,7 @@ class InstallerSearch {
   // answers come after those of the passes before it, once their broadcasts have ended; so
   // the IPv4 answers are written while the broadcasts still wait, and each number is the one
   // of the sequential run.
-  void RunConcurrent(const std::vector<InstallerPass>& passes) {
+  void RunConcurrent(const std::vector<SearchPass>& passes) {
     OrderedSearch<InstallerAnswer> search(
         snmp_, options_.maxInFlight,
         [this](InstallerAnswer& answer) { Apply(answer.pass, answer.address, answer.reads); });
@@ -145,11 +137,12 @@ class InstallerSearch {
     // timeout of the start.
     const BoundedRequests::Clock& clock = options_.clock;
     search.SetReadDeadline(
-        (clock ? clock() : std::chrono::steady_clock::now()) + kInstallerNetworkBound, clock);
-    for (InstallerPass pass : passes) {
+        (clock ? clock() : std::chrono::steady_clock::now()) + plan_.networkBound, clock);
+    for (const SearchPass& searchPass : passes) {
+      const InstallerPass pass = searchPass.transport;
       progress_.passRunning[Index(pass)] = true;
       search.AddPass(
-          InstallerPassOf(pass),
+          searchPass,
           [this, pass](const DiscoveredAddress& found, InstallerAnswer& answer,
                        InstallerRequests& requests, std::function<void()> done) {
             answer.pass = pass;
@@ -184,6 +177,7 @@ class InstallerSearch {
   int callerCode_;
   const InstallerRunOptions& options_;
   DiscoveryState dlg_;
+  SearchPlan plan_;
   InstallerProgress progress_;
   InstallerRunResult result_;
 };
@@ -218,9 +212,8 @@ InstallerRunResult RunInstallerSearchWith(SearchSnmp& snmp, int callerCode,
     result.failure = InstallerRunFailure::kAnotherRun;
     return result;
   }
-  bool searchIPv6 = SystemSearchesIPv6(OperatingSystemMajorVersion());
   InstallerSearch search(snmp, callerCode, options);
-  return search.Run(searchIPv6);
+  return search.Run();
 }
 
 InstallerRunResult RunInstallerSearch(int callerCode, const InstallerRunOptions& options) {

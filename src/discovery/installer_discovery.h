@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/search_pass.h"
+#include "discovery/search_plan.h"
 
 namespace ps {
 
@@ -51,10 +51,7 @@ struct InstallerRunOptions {
   std::chrono::milliseconds lockWait = kInstallerRunLockWait;
 };
 
-// The concurrent run's network time at most: one broadcast wait and one read timeout. Reads
-// still waiting then end as unanswered, and reads started late get only the time left, so
-// however many responders answer (up to a pass's cap) and however they answer, the run ends.
-inline constexpr std::chrono::milliseconds kInstallerNetworkBound{3000 + 3000};
+// The concurrent run's network time at most is kInstallerNetworkBound (search_plan.h).
 
 // One address handed to the report, in report order.
 struct InstallerReportEntry {

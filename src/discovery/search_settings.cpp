@@ -16,39 +16,6 @@
 namespace ps {
 namespace {
 
-// Which member holds the flag of each family and model.
-struct FamilyFlagMember {
-  ControllerFamily family;
-  int FamilyFlags::*flag;
-};
-constexpr FamilyFlagMember kFamilyFlagMembers[] = {
-    {ControllerFamily::QV7720, &FamilyFlags::QV7720},
-    {ControllerFamily::QV7730, &FamilyFlags::QV7730},
-    {ControllerFamily::XR2, &FamilyFlags::XR2},
-    {ControllerFamily::Alder, &FamilyFlags::Alder},
-    {ControllerFamily::Elm, &FamilyFlags::Elm},
-    {ControllerFamily::Dogwood, &FamilyFlags::Dogwood},
-    {ControllerFamily::Cedar, &FamilyFlags::Cedar},
-    {ControllerFamily::Birch, &FamilyFlags::Birch},
-    {ControllerFamily::Hazel, &FamilyFlags::Hazel},
-    {ControllerFamily::Juniper, &FamilyFlags::Juniper},
-    {ControllerFamily::Larch, &FamilyFlags::Larch},
-    {ControllerFamily::Maple, &FamilyFlags::Maple},
-    {ControllerFamily::Oak, &FamilyFlags::Oak},
-    {ControllerFamily::Pine, &FamilyFlags::Pine},
-    {ControllerFamily::Rowan, &FamilyFlags::Rowan},
-    {ControllerFamily::Spruce, &FamilyFlags::Spruce},
-    {ControllerFamily::Willow, &FamilyFlags::Willow},
-};
-static_assert(std::size(kFamilyFlagMembers) == kControllerFamilyCount);
-
-int FamilyFlags::*FlagMemberOf(ControllerFamily family) {
-  for (const FamilyFlagMember& member : kFamilyFlagMembers) {
-    if (member.family == family) return member.flag;
-  }
-  return nullptr;  // not reached: every family has a row
-}
-
 constexpr int kTextBufferSize = 260;
 
 // The stored text of the setting; "" when the key or the value is missing.
@@ -66,24 +33,27 @@ IPv4Octets OctetsOf(const std::string& strDotted) {
 
 }  // namespace
 
-int& FamilyFlags::FlagOf(ControllerFamily family) { return this->*FlagMemberOf(family); }
-
-int FamilyFlags::FlagOf(ControllerFamily family) const { return this->*FlagMemberOf(family); }
+bool FamilyFlags::AnyFamilyWithoutModelCode() const {
+  for (const FamilyTableRow& row : kFamilyTable) {
+    if (row.modelCodeBit < 0 && FlagOf(row.family) != 0) return true;
+  }
+  return false;
+}
 
 void DiscoveryState::LoadSearchSettings() {
   const int nCallerType = CallerTypeOf(CallerCode);
 
   UseSubnet = 1;
-  if (TcpIpAvailable) {
+  if (transports_.TcpIpAvailable) {
     TcpIpSearch = ReadSettingDword(kSettingDoIpDiscovery, nCallerType);
-    IPv4Search = IPv4Available ? 1 : 0;
-    IPv6Search = IPv6Available ? 1 : 0;
+    IPv4Search = transports_.IPv4Available ? 1 : 0;
+    IPv6Search = transports_.IPv6Available ? 1 : 0;
   } else {
     TcpIpSearch = 0;
     IPv4Search = 0;
     IPv6Search = 0;
   }
-  IpxSearch = IpxAvailable ? 1 : 0;
+  IpxSearch = transports_.IpxAvailable ? 1 : 0;
 
   ApplyCallerDefaults(*this, CallerCode);  // clears QV7720, QV7730 and XR2 as well
 
@@ -93,7 +63,7 @@ void DiscoveryState::LoadSearchSettings() {
   IPv6RangeTo = ReadText(kSettingDoIpDiscoveryIPV6RangeTo, nCallerType);
 
   if ((TcpIpSearch && UseSubnet) || !RangeFrom.IsValid() || !RangeTo.IsValid()) {
-    const SubnetRange range = ComputeSubnetRange(OctetsOf(SubnetMask), OctetsOf(LocalAddress),
+    const SubnetRange range = ComputeSubnetRange(OctetsOf(transports_.SubnetMask), OctetsOf(transports_.LocalAddress),
                                                  SubnetRangeVariant::kStartUp);
     RangeFrom = IPv4Address(range.from);
     RangeTo = IPv4Address(range.to);

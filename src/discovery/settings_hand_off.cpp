@@ -16,7 +16,8 @@ constexpr const char* kV3RowText = "V3";
 // The callers whose first opening starts with ModelCode 0 rather than their default.
 constexpr std::array kNoModelCodeCallers = {124, 125, 137, 138, 139};
 
-// ModelCode by the set of flags: bit 0 QV7720, bit 1 QV7730, bit 2 XR2, bit 3 Alder. The
+// ModelCode by the set of flags, each family's bit as the family table gives it (bit 0 the
+// first PC-based model, ..., bit 3 the one family with a model code). The
 // empty set is 0; the value 1 does not occur.
 constexpr std::array<int, 16> kModelCodes = {
     0,   // none
@@ -71,8 +72,10 @@ void DiscoveryState::ApplyV3Recheck(std::vector<bool> answered,
 
 int DiscoveryState::ModelCodeOf(const SearchSettings& settings) {
   if (settings.TcpIpSearch == 0 && settings.IpxSearch == 0) return 0;
-  const int set = (settings.QV7720 != 0 ? 1 : 0) | (settings.QV7730 != 0 ? 2 : 0) |
-                  (settings.XR2 != 0 ? 4 : 0) | (settings.Alder != 0 ? 8 : 0);
+  unsigned set = 0;
+  for (const FamilyTableRow& row : kFamilyTable) {
+    if (row.modelCodeBit >= 0 && settings.FlagOf(row.family) != 0) set |= 1U << row.modelCodeBit;
+  }
   return kModelCodes[static_cast<std::size_t>(set)];
 }
 

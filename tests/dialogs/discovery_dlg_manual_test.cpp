@@ -164,7 +164,7 @@ TEST_F(DiscoveryDialogManual, APrinterAlreadyListedIsRefused) {
     network_.AddIPv6("2001:db8::2");
     dlg.SetNetworkInfo(&network_);
     host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, [&] {
-      dlg.TcpIpAvailable = dlg.IPv4Available = dlg.IPv6Available = 1;
+      dlg.SetTransports({.TcpIpAvailable = 1, .IPv4Available = 1, .IPv6Available = 1});
       dlg.AddDeviceRow(c.listedName, c.listedAddress, "Room 1", "Elm 2400", 0, 1);
       if (c.refused) ExpectError(ids::kDuplicateDevice);
       AddManually(c.name, c.address);

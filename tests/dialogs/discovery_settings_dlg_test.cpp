@@ -74,7 +74,7 @@ class DiscoverySettingsDialog : public ::testing::Test {
   test::ScratchHome home_;
   ui::GTestScriptedHost host_;
   SearchSettings settings_;
-  TransportAvailability available_;
+  LocalTransports available_;
 };
 
 constexpr std::initializer_list<int> kRuled = {

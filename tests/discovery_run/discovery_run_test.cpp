@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "discovery/discovery_state.h"
+#include "discovery/run_inputs.h"
 #include "identify/device_oids.h"
 #include "identify/select_families.h"
 #include "installer/scripted_snmp.h"
@@ -48,8 +49,7 @@ ScriptedDevice Printer(const std::string& sysObjectId, const std::string& tag, i
 class DiscoveryRunTest : public ::testing::Test {
  protected:
   DiscoveryRunTest() {
-    state_.TcpIpAvailable = 1;
-    state_.IPv6Available = 1;
+    state_.SetTransports({.TcpIpAvailable = 1, .IPv6Available = 1});
     state_.TcpIpSearch = 1;
     state_.IPv4Search = 1;
     state_.IPv6Search = 1;
@@ -262,7 +262,7 @@ TEST_F(DiscoveryRunTest, NothingToSearchSendsNothing) {
   };
   for (const Case& c : cases) {
     DiscoveryState state(kCaller);
-    state.TcpIpAvailable = 1;
+    state.SetTransports({.TcpIpAvailable = 1});
     state.TcpIpSearch = 1;
     state.IPv4Search = 1;
     test::SelectAllFamilies(state);
@@ -291,7 +291,7 @@ TEST_F(DiscoveryRunTest, WithoutTheLanguageLibraryEachKeptAnswerOnlyShowsTheMess
   test::ScopedEnv modulePath("PRINTSCOUT_MODULE_PATH", noModules.string());
   DiscoveryState state(kCaller);
   ASSERT_EQ(state.LanguageLibrary, nullptr);
-  state.TcpIpAvailable = 1;
+  state.SetTransports({.TcpIpAvailable = 1});
   state.TcpIpSearch = 1;
   state.IPv4Search = 1;
   state.RangeFrom = IPv4Address::FromText(V4(10));
@@ -328,6 +328,59 @@ TEST_F(DiscoveryRunTest, ARunDestroyedBeforeItsEndAddsNothing) {
   snmp_.RunUntilIdle();
   EXPECT_EQ(reports, reportsAtTheEnd);
   EXPECT_TRUE(state_.DeviceRows.empty());
+}
+
+}  // namespace
+}  // namespace ps
+
+namespace ps {
+namespace {
+
+// The one plan every run takes: what the interactive purpose plans from the settings, and
+// what the installer purpose plans whatever the settings say.
+TEST_F(DiscoveryRunTest, ThePlanFollowsThePurposeOfTheState) {
+  test::ScopedEnv major("PRINTSCOUT_OS_MAJOR", "10");
+  const SearchPlan interactive = PlanSearch(state_, 13);
+  EXPECT_EQ(interactive.purpose, SearchPurpose::kInteractive);
+  EXPECT_TRUE(interactive.searches);
+  EXPECT_EQ(interactive.passes.size(), 4U);  // IPv4 and IPv6, each with both versions
+  ASSERT_EQ(interactive.ipv4Ranges.size(), 1U);
+  EXPECT_TRUE(interactive.answers.IPv4InRange(V4(7)));
+  EXPECT_FALSE(interactive.answers.IPv4InRange("198.51.101.7"));
+  EXPECT_EQ(interactive.networkBound.count(), 0);
+
+  // Nothing chosen: no plan beyond the answer "nothing to search", and no credentials read.
+  test::SelectOnly(state_, {});
+  state_.ModelCode = 0;
+  const SearchPlan nothing = PlanSearch(state_, 13);
+  EXPECT_FALSE(nothing.searches);
+  EXPECT_TRUE(nothing.passes.empty());
+  EXPECT_EQ(nothing.credentials->VersionMode, kSnmpVersionV1V2c);
+
+  // The installer searches every transport it has with version 1, whatever the switches.
+  DiscoveryState installer(kCaller);
+  installer.PrepareSearch(SearchPurpose::kInstaller);
+  const SearchPlan plan = PlanSearch(installer, 13);
+  EXPECT_TRUE(plan.searches);
+  ASSERT_EQ(plan.passes.size(), 2U);  // no NetWare client here: IPv4, IPv6
+  EXPECT_EQ(plan.passes[0].transport, SearchTransport::IPv4);
+  EXPECT_EQ(plan.passes[1].transport, SearchTransport::IPv6);
+  for (const SearchPass& pass : plan.passes) EXPECT_EQ(SnmpVersionOf(pass), 1);
+  EXPECT_TRUE(plan.answers.IPv4InRange("203.0.113.9"));
+  EXPECT_TRUE(plan.families.IsSelected(ControllerFamily::Cedar));
+  EXPECT_FALSE(plan.families.IsSelected(ControllerFamily::Spruce));
+  EXPECT_EQ(plan.networkBound, kInstallerNetworkBound);
+}
+
+// A plan of several IPv4 ranges keeps an answer that lies in any of them.
+TEST(AnswerRange, AnAnswerInAnyRangeOfThePlanIsKept) {
+  const AnswerRange range =
+      AnswerRangeOf(0, "", "",
+                    {IPv4Span{{10, 0, 0, 1}, {10, 0, 0, 9}}, IPv4Span{{10, 0, 2, 0}, {10, 0, 2, 255}}});
+  EXPECT_TRUE(range.IPv4InRange("10.0.0.1"));
+  EXPECT_TRUE(range.IPv4InRange("10.0.2.77"));
+  EXPECT_FALSE(range.IPv4InRange("10.0.1.5"));
+  EXPECT_FALSE(range.IPv4InRange("not an address"));
 }
 
 }  // namespace

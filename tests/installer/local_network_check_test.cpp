@@ -31,11 +31,11 @@ TEST_F(LocalNetworkInspection, HostNameOnLoopbackOnlyLeavesIPv4Unavailable) {
   CDseDiscoveryDlg dlg(nullptr, 127);
   dlg.SetNetworkInfo(&network_);
   dlg.CheckInstalledProtocols();
-  EXPECT_EQ(dlg.IPv4Available, 0);
-  EXPECT_EQ(dlg.LocalAddress, "127.0.0.1");  // the first address, whatever it is
-  EXPECT_EQ(dlg.TcpIpAvailable, 0);
-  EXPECT_EQ(dlg.IPv6Available, 0);
-  EXPECT_EQ(dlg.IpxAvailable, 0);
+  EXPECT_EQ(dlg.Transports().IPv4Available, 0);
+  EXPECT_EQ(dlg.Transports().LocalAddress, "127.0.0.1");  // the first address, whatever it is
+  EXPECT_EQ(dlg.Transports().TcpIpAvailable, 0);
+  EXPECT_EQ(dlg.Transports().IPv6Available, 0);
+  EXPECT_EQ(dlg.Transports().IpxAvailable, 0);
 }
 
 TEST_F(LocalNetworkInspection, FirstHostAddressDecides) {
@@ -52,9 +52,9 @@ TEST_F(LocalNetworkInspection, FirstHostAddressDecides) {
     CDseDiscoveryDlg dlg(nullptr, 127);
     dlg.SetNetworkInfo(&network_);
     dlg.CheckInstalledProtocols();
-    EXPECT_EQ(dlg.IPv4Available, c.available) << c.text;
-    EXPECT_EQ(dlg.TcpIpAvailable, c.available) << c.text;
-    EXPECT_EQ(dlg.LocalAddress, c.text);
+    EXPECT_EQ(dlg.Transports().IPv4Available, c.available) << c.text;
+    EXPECT_EQ(dlg.Transports().TcpIpAvailable, c.available) << c.text;
+    EXPECT_EQ(dlg.Transports().LocalAddress, c.text);
   }
 }
 
@@ -68,10 +68,10 @@ TEST_F(LocalNetworkInspection, NoProbeSocketOrNoHostNameMeansNoIPv4ButIPv6StillC
     CDseDiscoveryDlg dlg(nullptr, 127);
     dlg.SetNetworkInfo(&network_);
     dlg.CheckInstalledProtocols();
-    EXPECT_EQ(dlg.IPv4Available, 0) << variant;
-    EXPECT_EQ(dlg.LocalAddress, "") << variant;
-    EXPECT_EQ(dlg.IPv6Available, 1) << variant;
-    EXPECT_EQ(dlg.TcpIpAvailable, 1) << variant;
+    EXPECT_EQ(dlg.Transports().IPv4Available, 0) << variant;
+    EXPECT_EQ(dlg.Transports().LocalAddress, "") << variant;
+    EXPECT_EQ(dlg.Transports().IPv6Available, 1) << variant;
+    EXPECT_EQ(dlg.Transports().TcpIpAvailable, 1) << variant;
   }
 }
 
@@ -95,8 +95,8 @@ TEST_F(LocalNetworkInspection, IPv6FiltersLoopbackFe80One4AndDottedForms) {
     CDseDiscoveryDlg dlg(nullptr, 127);
     dlg.SetNetworkInfo(&network_);
     dlg.CheckInstalledProtocols();
-    EXPECT_EQ(dlg.IPv6Available, c.available) << c.addresses.size() << " addresses";
-    EXPECT_EQ(dlg.TcpIpAvailable, c.available);
+    EXPECT_EQ(dlg.Transports().IPv6Available, c.available) << c.addresses.size() << " addresses";
+    EXPECT_EQ(dlg.Transports().TcpIpAvailable, c.available);
   }
 }
 
@@ -109,9 +109,9 @@ TEST_F(LocalNetworkInspection, SubnetMaskIsFirstNonLoopbackNonZeroMask) {
   };
   CDseDiscoveryDlg dlg(nullptr, 127);
   dlg.SetNetworkInfo(&network_);
-  EXPECT_EQ(dlg.SubnetMask, "0.0.0.0");
+  EXPECT_EQ(dlg.Transports().SubnetMask, "0.0.0.0");
   dlg.GetSubnetMask();
-  EXPECT_EQ(dlg.SubnetMask, "255.255.255.0");
+  EXPECT_EQ(dlg.Transports().SubnetMask, "255.255.255.0");
 }
 
 TEST_F(LocalNetworkInspection, SubnetMaskLooksAtTwentyRecordsOnly) {
@@ -122,34 +122,34 @@ TEST_F(LocalNetworkInspection, SubnetMaskLooksAtTwentyRecordsOnly) {
   dlg.SetNetworkInfo(&network_);
   dlg.GetSubnetMask();
   EXPECT_EQ(network_.askedRecords, 20u);
-  EXPECT_EQ(dlg.SubnetMask, "0.0.0.0");
+  EXPECT_EQ(dlg.Transports().SubnetMask, "0.0.0.0");
 
   records.erase(records.begin());  // now the 20th record has the mask
   network_.interfaces = records;
   dlg.GetSubnetMask();
-  EXPECT_EQ(dlg.SubnetMask, "255.255.0.0");
+  EXPECT_EQ(dlg.Transports().SubnetMask, "255.255.0.0");
 }
 
 TEST_F(LocalNetworkInspection, SubnetMaskUnchangedWithoutListOrUsableMask) {
   CDseDiscoveryDlg dlg(nullptr, 127);
   dlg.SetNetworkInfo(&network_);
-  dlg.SubnetMask = "255.255.255.128";
+  dlg.SetTransports({.SubnetMask = "255.255.255.128"});
   network_.interfaces = std::nullopt;
   dlg.GetSubnetMask();
-  EXPECT_EQ(dlg.SubnetMask, "255.255.255.128");
+  EXPECT_EQ(dlg.Transports().SubnetMask, "255.255.255.128");
   network_.interfaces = std::vector<InterfaceRecord>{
       Interface({127, 0, 0, 1}, {255, 0, 0, 0}, true), Interface({198, 51, 100, 2}, {0, 0, 0, 0})};
   dlg.GetSubnetMask();
-  EXPECT_EQ(dlg.SubnetMask, "255.255.255.128");
+  EXPECT_EQ(dlg.Transports().SubnetMask, "255.255.255.128");
   // A usable list, but no IPv4 datagram socket to ask it of.
   network_.interfaces =
       std::vector<InterfaceRecord>{Interface({198, 51, 100, 2}, {255, 255, 0, 0})};
   network_.socketOk = false;
   dlg.GetSubnetMask();
-  EXPECT_EQ(dlg.SubnetMask, "255.255.255.128");
+  EXPECT_EQ(dlg.Transports().SubnetMask, "255.255.255.128");
   network_.socketOk = true;
   dlg.GetSubnetMask();
-  EXPECT_EQ(dlg.SubnetMask, "255.255.0.0");
+  EXPECT_EQ(dlg.Transports().SubnetMask, "255.255.0.0");
 }
 
 // --- NetWare client ---
@@ -210,14 +210,14 @@ TEST_F(NetwareClientCheck, IpxNeedsTheClientAndIPv4) {
     CDseDiscoveryDlg dlg(nullptr, 127);
     dlg.SetNetworkInfo(&network_);
     EXPECT_EQ(dlg.CheckInstalledProtocols(), 1);
-    EXPECT_EQ(dlg.IpxAvailable, 1);
+    EXPECT_EQ(dlg.Transports().IpxAvailable, 1);
   }
   network_.hostAddresses = {{127, 0, 0, 1}};
   {
     CDseDiscoveryDlg dlg(nullptr, 127);
     dlg.SetNetworkInfo(&network_);
     EXPECT_EQ(dlg.CheckInstalledProtocols(), 1);  // the raw check result
-    EXPECT_EQ(dlg.IpxAvailable, 0);
+    EXPECT_EQ(dlg.Transports().IpxAvailable, 0);
   }
 }
 

@@ -77,11 +77,11 @@ Inspection Inspect(const std::string& netns, const char* hosts, const char* netw
       }
       CDseDiscoveryDlg dlg(nullptr, 127);
       dlg.CheckInstalledProtocols();
-      if (dlg.IPv4Available == 1 || alwaysMask) dlg.GetSubnetMask();
+      if (dlg.Transports().IPv4Available == 1 || alwaysMask) dlg.GetSubnetMask();
       auto records = platform::SystemNetworkInfo().InterfaceList(20);
-      out << "ok " << dlg.IPv4Available << " " << dlg.IPv6Available << " " << dlg.TcpIpAvailable
-          << " " << dlg.IpxAvailable << " " << (records ? int(records->size()) : -1) << " "
-          << (dlg.LocalAddress.empty() ? "-" : dlg.LocalAddress) << " " << dlg.SubnetMask;
+      out << "ok " << dlg.Transports().IPv4Available << " " << dlg.Transports().IPv6Available << " " << dlg.Transports().TcpIpAvailable
+          << " " << dlg.Transports().IpxAvailable << " " << (records ? int(records->size()) : -1) << " "
+          << (dlg.Transports().LocalAddress.empty() ? "-" : dlg.Transports().LocalAddress) << " " << dlg.Transports().SubnetMask;
     }
     std::string text = out.str();
     ssize_t ignored = write(fds[1], text.data(), text.size());

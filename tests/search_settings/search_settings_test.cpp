@@ -67,12 +67,12 @@ constexpr Transports kIPv4Only{1, 1, 0, 0, "255.255.255.0", "198.51.100.23"};
 constexpr Transports kNoTcpIp{0, 0, 0, 0, "0.0.0.0", ""};
 
 void SetTransports(DiscoveryState& state, const Transports& t) {
-  state.TcpIpAvailable = t.tcpIp;
-  state.IPv4Available = t.ipv4;
-  state.IPv6Available = t.ipv6;
-  state.IpxAvailable = t.ipx;
-  state.SubnetMask = t.subnetMask;
-  state.LocalAddress = t.localAddress;
+  state.SetTransports({.TcpIpAvailable = t.tcpIp,
+                       .IpxAvailable = t.ipx,
+                       .IPv4Available = t.ipv4,
+                       .IPv6Available = t.ipv6,
+                       .SubnetMask = t.subnetMask,
+                       .LocalAddress = t.localAddress});
 }
 
 struct Switches {
