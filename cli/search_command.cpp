@@ -65,9 +65,7 @@ const CLI::Validator kIPv4Range(
 void PrepareState(DiscoveryState& state, const SearchOptions& options) {
   state.PrepareSearch(SearchPurpose::kInteractive);
   if (const auto range = ParseIPv4Range(options.ipv4Range)) {
-    state.UseSubnet = 0;
-    state.RangeFrom = range->first;
-    state.RangeTo = range->second;
+    state.SearchIPv4Range(range->first, range->second);
   }
 }
 
@@ -104,7 +102,7 @@ void PrintJson(const std::vector<DeviceRow>& devices, int callerCode) {
 
 void RunSearch(const SearchOptions& options) {
   DiscoveryState state(options.callerCode);
-  if (state.LanguageLibrary == nullptr) {
+  if (state.Language() == nullptr) {
     std::cerr << "printscout: cannot load the language library QXDSCVLG.so (set "
                  "PRINTSCOUT_MODULE_PATH to its folder)\n";
     throw ExitStatus{1};
@@ -133,9 +131,9 @@ void RunSearch(const SearchOptions& options) {
   progress.Clear();
 
   if (options.json) {
-    PrintJson(state.DeviceRows, options.callerCode);
+    PrintJson(state.DeviceRows(), options.callerCode);
   } else {
-    PrintTable(state.DeviceRows);
+    PrintTable(state.DeviceRows());
   }
 }
 

@@ -116,7 +116,7 @@ int ChildSearch(bool sequential) {
   int status = 0;
   {
     ps::DiscoveryState state(kCaller);
-    if (state.LanguageLibrary == nullptr || !StoreSnmpSettings()) {
+    if (state.Language() == nullptr || !StoreSnmpSettings()) {
       status = 1;
     } else {
       PrepareState(state);
@@ -144,11 +144,11 @@ int ChildSearch(bool sequential) {
         while (!run.Finished()) loop.Step(loop.NextWakeup().value_or(loop.Now()));
       }
       const double seconds = elapsed();
-      for (const ps::DeviceRow& row : state.DeviceRows) {
+      for (const ps::DeviceRow& row : state.DeviceRows()) {
         std::printf("row %s | %s | %s | %s | %s\n", row.address.c_str(), row.name.c_str(),
                     row.versionText.c_str(), row.location.c_str(), row.model.c_str());
       }
-      for (const ps::HistoryRecord& record : state.DiscoveredAddresses) {
+      for (const ps::HistoryRecord& record : state.DiscoveredAddresses()) {
         std::printf("history %s\n", record.address.c_str());
       }
       std::printf("seconds %.3f\n", seconds);

@@ -53,7 +53,7 @@ constexpr COLORREF kAnimationTransparent = 0xFF00FF;
 
 CDseDiscoveryDlg::CDseDiscoveryDlg(ui::Dialog* pParent, int callerCode)
     : ui::Dialog(kTemplateId, pParent),
-      DiscoveryState(callerCode),
+      state_(callerCode),
       SearchLoop({.maxInFlight = 512, .clock = [this] { return Host().Now(); }}),
       SelectionLoop({.clock = [this] { return Host().Now(); }}) {
   MapCommand(IDC_START_DISCOVERY, Notify::Clicked, [this] { OnStartDiscovery(); });
@@ -68,11 +68,11 @@ CDseDiscoveryDlg::CDseDiscoveryDlg(ui::Dialog* pParent, int callerCode)
              [this](WPARAM wParam, LPARAM lParam) { return OnDocMonExit(wParam, lParam); });
 }
 
-CDseDiscoveryDlg::~CDseDiscoveryDlg() { SetDeviceRowObserver(nullptr); }
+CDseDiscoveryDlg::~CDseDiscoveryDlg() { state_.SetDeviceRowObserver(nullptr); }
 
 std::string CDseDiscoveryDlg::Text(UINT id) const {
   char szText[kTextBufferSize] = {};
-  if (LanguageLibrary != nullptr) platform::LoadStringA(LanguageLibrary, id, szText, sizeof szText);
+  if (state_.Language() != nullptr) platform::LoadStringA(state_.Language(), id, szText, sizeof szText);
   return szText;
 }
 
@@ -81,7 +81,7 @@ void CDseDiscoveryDlg::SetControlTexts(std::initializer_list<std::pair<int, UINT
 }
 
 BOOL CDseDiscoveryDlg::OnInitDialog() {
-  if (LanguageLibrary == nullptr) {
+  if (state_.Language() == nullptr) {
     MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
     return FALSE;
   }
@@ -104,7 +104,7 @@ BOOL CDseDiscoveryDlg::OnInitDialog() {
                    {IDC_DEVICE_INFO_LABEL, ids::kDeviceInformationLabel},
                    {IDC_START_DISCOVERY, ids::kStartDiscoveryButton}});
 
-  PrepareSearch(SearchPurpose::kInteractive);
+  state_.PrepareSearch(SearchPurpose::kInteractive);
 
   SetWindowText(Text(ids::kDiscoveryCaption));
   SetControlTexts({{IDC_STATUS_TEXT, ids::kStatusReady},
@@ -112,15 +112,15 @@ BOOL CDseDiscoveryDlg::OnInitDialog() {
                    {IDC_ADVANCED, ids::kAdvancedButton},
                    {IDC_MANUAL_SELECTION, ids::kManualSelectionButton}});
   // Without any transport no search can run and no printer can be reached.
-  if (!Transports().AnyAvailable()) {
+  if (!state_.Transports().AnyAvailable()) {
     EnableDlgItem(IDC_MANUAL_SELECTION, FALSE);
   }
   SetControlTexts({{platform::IDOK, ids::kOkButton},
                    {platform::IDCANCEL, ids::kCancelButton},
                    {IDC_HELP, ids::kHelpButton}});
   // The credentials in use now, put back if the user cancels.
-  CacheWorkingIdFile();
-  SetDeviceRowObserver(this);
+  state_.CacheWorkingIdFile();
+  state_.SetDeviceRowObserver(this);
   return TRUE;
 }
 
@@ -148,7 +148,7 @@ void CDseDiscoveryDlg::CreateImageLists() {
 void CDseDiscoveryDlg::DoDataExchange(CDataExchange* pDX) {
   Dialog::DoDataExchange(pDX);
   if (!pDX->m_bSaveAndValidate) return;
-  SaveSearchSettings();
+  state_.SaveSearchSettings();
   const ListView* list = GetListView(IDC_DEVICE_LIST);
   const bool selected =
       list != nullptr && SelectedIndex >= 0 && SelectedIndex < list->GetItemCount();
@@ -167,8 +167,7 @@ void CDseDiscoveryDlg::OnClose() {
 }
 
 void CDseDiscoveryDlg::OnHelp() {
-  if (LanguageLibrary == nullptr)
-    LanguageLibrary = platform::LoadLibraryA(ps::LanguageLibrary::kFileName);
+  if (state_.Language() == nullptr) state_.LoadLanguageLibraryAgain();
   const std::filesystem::path page = HelpPageFor(kDiscoveryHelpContext);
   if (page.empty()) return;
   CloseHelpWindow();
@@ -189,7 +188,7 @@ void CDseDiscoveryDlg::OnPaint(PaintDC& dc) {
 }
 
 void CDseDiscoveryDlg::OnDestroy() {
-  SetDeviceRowObserver(nullptr);
+  state_.SetDeviceRowObserver(nullptr);
   Dialog::OnDestroy();
 }
 

@@ -1,8 +1,8 @@
 // CDseDiscoveryDlg: the discovery dialog (template 15010, "Local Discovery"). It is a dialog
-// of the dialog layer and the discovery engine's state in one object: the state's members and
-// methods (DiscoveryState: the language library, the local network inspection, the NetWare
-// client check, the search settings, the device list) are the dialog's under the same names.
-// The installer search uses DiscoveryState alone, without any dialog.
+// of the dialog layer that holds the discovery engine's state (DiscoveryState: the language
+// library, the local network inspection, the NetWare client check, the search settings, the
+// device list) and works through its operations. The installer search, `printscout search`
+// and the benchmarks hold a DiscoveryState of their own, without any dialog.
 //
 // discovery_dlg.cpp holds the window: start-up, data exchange, help, closing, the animation's
 // paint and the list view that follows the state's device rows one row at a time;
@@ -29,7 +29,7 @@
 
 namespace ps {
 
-class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private DeviceRowObserver {
+class CDseDiscoveryDlg : public ui::Dialog, private DeviceRowObserver {
  public:
   static constexpr int kTemplateId = 15010;
 
@@ -38,6 +38,11 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   // callerCode.
   CDseDiscoveryDlg(ui::Dialog* pParent, int callerCode);
   ~CDseDiscoveryDlg() override;
+
+  // The discovery engine's state the dialog works on (its settings, transports, rows and
+  // language library); owned by the dialog, lives as long as it.
+  DiscoveryState& State() { return state_; }
+  const DiscoveryState& State() const { return state_; }
 
   // Column 1 and column 0 of the selected row, taken when the dialog's data is saved (both
   // empty when no row is selected).
@@ -174,6 +179,8 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   void InvalidateAnimation();
   void EndSearch();
   void EndSearchAfterSettle();
+
+  DiscoveryState state_;
 
   // The second phase has begun: a further press of Start Discovery starts nothing.
   bool SecondPhaseBegun = false;

@@ -79,16 +79,16 @@ void CDseDiscoveryDlg::OnManualSelection() {
     MessageBox(ps::LanguageLibrary::kMissingMessage, "", MB_OK);
     return;
   }
-  if (DeviceRows.size() >= kMaxDeviceRows) {
+  if (state_.DeviceRows().size() >= kMaxDeviceRows) {
     ShowManualError(ids::kDeviceListFull);
     return;
   }
 
   CManualSelectionDlg dlg(nullptr);
-  dlg.Available = Transports();
+  dlg.Available = state_.Transports();
   if (dlg.DoModal() != platform::IDOK) return;
 
-  if (IsListedDevice(DeviceRows, dlg.Name, dlg.Address)) {
+  if (IsListedDevice(state_.DeviceRows(), dlg.Name, dlg.Address)) {
     ShowManualError(ids::kDuplicateDevice);
     return;
   }
@@ -110,8 +110,7 @@ void CDseDiscoveryDlg::OnManualSelection() {
 }
 
 void CDseDiscoveryDlg::AddManualRow(DeviceRow row) {
-  DeviceRows.push_back(std::move(row));
-  if (rowObserver_ != nullptr) rowObserver_->RowAdded(DeviceRows.size() - 1, DeviceRows.back());
+  state_.AppendDeviceRow(std::move(row));
 }
 
 void CDseDiscoveryDlg::ShowManualError(UINT nStringId) {
@@ -149,14 +148,14 @@ void CDseDiscoveryDlg::FinishManualV3Check(const DeviceRow& row, const std::stri
                                            const std::string& strLastSelected, bool bAnswered) {
   std::string strConfigured = strIdFilePath;  // CopyIdFile takes it as a buffer
   if (bAnswered) {
-    const bool bDiffer = CompareIdFiles(strLastSelected, strConfigured);
-    CopyIdFile(strConfigured, strLastSelected, bDiffer ? 1 : 0);
+    const bool bDiffer = state_.CompareIdFiles(strLastSelected, strConfigured);
+    state_.CopyIdFile(strConfigured, strLastSelected, bDiffer ? 1 : 0);
     AddManualRow(row);
     return;
   }
   ShowManualError(ids::kV3DeviceNotAnswering);
-  SameIdCredentials = 0;
-  CopyIdFile(strConfigured, strLastSelected, 0);
+  state_.SetSameIdCredentials(0);
+  state_.CopyIdFile(strConfigured, strLastSelected, 0);
 }
 
 }  // namespace ps

@@ -44,9 +44,8 @@ UINT_PTR TimerIdFrom(DWORD tick) { return tick != 0 ? tick : 1; }
 
 // The selection goes with the rows (a list sends no change of state for rows it deletes).
 void CDseDiscoveryDlg::DeleteAllDeviceRows() {
-  DeviceRows.clear();
+  state_.ClearDeviceRows();
   SelectedIndex = -1;
-  if (rowObserver_ != nullptr) rowObserver_->RowsCleared();
 }
 
 // The settings cannot change while a search waits (Discovery Settings is disabled), so the
@@ -56,7 +55,7 @@ void CDseDiscoveryDlg::OnStartDiscovery() {
     RunSecondPhase();
     return;
   }
-  SearchPlan plan = PlanSearch(*this);
+  SearchPlan plan = PlanSearch(state_);
   if (!plan.searches) {
     DeleteAllDeviceRows();
     return;
@@ -65,7 +64,7 @@ void CDseDiscoveryDlg::OnStartDiscovery() {
 }
 
 void CDseDiscoveryDlg::BeginSearchScreen() {
-  if (LanguageLibrary == nullptr) {
+  if (state_.Language() == nullptr) {
     MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
     return;
   }
@@ -91,8 +90,8 @@ void CDseDiscoveryDlg::RunFirstPhase(SearchPlan plan) {
   // Nothing the user can change before the second phase affects the search: its work starts
   // now, and the second phase only waits for it.
   SecondPhaseBegun = false;
-  DiscoveredAddresses.clear();
-  Search = std::make_unique<DiscoveryRun>(*this, SearchLoop);
+  state_.ClearDiscoveredAddresses();
+  Search = std::make_unique<DiscoveryRun>(state_, SearchLoop);
   Search->Start(std::move(plan));
   WatchPollSource(SearchLoopSource);
 }
@@ -169,7 +168,7 @@ void CDseDiscoveryDlg::EndSearchAfterSettle() {
   UpdateWindow();
   const ListView* list = GetListView(IDC_DEVICE_LIST);
   EnableDlgItem(platform::IDOK, list != nullptr && list->GetSelectedCount() >= 1);
-  WriteDiscoveryHistory();
+  state_.WriteDiscoveryHistory();
   if (Control* start = GetDlgItem(IDC_START_DISCOVERY)) GotoDlgCtrl(start);
 }
 

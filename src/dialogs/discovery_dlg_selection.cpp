@@ -82,7 +82,7 @@ void CDseDiscoveryDlg::OnDeviceListItemChanged(NotifyInfo& info) {
 }
 
 std::optional<std::string> CDseDiscoveryDlg::SendSelectedDeviceRead(const DeviceRow& row) {
-  const std::unique_ptr<CPrnSnmp> snmp = PrepareSelectedDeviceRead(row, CallerCode);
+  const std::unique_ptr<CPrnSnmp> snmp = PrepareSelectedDeviceRead(row, state_.CallerCode());
   if (!snmp) return std::nullopt;
   // A read that cannot be formed (an address that does not parse) sends nothing, as the
   // blocking read does.
@@ -101,7 +101,7 @@ void CDseDiscoveryDlg::OnOK() {
   if (ReadHoldsDialog != 0) return;  // pressed already: the dialog ends after the port read
   const std::optional<DeviceRow> selected = SelectedListRow();
   std::unique_ptr<PendingPortRead> portRead;
-  if (!BeginHandOverSelection(selected ? &*selected : nullptr, &portRead)) return;
+  if (!state_.BeginHandOverSelection(selected ? &*selected : nullptr, &portRead)) return;
   if (!portRead) {
     EndWithOk();
     return;
@@ -146,7 +146,7 @@ void CDseDiscoveryDlg::EndWithOk() {
 
 void CDseDiscoveryDlg::OnCancel() {
   if (ReadHoldsDialog != 0) return;  // a read holds the dialog: it ends or gives it back
-  WithdrawSelection();
+  state_.WithdrawSelection();
   CloseHelpWindow();
   Dialog::OnCancel();
 }

@@ -73,10 +73,10 @@ bool OnlyOf(const std::string& text, std::string_view allowed) {
 void CDiscoverySettingsDlg::DoDataExchange(CDataExchange* pDX) {
   CheckListBox* familyList = nullptr;
   DDX_Control(pDX, IDC_FAMILY_LIST, familyList);
-  DDX_Check(pDX, IDC_TCPIP_SEARCH, TcpIpSearch);
-  DDX_Check(pDX, IDC_IPX_SEARCH, IpxSearch);
-  DDX_Check(pDX, IDC_IPV4_SEARCH, IPv4Search);
-  DDX_Check(pDX, IDC_IPV6_SEARCH, IPv6Search);
+  DDX_Check(pDX, IDC_TCPIP_SEARCH, settings_.TcpIpSearch);
+  DDX_Check(pDX, IDC_IPX_SEARCH, settings_.IpxSearch);
+  DDX_Check(pDX, IDC_IPV4_SEARCH, settings_.IPv4Search);
+  DDX_Check(pDX, IDC_IPV6_SEARCH, settings_.IPv6Search);
   DDX_Radio(pDX, IDC_LOCAL_SUBNET, RangeRadio);
   DDX_Text(pDX, IDC_IPV6_FROM, IPv6FromEditText);
   DDV_MaxChars(pDX, IPv6FromEditText, kIPv6TextLimit);
@@ -91,28 +91,28 @@ void CDiscoverySettingsDlg::DoDataExchange(CDataExchange* pDX) {
     return;
   }
   if (Available.IPv4Available != 0) {
-    for (auto [id, address] : {std::pair{IDC_IPV4_FROM, &RangeFrom}, {IDC_IPV4_TO, &RangeTo}}) {
+    for (auto [id, address] : {std::pair{IDC_IPV4_FROM, &settings_.RangeFrom}, {IDC_IPV4_TO, &settings_.RangeTo}}) {
       const IPv4Octets& o = address->Octets();
       if (IpAddressCtrl* control = GetIpAddressCtrl(id))
         control->SetAddress(o[0], o[1], o[2], o[3]);
     }
   }
   if (IPv6Usable()) {
-    SetDlgItemText(IDC_IPV6_FROM, IPv6RangeFrom);
-    SetDlgItemText(IDC_IPV6_TO, IPv6RangeTo);
+    SetDlgItemText(IDC_IPV6_FROM, settings_.IPv6RangeFrom);
+    SetDlgItemText(IDC_IPV6_TO, settings_.IPv6RangeTo);
   }
 }
 
 void CDiscoverySettingsDlg::SaveRanges(CDataExchange* pDX) {
-  RangeFrom = IPv4Address(FieldsOf(GetIpAddressCtrl(IDC_IPV4_FROM)));
-  RangeTo = IPv4Address(FieldsOf(GetIpAddressCtrl(IDC_IPV4_TO)));
-  IPv6RangeFrom = GetDlgItemText(IDC_IPV6_FROM);
-  IPv6RangeTo = GetDlgItemText(IDC_IPV6_TO);
-  UseSubnet = RangeRadio == 0 ? 1 : 0;
+  settings_.RangeFrom = IPv4Address(FieldsOf(GetIpAddressCtrl(IDC_IPV4_FROM)));
+  settings_.RangeTo = IPv4Address(FieldsOf(GetIpAddressCtrl(IDC_IPV4_TO)));
+  settings_.IPv6RangeFrom = GetDlgItemText(IDC_IPV6_FROM);
+  settings_.IPv6RangeTo = GetDlgItemText(IDC_IPV6_TO);
+  settings_.UseSubnet = RangeRadio == 0 ? 1 : 0;
   const bool checkIPv4 =
-      Available.IPv4Available != 0 && TcpIpSearch != 0 && IPv4Search != 0 && RangeActive != 0;
+      Available.IPv4Available != 0 && settings_.TcpIpSearch != 0 && settings_.IPv4Search != 0 && RangeActive != 0;
   if (checkIPv4) CheckIPv4Bounds(pDX);
-  if (Available.TcpIpAvailable != 0 && Available.IPv6Available != 0 && IPv6Search != 0 && TcpIpSearch != 0 &&
+  if (Available.TcpIpAvailable != 0 && Available.IPv6Available != 0 && settings_.IPv6Search != 0 && settings_.TcpIpSearch != 0 &&
       RangeActive != 0) {
     CheckIPv6Range(pDX);
   }
@@ -120,8 +120,8 @@ void CDiscoverySettingsDlg::SaveRanges(CDataExchange* pDX) {
 }
 
 void CDiscoverySettingsDlg::CheckIPv4Bounds(CDataExchange* pDX) {
-  const IPv4Octets& from = RangeFrom.Octets();
-  const IPv4Octets& to = RangeTo.Octets();
+  const IPv4Octets& from = settings_.RangeFrom.Octets();
+  const IPv4Octets& to = settings_.RangeTo.Octets();
   auto all = [&](std::uint8_t value) {
     return std::ranges::all_of(from, [value](std::uint8_t o) { return o == value; }) &&
            std::ranges::all_of(to, [value](std::uint8_t o) { return o == value; });
@@ -131,11 +131,11 @@ void CDiscoverySettingsDlg::CheckIPv4Bounds(CDataExchange* pDX) {
 }
 
 void CDiscoverySettingsDlg::CheckIPv6Range(CDataExchange* pDX) {
-  const bool bothGiven = !IPv6RangeFrom.empty() && !IPv6RangeTo.empty();
-  if (!IsValidIPv6Text(IPv6RangeFrom.c_str())) FailRange(pDX, bothGiven ? 'C' : 'D', IDC_IPV6_FROM);
-  if (!IsValidIPv6Text(IPv6RangeTo.c_str())) FailRange(pDX, bothGiven ? 'C' : 'D', IDC_IPV6_TO);
-  const std::string from = ComparableIPv6(IPv6RangeFrom);
-  const std::string to = ComparableIPv6(IPv6RangeTo);
+  const bool bothGiven = !settings_.IPv6RangeFrom.empty() && !settings_.IPv6RangeTo.empty();
+  if (!IsValidIPv6Text(settings_.IPv6RangeFrom.c_str())) FailRange(pDX, bothGiven ? 'C' : 'D', IDC_IPV6_FROM);
+  if (!IsValidIPv6Text(settings_.IPv6RangeTo.c_str())) FailRange(pDX, bothGiven ? 'C' : 'D', IDC_IPV6_TO);
+  const std::string from = ComparableIPv6(settings_.IPv6RangeFrom);
+  const std::string to = ComparableIPv6(settings_.IPv6RangeTo);
   if (to < from) FailRange(pDX, 'C', IDC_IPV6_FROM);
   if (to == from) {
     if (OnlyOf(from, "0:")) FailRange(pDX, 'D', IDC_IPV6_FROM);
@@ -145,7 +145,7 @@ void CDiscoverySettingsDlg::CheckIPv6Range(CDataExchange* pDX) {
 
 void CDiscoverySettingsDlg::CheckIPv4Order(CDataExchange* pDX) {
   // std::array compares element by element from the first octet, as unsigned numbers.
-  if (RangeTo.Octets() < RangeFrom.Octets()) FailRange(pDX, 'E', IDC_IPV4_FROM);
+  if (settings_.RangeTo.Octets() < settings_.RangeFrom.Octets()) FailRange(pDX, 'E', IDC_IPV4_FROM);
 }
 
 void CDiscoverySettingsDlg::FailRange(CDataExchange* pDX, char message, int controlId) {

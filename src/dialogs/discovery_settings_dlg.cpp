@@ -115,21 +115,21 @@ CDiscoverySettingsDlg::CDiscoverySettingsDlg(const SearchSettings& settings,
                                              const LocalTransports& available, int callerCode,
                                              ui::Dialog* pParent)
     : Dialog(kTemplateId, pParent),
-      SearchSettings(settings),
+      settings_(settings),
       CallerCode(callerCode),
       Available(available) {
-  RangeRadio = UseSubnet == 0 ? 1 : 0;
+  RangeRadio = settings_.UseSubnet == 0 ? 1 : 0;
   LanguageLibrary.reset(platform::LoadLibraryA(ps::LanguageLibrary::kFileName));
   OsSupportsIPv6 = OsVersionSupportsIPv6() ? 1 : 0;
   if (Available.IPv4Available == 0) {
-    IPv4Search = 0;
-    RangeFrom = IPv4Address(IPv4Octets{});
-    RangeTo = IPv4Address(IPv4Octets{});
+    settings_.IPv4Search = 0;
+    settings_.RangeFrom = IPv4Address(IPv4Octets{});
+    settings_.RangeTo = IPv4Address(IPv4Octets{});
   }
   if (!IPv6Usable()) {
-    IPv6Search = 0;
-    IPv6RangeFrom.clear();
-    IPv6RangeTo.clear();
+    settings_.IPv6Search = 0;
+    settings_.IPv6RangeFrom.clear();
+    settings_.IPv6RangeTo.clear();
   }
 
   MapCommand(IDC_HELP, Notify::Clicked, [this] { OnHelp(); });
@@ -202,21 +202,21 @@ BOOL CDiscoverySettingsDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   ShowDlgItem(IDC_SNMP_SETTINGS, ShowSnmpSettingsButton != 0 ? SW_SHOW : SW_HIDE);
   ShowDlgItem(IDC_HELP, SW_HIDE);
-  SetCheck(IDC_TCPIP_SEARCH, Available.TcpIpAvailable != 0 && TcpIpSearch != 0);
-  SetCheck(IDC_IPX_SEARCH, Available.IpxAvailable != 0 && IpxSearch != 0);
-  SetCheck(IDC_IPV4_SEARCH, Available.IPv4Available != 0 && IPv4Search != 0);
-  SetCheck(IDC_IPV6_SEARCH, IPv6Usable() && IPv6Search != 0);
+  SetCheck(IDC_TCPIP_SEARCH, Available.TcpIpAvailable != 0 && settings_.TcpIpSearch != 0);
+  SetCheck(IDC_IPX_SEARCH, Available.IpxAvailable != 0 && settings_.IpxSearch != 0);
+  SetCheck(IDC_IPV4_SEARCH, Available.IPv4Available != 0 && settings_.IPv4Search != 0);
+  SetCheck(IDC_IPV6_SEARCH, IPv6Usable() && settings_.IPv6Search != 0);
   RangeActive = IsChecked(IDC_RANGE) ? 1 : 0;
 
   ClosedBitmap = Bitmap::Load(kClosedBitmap);
   OpenBitmap = Bitmap::Load(kOpenBitmap);
   if (CheckListBox* list = GetCheckListBox(IDC_FAMILY_LIST)) {
-    FillFamilyList(*list, Layout(), *this, LanguageLibrary.get());
+    FillFamilyList(*list, Layout(), settings_, LanguageLibrary.get());
   }
   if (Button* drop = GetButton(IDC_FAMILY_DROP))
     drop->SetBitmap(ClosedBitmap ? &*ClosedBitmap : nullptr);
 
-  if (TcpIpSearch != 0 && UseSubnet == 1) OnLocalSubnetClicked();
+  if (settings_.TcpIpSearch != 0 && settings_.UseSubnet == 1) OnLocalSubnetClicked();
   SetControlTexts();
   OnTcpIpSearchClicked();
   OnIpxSearchClicked();
@@ -224,7 +224,7 @@ BOOL CDiscoverySettingsDlg::OnInitDialog() {
 }
 
 void CDiscoverySettingsDlg::OnTcpIpSearchClicked() {
-  TcpIpSearch = IsChecked(IDC_TCPIP_SEARCH) ? 1 : 0;
+  settings_.TcpIpSearch = IsChecked(IDC_TCPIP_SEARCH) ? 1 : 0;
   OnIPv4SearchClicked();
   OnIPv6SearchClicked();
   ApplyEnableRules();
@@ -232,16 +232,16 @@ void CDiscoverySettingsDlg::OnTcpIpSearchClicked() {
 
 void CDiscoverySettingsDlg::OnIPv4SearchClicked() {
   if (Available.IPv4Available == 0) return;
-  IPv4Search = TcpIpSearch != 0 && IsChecked(IDC_IPV4_SEARCH) ? 1 : 0;
+  settings_.IPv4Search = settings_.TcpIpSearch != 0 && IsChecked(IDC_IPV4_SEARCH) ? 1 : 0;
 }
 
 void CDiscoverySettingsDlg::OnIPv6SearchClicked() {
   if (Available.TcpIpAvailable == 0 || !IPv6Usable()) return;
-  IPv6Search = TcpIpSearch != 0 && IsChecked(IDC_IPV6_SEARCH) ? 1 : 0;
+  settings_.IPv6Search = settings_.TcpIpSearch != 0 && IsChecked(IDC_IPV6_SEARCH) ? 1 : 0;
 }
 
 void CDiscoverySettingsDlg::OnIpxSearchClicked() {
-  IpxSearch = IsChecked(IDC_IPX_SEARCH) ? 1 : 0;
+  settings_.IpxSearch = IsChecked(IDC_IPX_SEARCH) ? 1 : 0;
   ApplyEnableRules();
 }
 
@@ -249,7 +249,7 @@ void CDiscoverySettingsDlg::OnLocalSubnetClicked() {
   SetCheck(IDC_LOCAL_SUBNET, true);
   SetCheck(IDC_RANGE, false);
   RangeActive = 0;
-  SetCheck(IDC_IPV6_SEARCH, IPv6Usable() && IPv6Search != 0);
+  SetCheck(IDC_IPV6_SEARCH, IPv6Usable() && settings_.IPv6Search != 0);
   for (int id : {IDC_IPV6_FROM, IDC_IPV6_TO}) {
     if (Edit* edit = GetEdit(id)) {
       edit->SetSel(0, -1);
@@ -269,15 +269,15 @@ void CDiscoverySettingsDlg::OnLocalSubnetClicked() {
 void CDiscoverySettingsDlg::OnSpecifyRangeClicked() {
   SetCheck(IDC_RANGE, true);
   SetCheck(IDC_LOCAL_SUBNET, false);
-  SetCheck(IDC_IPV6_SEARCH, IPv6Usable() && IPv6Search != 0);
+  SetCheck(IDC_IPV6_SEARCH, IPv6Usable() && settings_.IPv6Search != 0);
   BYTE f[4] = {};
   if (IpAddressCtrl* from = GetIpAddressCtrl(IDC_IPV4_FROM))
     from->GetAddress(f[0], f[1], f[2], f[3]);
-  RangeFrom = IPv4Address(IPv4Octets{f[0], f[1], f[2], f[3]});
+  settings_.RangeFrom = IPv4Address(IPv4Octets{f[0], f[1], f[2], f[3]});
   if (IpAddressCtrl* to = GetIpAddressCtrl(IDC_IPV4_TO)) to->GetAddress(f[0], f[1], f[2], f[3]);
-  RangeTo = IPv4Address(IPv4Octets{f[0], f[1], f[2], f[3]});
-  IPv6RangeFrom = GetDlgItemText(IDC_IPV6_FROM);
-  IPv6RangeTo = GetDlgItemText(IDC_IPV6_TO);
+  settings_.RangeTo = IPv4Address(IPv4Octets{f[0], f[1], f[2], f[3]});
+  settings_.IPv6RangeFrom = GetDlgItemText(IDC_IPV6_FROM);
+  settings_.IPv6RangeTo = GetDlgItemText(IDC_IPV6_TO);
   RangeActive = 1;
   ApplyEnableRules();
 }
@@ -293,14 +293,14 @@ void CDiscoverySettingsDlg::ToggleFamilyList() {
   list->ShowScrollBar(FALSE);
   const std::optional<Bitmap>& shown = FamilyListOpen != 0 ? OpenBitmap : ClosedBitmap;
   if (Button* drop = GetButton(IDC_FAMILY_DROP)) drop->SetBitmap(shown ? &*shown : nullptr);
-  ReadFamilyChecks(*list, Layout(), *this);
+  ReadFamilyChecks(*list, Layout(), settings_);
   if (FamilyListOpen != 0) {
     for (int i = list->GetCount() - 1; i >= 0; --i) list->DeleteString(i);
     list->ResetContent();
-    FillFamilyList(*list, Layout(), *this, LanguageLibrary.get());
+    FillFamilyList(*list, Layout(), settings_, LanguageLibrary.get());
     list->SetCurSel(-1);
   } else {
-    SetFamilyChecks(*list, Layout(), *this);
+    SetFamilyChecks(*list, Layout(), settings_);
   }
   list->SetDroppedDown(FamilyListOpen);  // the Qt front end shows the open list's items
 }
@@ -353,7 +353,7 @@ void CDiscoverySettingsDlg::OnOK() {
   if (!ReloadLanguageLibrary()) return;
   if (FamilyListOpen != 0) {
     if (CheckListBox* list = GetCheckListBox(IDC_FAMILY_LIST)) {
-      ReadFamilyChecks(*list, Layout(), *this);
+      ReadFamilyChecks(*list, Layout(), settings_);
     }
   } else {
     ToggleFamilyList();
@@ -363,13 +363,13 @@ void CDiscoverySettingsDlg::OnOK() {
     MessageBox(Text(messageId), Text(ids::kErrorCaption), platform::MB_OK | platform::MB_ICONSTOP);
     if (closeList) GotoDlgCtrl(GetDlgItem(platform::IDOK));
   };
-  if (TcpIpSearch == 0 && IpxSearch == 0 && (Available.TcpIpAvailable != 0 || Available.IpxAvailable != 0)) {
+  if (settings_.TcpIpSearch == 0 && settings_.IpxSearch == 0 && (Available.TcpIpAvailable != 0 || Available.IpxAvailable != 0)) {
     return refuse(ids::kNoTransportChosen, true);
   }
-  if (static_cast<const FamilyFlags&>(*this) == FamilyFlags{}) {
+  if (static_cast<const FamilyFlags&>(settings_) == FamilyFlags{}) {
     return refuse(ids::kNoFamilyChosen, false);
   }
-  if (TcpIpSearch != 0 && IPv4Search == 0 && IPv6Search == 0) {
+  if (settings_.TcpIpSearch != 0 && settings_.IPv4Search == 0 && settings_.IPv6Search == 0) {
     return refuse(ids::kNoIpVersionChosen, true);
   }
   Dialog::OnOK();

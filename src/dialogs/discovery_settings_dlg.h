@@ -22,7 +22,7 @@
 
 namespace ps {
 
-class CDiscoverySettingsDlg : public ui::Dialog, public SearchSettings {
+class CDiscoverySettingsDlg : public ui::Dialog {
  public:
   static constexpr int kTemplateId = 15011;
   // The IPv6 range edits take at most this many characters (the full form).
@@ -34,6 +34,10 @@ class CDiscoverySettingsDlg : public ui::Dialog, public SearchSettings {
   CDiscoverySettingsDlg(const SearchSettings& settings, const LocalTransports& available,
                         int callerCode, ui::Dialog* pParent = nullptr);
   ~CDiscoverySettingsDlg() override;
+
+  // The settings as edited so far (after IDOK: as the user left them, the IPv6 edits' texts
+  // in IPv6FromEditText and IPv6ToEditText).
+  const SearchSettings& Settings() const { return settings_; }
 
   int RangeRadio = 0;  // 0: local subnet (308), 1: range (311)
   int CallerCode = 0;
@@ -68,6 +72,7 @@ class CDiscoverySettingsDlg : public ui::Dialog, public SearchSettings {
   void OnSnmpSettings();
 
  private:
+  SearchSettings settings_;
   std::string Text(ui::UINT id) const;
   bool ReloadLanguageLibrary();
   bool IPv6Usable() const { return Available.IPv6Available != 0 && OsSupportsIPv6 != 0; }

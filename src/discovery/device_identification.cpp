@@ -5,6 +5,7 @@
 
 #include "discovery/device_list_texts.h"
 #include "discovery/discovery_state.h"
+#include "discovery/run_inputs.h"
 #include "identify/device_identification.h"
 #include "identify/identify_timeout.h"
 #include "outside/language_library.h"
@@ -31,17 +32,17 @@ void DiscoveryState::IdentifyDevice(const char* szAddress, int nVersion, bool bI
                                     const char* szFirstString, const char* szUserName,
                                     const char* szAuthPassword, const char* szPrivPassword,
                                     long lAuthProtocol, long lPrivacyCode) {
-  if (!HasLanguageLibrary(LanguageLibrary)) return;
+  if (!HasLanguageLibrary(Language())) return;
   const IdentifyCredentials credentials{bIdFileOk,      szFirstString, szUserName,  szAuthPassword,
                                         szPrivPassword, lAuthProtocol, lPrivacyCode};
   const std::optional<DeviceIdentity> identity = ReadDeviceIdentity(
-      szAddress, nVersion, credentials, ReadIdentifyTimeoutSeconds(LanguageLibrary, CallerCode),
-      LoadQV7720ModelNames(LanguageLibrary), SelectedFamilies());
+      szAddress, nVersion, credentials, ReadIdentifyTimeoutSeconds(Language(), callerCode_),
+      LoadQV7720ModelNames(Language()), SelectedFamilies());
   if (identity) AddIdentifiedDeviceRow(szAddress, nVersion, *identity);
 }
 
 FamilySelection DiscoveryState::SelectedFamilies() const {
-  return FamilySelection([this](ControllerFamily family) { return FlagOf(family) != 0; });
+  return SelectedFamiliesOf(settings_);
 }
 
 void DiscoveryState::AddIdentifiedDeviceRow(const char* szAddress, int nVersion,
@@ -54,9 +55,9 @@ void DiscoveryState::AddIdentifiedDeviceRow(const char* szAddress, int nVersion,
 
 void DiscoveryState::AddDeviceRow(const char* szName, const char* szAddress, const char* szLocation,
                                   const char* szModel, int nHighlight, int nSnmpVersion) {
-  if (!HasLanguageLibrary(LanguageLibrary)) return;
+  if (!HasLanguageLibrary(Language())) return;
   char szV3[256] = {};
-  platform::LoadStringA(LanguageLibrary, ids::kVersionV3, szV3, sizeof szV3);
+  platform::LoadStringA(Language(), ids::kVersionV3, szV3, sizeof szV3);
 
   DeviceRow row;
   row.name = TextOf(szName);
@@ -66,11 +67,11 @@ void DiscoveryState::AddDeviceRow(const char* szName, const char* szAddress, con
   row.model = TextOf(szModel);
   row.image = nHighlight != 0 ? kDeviceRowHighlightImage : kDeviceRowImage;
   row.snmpVersion = nSnmpVersion == 1 || nSnmpVersion == 3 ? nSnmpVersion : 0;
-  DeviceRows.push_back(row);
-  if (rowObserver_ != nullptr) rowObserver_->RowAdded(DeviceRows.size() - 1, DeviceRows.back());
+  deviceRows_.push_back(row);
+  if (rowObserver_ != nullptr) rowObserver_->RowAdded(deviceRows_.size() - 1, deviceRows_.back());
 
   if (IsHistoryAddress(row.address)) {
-    DiscoveredAddresses.push_back(HistoryRecord{-1, row.address.substr(0, kHistoryAddressChars)});
+    discoveredAddresses_.push_back(HistoryRecord{-1, row.address.substr(0, kHistoryAddressChars)});
   }
 }
 

@@ -79,18 +79,18 @@ void SetTextValue(pf::HKEY hKey, const std::string& strName, const std::string& 
 }  // namespace
 
 void DiscoveryState::WriteDiscoveryHistory() {
-  const std::string strKeyPath = HistoryKeyPath(CallerCode);
+  const std::string strKeyPath = HistoryKeyPath(callerCode_);
   if (!strKeyPath.empty()) {
     // Opened, never created: a caller that wants a history creates its key.
     if (pf::UniqueHKEY key =
             pf::OpenRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_ALL_ACCESS)) {
       RemoveAllValues(key.get());
-      for (const HistoryRecord& record : DiscoveredAddresses) {
+      for (const HistoryRecord& record : discoveredAddresses_) {
         StoreHistoryAddress(key.get(), record.address);
       }
     }
   }
-  DiscoveredAddresses.clear();
+  discoveredAddresses_.clear();
 }
 
 void DiscoveryState::StoreHistoryAddress(pf::HKEY hKey, const std::string& strAddress) {

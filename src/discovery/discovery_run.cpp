@@ -41,7 +41,7 @@ struct DiscoveryRun::Impl : std::enable_shared_from_this<DiscoveryRun::Impl> {
     plan = std::move(runPlan);
     if (!plan.searches) return;
     identifyCredentials = plan.Identification();
-    qv7720Names = LoadQV7720ModelNames(state.LanguageLibrary);
+    qv7720Names = LoadQV7720ModelNames(state.Language());
 
     search = std::make_unique<OrderedSearch<RunAnswer>>(
         snmp, maxInFlight, [this](RunAnswer& answer) { Release(answer); });
@@ -84,7 +84,7 @@ struct DiscoveryRun::Impl : std::enable_shared_from_this<DiscoveryRun::Impl> {
     Report();
     // Without the language library the identification reads nothing; its message comes
     // when the answer is released.
-    if (state.LanguageLibrary == nullptr) {
+    if (state.Language() == nullptr) {
       done();
       return;
     }
@@ -104,7 +104,7 @@ struct DiscoveryRun::Impl : std::enable_shared_from_this<DiscoveryRun::Impl> {
     const SearchPass& pass = plan.passes[answer.pass];
     const char* szAddress = answer.szAddress->c_str();
     WriteHandOverDebugLine(pass, *answer.szAddress);
-    if (state.LanguageLibrary == nullptr) {
+    if (state.Language() == nullptr) {
       // Only the message, as IdentifyDevice gives it for every answer.
       state.IdentifyDevice(szAddress, SnmpVersionOf(pass), false, "", "", "", "", 0, 0);
       return;

@@ -1,8 +1,8 @@
 // DiscoveryState: what the discovery engine keeps while it runs for one caller: the language
 // library, the NetWare client check and its thresholds, the transports and addresses of the
-// local network, and the installer report's counter. The discovery dialog derives from it (so
-// the dialog's members and methods keep these names); the installer search uses it without
-// any dialog.
+// local network, the search settings, the device list and the installer report's counter.
+// Its fields are private; the discovery dialog holds one (CDseDiscoveryDlg::State()), and the
+// installer search, `printscout search` and the benchmarks hold their own.
 //
 // Its methods are defined in this folder: construction and the installer report in
 // discovery_state.cpp, the local network inspection in local_network_check.cpp, the search
@@ -33,19 +33,38 @@ struct InstallerDeviceReads;
 struct InstallerWrite;
 class PendingPortRead;
 
-class DiscoveryState : public SearchSettings {
+// The NetWare client check: its thresholds (read at construction) and what the client's
+// version call gave (CheckNetwareClient).
+struct NetwareClientCheck {
+  int isWindowsNT = 1;
+  int callFailed = 0;
+  int requiredMajor = 0;
+  int requiredMinor = 0;
+  std::uint8_t versionMajor = 0;
+  std::uint8_t versionMinor = 0;
+  std::uint8_t versionRevision = 0;
+};
+
+class DiscoveryState {
  public:
-  // Loads the language library (LanguageLibrary stays null when it cannot) and reads the
+  // Loads the language library (Language() stays null when it cannot) and reads the
   // NetWare client thresholds under the caller type of callerCode.
   explicit DiscoveryState(int callerCode);
-  ~DiscoveryState();  // frees the language library
+  ~DiscoveryState();
   DiscoveryState(const DiscoveryState&) = delete;
   DiscoveryState& operator=(const DiscoveryState&) = delete;
 
-  // Loads the language library again into LanguageLibrary (the handle held before is freed),
-  // so that a library removed since is noticed; false, with LanguageLibrary null, when it
-  // cannot be loaded. Shows nothing.
+  // The caller code the state works for.
+  int CallerCode() const { return callerCode_; }
+
+  // The language library's handle; null when it could not be loaded. Owned by the state.
+  platform::HMODULE Language() const { return languageLibrary_.get(); }
+  // Loads the language library again (the handle held before is freed), so that a library
+  // removed since is noticed; false, with Language() null, when it cannot be loaded. Shows
+  // nothing.
   bool LoadLanguageLibraryAgain();
+  // Frees the language library, as when it cannot be loaded (tests of that case).
+  void UnloadLanguageLibrary() { languageLibrary_.reset(); }
 
   // --- Start-up (local_network_check.cpp) ---
 
@@ -70,8 +89,17 @@ class DiscoveryState : public SearchSettings {
   const LocalTransports& Transports() const { return transports_; }
   void SetTransports(const LocalTransports& transports) { transports_ = transports; }
 
-  // The search settings the next run plans from.
-  const SearchSettings& Settings() const { return *this; }
+  // The search settings the next run plans from; SetSettings replaces them all.
+  const SearchSettings& Settings() const { return settings_; }
+  void SetSettings(const SearchSettings& settings) { settings_ = settings; }
+  // Searches the IPv4 range from..to instead of the local subnet (`printscout search
+  // --ipv4-range`, as "Search local subnet" off does in the dialog).
+  void SearchIPv4Range(const IPv4Address& from, const IPv4Address& to);
+
+  // The NetWare client check (thresholds and the version found); SetNetwareCheck replaces it
+  // (tests).
+  const NetwareClientCheck& NetwareCheck() const { return netware_; }
+  void SetNetwareCheck(const NetwareClientCheck& check) { netware_ = check; }
   // 1 when the NetWare client module is present and reports a version at or above the
   // thresholds, 0 otherwise; a failing version call sets NetwareCallFailed.
   int CheckNetwareClient();
@@ -109,27 +137,26 @@ class DiscoveryState : public SearchSettings {
   // Not owned; must outlive the state's use of it.
   void SetNetworkInfo(platform::NetworkInfo* network) { network_ = network; }
 
-  int CallerCode = 0;
-
-  // NetWare client (thresholds from construction, version bytes from CheckNetwareClient).
-  int IsWindowsNT = 1;
-  int NetwareCallFailed = 0;
-  int NetwareRequiredMajor = 0;
-  int NetwareRequiredMinor = 0;
-  std::uint8_t NetwareVersionMajor = 0;
-  std::uint8_t NetwareVersionMinor = 0;
-  std::uint8_t NetwareVersionRevision = 0;
-
   // The installer report's counter: the number of the last reported device of this run.
-  int ReportCount = 0;
-
-  platform::HMODULE LanguageLibrary = nullptr;
+  int ReportCount() const { return reportCount_; }
 
   // --- The device list (device_rows.h) ---
 
   // The rows in the order they were added, and the history records of the last search.
-  std::vector<DeviceRow> DeviceRows;
-  std::vector<HistoryRecord> DiscoveredAddresses;
+  const std::vector<DeviceRow>& DeviceRows() const { return deviceRows_; }
+  const std::vector<HistoryRecord>& DiscoveredAddresses() const { return discoveredAddresses_; }
+  // Every row gone (the observer told); the history records stay.
+  void ClearDeviceRows();
+  // A row that was not found by a search (Manual Selection) appended as it is, the observer
+  // told; no history record.
+  void AppendDeviceRow(DeviceRow row);
+  // The history records of a search that starts.
+  void ClearDiscoveredAddresses() { discoveredAddresses_.clear(); }
+  // Replace the rows or the records without telling the observer (tests, a list restored).
+  void SetDeviceRows(std::vector<DeviceRow> rows) { deviceRows_ = std::move(rows); }
+  void SetDiscoveredAddresses(std::vector<HistoryRecord> records) {
+    discoveredAddresses_ = std::move(records);
+  }
   // The window that shows the rows, or none (the installer, the search command). Not
   // owned; must outlive its use here.
   void SetDeviceRowObserver(DeviceRowObserver* observer) { rowObserver_ = observer; }
@@ -179,10 +206,15 @@ class DiscoveryState : public SearchSettings {
   // True when the copy was made. A copy replaces its target whole, with mode 0600.
   bool CopyIdFile(std::string& strFirstPath, std::string strSecondPath, int bForward);
 
-  std::string WorkingIdFilePath;
-  unsigned char IdFileCached = 0;
-  V3IdFileCredentials IdFileCache;  // the working file's texts and codes, wiped when they go
-  unsigned char SameIdCredentials = 0;
+  // What CacheWorkingIdFile found: the working file's path, whether it was cached and its
+  // texts and codes (wiped when they go).
+  const std::string& WorkingIdFilePath() const { return workingIdFilePath_; }
+  unsigned char IdFileCached() const { return idFileCached_; }
+  const V3IdFileCredentials& IdFileCache() const { return idFileCache_; }
+  // 1 after CompareIdFiles found the same credentials in both files; CopyIdFile copies
+  // nothing then.
+  unsigned char SameIdCredentials() const { return sameIdCredentials_; }
+  void SetSameIdCredentials(unsigned char same) { sameIdCredentials_ = same; }
 
   // --- Discovery history (discovery_history.cpp) ---
 
@@ -228,14 +260,14 @@ class DiscoveryState : public SearchSettings {
   // The IPv6 range bounds as the range test compares them (ExpandedIPv6RangeText of
   // IPv6RangeFrom and IPv6RangeTo), set when a run tests an IPv6 answer against the range.
   void ExpandIPv6RangeBounds();
-  std::string IPv6RangeFromExpanded;
-  std::string IPv6RangeToExpanded;
+  const std::string& IPv6RangeFromExpanded() const { return ipv6RangeFromExpanded_; }
+  const std::string& IPv6RangeToExpanded() const { return ipv6RangeToExpanded_; }
 
   // --- Settings hand-off (settings_hand_off.cpp) ---
 
   // 1 once the Discovery Settings dialog has been closed with OK; until then every opening
   // starts from the caller defaults again.
-  int SettingsConfirmed = 0;
+  int SettingsConfirmed() const { return settingsConfirmed_; }
   // The first-open defaults: the caller code's family flags (QV7720, QV7730 and XR2 cleared)
   // and ModelCode, which is 0 instead for the callers 124, 125, 137, 138 and 139.
   void ApplyFirstOpenDefaults();
@@ -253,10 +285,22 @@ class DiscoveryState : public SearchSettings {
   // transport is searched.
   static int ModelCodeOf(const SearchSettings& settings);
 
- protected:
-  DeviceRowObserver* rowObserver_ = nullptr;
-
  private:
+  int callerCode_ = 0;
+  platform::UniqueHMODULE languageLibrary_;
+  SearchSettings settings_;
+  NetwareClientCheck netware_;
+  int reportCount_ = 0;
+  std::vector<DeviceRow> deviceRows_;
+  std::vector<HistoryRecord> discoveredAddresses_;
+  DeviceRowObserver* rowObserver_ = nullptr;
+  std::string workingIdFilePath_;
+  unsigned char idFileCached_ = 0;
+  V3IdFileCredentials idFileCache_;
+  unsigned char sameIdCredentials_ = 0;
+  std::string ipv6RangeFromExpanded_;
+  std::string ipv6RangeToExpanded_;
+  int settingsConfirmed_ = 0;
   platform::NetworkInfo* network_ = &platform::SystemNetworkInfo();
   LocalTransports transports_;
   SearchPurpose purpose_ = SearchPurpose::kInteractive;

@@ -50,7 +50,7 @@ class InstallerSearch {
     } else {
       RunConcurrent(plan_.passes);
     }
-    result_.reportCount = dlg_.ReportCount;
+    result_.reportCount = dlg_.ReportCount();
     return std::move(result_);
   }
 
@@ -114,7 +114,7 @@ class InstallerSearch {
       snmp_.RunUntilIdle();
       for (const std::string& address : addresses) {
         InstallerDeviceReads reads;
-        if (dlg_.LanguageLibrary != nullptr) {
+        if (dlg_.Language() != nullptr) {
           reads = ReadInstallerDevice(snmp_, address, callerCode_);
         }
         Apply(pass, address, reads);
@@ -150,7 +150,7 @@ class InstallerSearch {
             ++progress_.answers[Index(pass)];
             Report();
             // Without the language library the report reads nothing (it only complains).
-            if (dlg_.LanguageLibrary == nullptr) {
+            if (dlg_.Language() == nullptr) {
               done();
               return;
             }

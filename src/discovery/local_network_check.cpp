@@ -45,7 +45,7 @@ void DiscoveryState::PrepareSearch(SearchPurpose purpose) {
     case SearchPurpose::kInstaller:
       transports_.IpxAvailable = CheckNetwareClient() == 1 ? 1 : 0;
       transports_.TcpIpAvailable = transports_.IPv4Available = transports_.IPv6Available = 1;
-      TcpIpSearch = IpxSearch = IPv4Search = IPv6Search = 1;
+      settings_.TcpIpSearch = settings_.IpxSearch = settings_.IPv4Search = settings_.IPv6Search = 1;
       break;
   }
 }
@@ -104,15 +104,15 @@ int DiscoveryState::CheckNetwareClient() {
   auto getVersion = reinterpret_cast<NWGetRequesterVersionFunction>(
       platform::GetProcAddress(client.get(), kNetwareRequesterVersionEntry));
   if (getVersion == nullptr) return 0;
-  if (getVersion(&NetwareVersionMajor, &NetwareVersionMinor, &NetwareVersionRevision) != 0) {
-    NetwareCallFailed = 1;
+  if (getVersion(&netware_.versionMajor, &netware_.versionMinor, &netware_.versionRevision) != 0) {
+    netware_.callFailed = 1;
     return 0;
   }
   // The version bytes are unsigned, the thresholds signed settings.
-  int nMajor = NetwareVersionMajor;
-  int nMinor = NetwareVersionMinor;
-  bool bPass = nMajor > NetwareRequiredMajor ||
-               (nMajor == NetwareRequiredMajor && nMinor >= NetwareRequiredMinor);
+  int nMajor = netware_.versionMajor;
+  int nMinor = netware_.versionMinor;
+  bool bPass = nMajor > netware_.requiredMajor ||
+               (nMajor == netware_.requiredMajor && nMinor >= netware_.requiredMinor);
   return bPass ? 1 : 0;
 }
 

@@ -43,8 +43,8 @@ FamilySelection SelectedFamiliesOf(const FamilyFlags& flags) {
 }
 
 void DiscoveryState::ExpandIPv6RangeBounds() {
-  IPv6RangeToExpanded = ExpandedIPv6RangeText(IPv6RangeTo);
-  IPv6RangeFromExpanded = ExpandedIPv6RangeText(IPv6RangeFrom);
+  ipv6RangeToExpanded_ = ExpandedIPv6RangeText(settings_.IPv6RangeTo);
+  ipv6RangeFromExpanded_ = ExpandedIPv6RangeText(settings_.IPv6RangeFrom);
 }
 
 }  // namespace ps

@@ -63,7 +63,7 @@ void PlanInteractive(const DiscoveryState& state, std::optional<int> versionMode
                                plan.ipv4Ranges);
   plan.families = SelectedFamiliesOf(settings);
   plan.identifyTimeoutSeconds =
-      ReadIdentifyTimeoutSeconds(state.LanguageLibrary, plan.callerCode);
+      ReadIdentifyTimeoutSeconds(state.Language(), plan.callerCode);
 }
 
 void PlanInstaller(const DiscoveryState& state, SearchPlan& plan) {
@@ -128,7 +128,7 @@ IdentifyCredentials SearchPlan::Identification() const {
 SearchPlan PlanSearch(const DiscoveryState& state, std::optional<int> versionMode) {
   SearchPlan plan;
   plan.purpose = state.Purpose();
-  plan.callerCode = state.CallerCode;
+  plan.callerCode = state.CallerCode();
   switch (plan.purpose) {
     case SearchPurpose::kInteractive:
       PlanInteractive(state, versionMode, plan);

@@ -41,46 +41,46 @@ bool FamilyFlags::AnyFamilyWithoutModelCode() const {
 }
 
 void DiscoveryState::LoadSearchSettings() {
-  const int nCallerType = CallerTypeOf(CallerCode);
+  const int nCallerType = CallerTypeOf(callerCode_);
 
-  UseSubnet = 1;
+  settings_.UseSubnet = 1;
   if (transports_.TcpIpAvailable) {
-    TcpIpSearch = ReadSettingDword(kSettingDoIpDiscovery, nCallerType);
-    IPv4Search = transports_.IPv4Available ? 1 : 0;
-    IPv6Search = transports_.IPv6Available ? 1 : 0;
+    settings_.TcpIpSearch = ReadSettingDword(kSettingDoIpDiscovery, nCallerType);
+    settings_.IPv4Search = transports_.IPv4Available ? 1 : 0;
+    settings_.IPv6Search = transports_.IPv6Available ? 1 : 0;
   } else {
-    TcpIpSearch = 0;
-    IPv4Search = 0;
-    IPv6Search = 0;
+    settings_.TcpIpSearch = 0;
+    settings_.IPv4Search = 0;
+    settings_.IPv6Search = 0;
   }
-  IpxSearch = transports_.IpxAvailable ? 1 : 0;
+  settings_.IpxSearch = transports_.IpxAvailable ? 1 : 0;
 
-  ApplyCallerDefaults(*this, CallerCode);  // clears QV7720, QV7730 and XR2 as well
+  ApplyCallerDefaults(settings_, callerCode_);  // clears the PC-based model flags as well
 
-  RangeFrom = IPv4Address::FromText(ReadText(kSettingDoIpDiscoveryRangeFrom, nCallerType));
-  RangeTo = IPv4Address::FromText(ReadText(kSettingDoIpDiscoveryRangeTo, nCallerType));
-  IPv6RangeFrom = ReadText(kSettingDoIpDiscoveryIPV6RangeFrom, nCallerType);
-  IPv6RangeTo = ReadText(kSettingDoIpDiscoveryIPV6RangeTo, nCallerType);
+  settings_.RangeFrom = IPv4Address::FromText(ReadText(kSettingDoIpDiscoveryRangeFrom, nCallerType));
+  settings_.RangeTo = IPv4Address::FromText(ReadText(kSettingDoIpDiscoveryRangeTo, nCallerType));
+  settings_.IPv6RangeFrom = ReadText(kSettingDoIpDiscoveryIPV6RangeFrom, nCallerType);
+  settings_.IPv6RangeTo = ReadText(kSettingDoIpDiscoveryIPV6RangeTo, nCallerType);
 
-  if ((TcpIpSearch && UseSubnet) || !RangeFrom.IsValid() || !RangeTo.IsValid()) {
+  if ((settings_.TcpIpSearch && settings_.UseSubnet) || !settings_.RangeFrom.IsValid() || !settings_.RangeTo.IsValid()) {
     const SubnetRange range = ComputeSubnetRange(OctetsOf(transports_.SubnetMask), OctetsOf(transports_.LocalAddress),
                                                  SubnetRangeVariant::kStartUp);
-    RangeFrom = IPv4Address(range.from);
-    RangeTo = IPv4Address(range.to);
+    settings_.RangeFrom = IPv4Address(range.from);
+    settings_.RangeTo = IPv4Address(range.to);
   }
 }
 
 void DiscoveryState::SaveSearchSettings() {
-  const int nCallerType = CallerTypeOf(CallerCode);
-  WriteSettingDword(kSettingDoIpDiscoveryUseSubnet, UseSubnet, nCallerType);
-  WriteSettingDword(kSettingDoIpDiscovery, TcpIpSearch, nCallerType);
-  WriteSettingDword(kSettingDoIpxDiscovery, IpxSearch, nCallerType);
-  WriteSettingDword(kSettingIPv4Search, IPv4Search, nCallerType);
-  WriteSettingDword(kSettingIPv6Search, IPv6Search, nCallerType);
-  WriteSettingText(kSettingDoIpDiscoveryRangeFrom, RangeFrom.PrintableText().c_str(), nCallerType);
-  WriteSettingText(kSettingDoIpDiscoveryRangeTo, RangeTo.PrintableText().c_str(), nCallerType);
-  WriteSettingText(kSettingDoIpDiscoveryIPV6RangeFrom, IPv6RangeFrom.c_str(), nCallerType);
-  WriteSettingText(kSettingDoIpDiscoveryIPV6RangeTo, IPv6RangeTo.c_str(), nCallerType);
+  const int nCallerType = CallerTypeOf(callerCode_);
+  WriteSettingDword(kSettingDoIpDiscoveryUseSubnet, settings_.UseSubnet, nCallerType);
+  WriteSettingDword(kSettingDoIpDiscovery, settings_.TcpIpSearch, nCallerType);
+  WriteSettingDword(kSettingDoIpxDiscovery, settings_.IpxSearch, nCallerType);
+  WriteSettingDword(kSettingIPv4Search, settings_.IPv4Search, nCallerType);
+  WriteSettingDword(kSettingIPv6Search, settings_.IPv6Search, nCallerType);
+  WriteSettingText(kSettingDoIpDiscoveryRangeFrom, settings_.RangeFrom.PrintableText().c_str(), nCallerType);
+  WriteSettingText(kSettingDoIpDiscoveryRangeTo, settings_.RangeTo.PrintableText().c_str(), nCallerType);
+  WriteSettingText(kSettingDoIpDiscoveryIPV6RangeFrom, settings_.IPv6RangeFrom.c_str(), nCallerType);
+  WriteSettingText(kSettingDoIpDiscoveryIPV6RangeTo, settings_.IPv6RangeTo.c_str(), nCallerType);
 }
 
 }  // namespace ps

@@ -55,7 +55,7 @@ std::unique_ptr<CPrnSnmp> PrepareSelectedDeviceRead(const DeviceRow& row, int nC
 }
 
 std::optional<std::string> DiscoveryState::SelectedDeviceLink(const DeviceRow& row) {
-  const std::unique_ptr<CPrnSnmp> snmp = PrepareSelectedDeviceRead(row, CallerCode);
+  const std::unique_ptr<CPrnSnmp> snmp = PrepareSelectedDeviceRead(row, callerCode_);
   if (!snmp) return std::nullopt;
   snmp->SnmpGetPtrToStringValue();  // answered or not, the link is shown
   return DeviceLinkText(row.address);

@@ -117,7 +117,7 @@ bool DiscoveryState::BeginHandOverSelection(const DeviceRow* pSelectedRow,
     return false;
   }
   auto snmp = std::make_unique<CPrnSnmp>();
-  GiveConfiguredCredentials(*snmp, CallerCode);
+  GiveConfiguredCredentials(*snmp, callerCode_);
 
   // An empty path would name HKEY_CURRENT_USER itself: no key, nothing written.
   const std::string strKeyPath = HandOverKeyPath(language);

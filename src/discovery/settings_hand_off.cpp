@@ -42,13 +42,13 @@ constexpr std::array<int, 16> kModelCodes = {
 
 void DiscoveryState::ApplyFirstOpenDefaults() {
   const bool noModelCode = std::find(kNoModelCodeCallers.begin(), kNoModelCodeCallers.end(),
-                                     CallerCode) != kNoModelCodeCallers.end();
-  ApplyCallerDefaults(*this, CallerCode, noModelCode ? std::optional<int>(0) : std::nullopt);
+                                     callerCode_) != kNoModelCodeCallers.end();
+  ApplyCallerDefaults(settings_, callerCode_, noModelCode ? std::optional<int>(0) : std::nullopt);
 }
 
 std::vector<std::string> DiscoveryState::V3RowAddresses() const {
   std::vector<std::string> addresses;
-  for (const DeviceRow& row : DeviceRows) {
+  for (const DeviceRow& row : deviceRows_) {
     if (row.versionText == kV3RowText) addresses.push_back(row.address);
   }
   return addresses;
@@ -57,14 +57,14 @@ std::vector<std::string> DiscoveryState::V3RowAddresses() const {
 void DiscoveryState::ApplyV3Recheck(std::vector<bool> answered,
                                     const std::function<void()>& passed) {
   std::size_t next = 0;  // the result of the next "V3" row
-  for (std::size_t index = 0; index < DeviceRows.size();) {
-    if (DeviceRows[index].versionText != kV3RowText) {
+  for (std::size_t index = 0; index < deviceRows_.size();) {
+    if (deviceRows_[index].versionText != kV3RowText) {
       ++index;
     } else if (next < answered.size() && answered[next++]) {
       passed();
       ++index;
     } else {
-      DeviceRows.erase(DeviceRows.begin() + static_cast<std::ptrdiff_t>(index));
+      deviceRows_.erase(deviceRows_.begin() + static_cast<std::ptrdiff_t>(index));
       if (rowObserver_ != nullptr) rowObserver_->RowRemoved(index);
     }
   }
@@ -80,9 +80,9 @@ int DiscoveryState::ModelCodeOf(const SearchSettings& settings) {
 }
 
 void DiscoveryState::TakeBackSettings(const SearchSettings& edited) {
-  static_cast<SearchSettings&>(*this) = edited;
-  ModelCode = ModelCodeOf(edited);
-  SettingsConfirmed = 1;
+  settings_ = edited;
+  settings_.ModelCode = ModelCodeOf(edited);
+  settingsConfirmed_ = 1;
 }
 
 }  // namespace ps

@@ -45,13 +45,13 @@ class DiscoveryDialogSelection : public ::testing::Test {
   DiscoveryDialogSelection() { network_.UseOneInterface({198, 51, 100, 2}, {255, 255, 255, 0}); }
 
   int Run(std::function<void()> script) {
-    dlg_.SetNetworkInfo(&network_);
+    dlg_.State().SetNetworkInfo(&network_);
     host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, std::move(script));
     return dlg_.DoModal();
   }
 
   void AddRow(const std::string& address, int nSnmpVersion) {
-    dlg_.AddDeviceRow(("Printer at " + address).c_str(), address.c_str(), "Room 12", "Elm 2400", 0,
+    dlg_.State().AddDeviceRow(("Printer at " + address).c_str(), address.c_str(), "Room 12", "Elm 2400", 0,
                       nSnmpVersion);
   }
 

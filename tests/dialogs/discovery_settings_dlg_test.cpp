@@ -152,8 +152,8 @@ TEST_F(DiscoverySettingsDialog, WithoutTransportsTheirBoxesAreOffAndDisabled) {
     EXPECT_EQ(host_.Text(IDC_IPV6_FROM), "");
     host_.Click(pf::IDCANCEL);
   });
-  EXPECT_EQ(dlg->IPv6Search, 0);
-  EXPECT_EQ(dlg->IPv6RangeFrom, "");
+  EXPECT_EQ(dlg->Settings().IPv6Search, 0);
+  EXPECT_EQ(dlg->Settings().IPv6RangeFrom, "");
 }
 
 TEST_F(DiscoverySettingsDialog, LocalSubnetShowsItsRangeEmptiesTheIPv6EditsAndIsHandedBack) {
@@ -172,9 +172,9 @@ TEST_F(DiscoverySettingsDialog, LocalSubnetShowsItsRangeEmptiesTheIPv6EditsAndIs
     host_.Click(pf::IDOK);
   });
   ASSERT_EQ(result, pf::IDOK);
-  EXPECT_EQ(dlg->UseSubnet, 1);
-  EXPECT_EQ(dlg->RangeFrom.PrintableText(), "192.168.1.0");
-  EXPECT_EQ(dlg->RangeTo.PrintableText(), "192.168.1.255");
+  EXPECT_EQ(dlg->Settings().UseSubnet, 1);
+  EXPECT_EQ(dlg->Settings().RangeFrom.PrintableText(), "192.168.1.0");
+  EXPECT_EQ(dlg->Settings().RangeTo.PrintableText(), "192.168.1.255");
   EXPECT_EQ(dlg->IPv6FromEditText, "");
 }
 
@@ -267,7 +267,7 @@ TEST_F(DiscoverySettingsDialog, RangeChecksInTheirOrderWithMessagesAToE) {
     EXPECT_EQ(result, c.message == 0 ? pf::IDOK : pf::IDCANCEL) << label;
     if (c.message == 0) {
       EXPECT_EQ(dlg->IPv6FromEditText, c.from6) << label << ": handed back as typed";
-      EXPECT_EQ(dlg->RangeFrom.PrintableText(), c.from4) << label;
+      EXPECT_EQ(dlg->Settings().RangeFrom.PrintableText(), c.from4) << label;
     }
   }
 }
@@ -332,8 +332,8 @@ TEST_F(DiscoverySettingsDialog, FamilyChangeWhileClosedSurvivesOpeningAndReaches
       },
       23);
   ASSERT_EQ(result, pf::IDOK);
-  EXPECT_EQ(dlg->Elm, 1);
-  EXPECT_EQ(dlg->Cedar, 1);
+  EXPECT_EQ(dlg->Settings().Elm, 1);
+  EXPECT_EQ(dlg->Settings().Cedar, 1);
 }
 
 TEST_F(DiscoverySettingsDialog, KeysOfTheOpenFamilyList) {
@@ -362,14 +362,14 @@ TEST_F(DiscoverySettingsDialog, KeysOfTheOpenFamilyList) {
         EXPECT_EQ(list->GetCurSel(), 0);
         host_.PressKey(ui::VK_TAB);  // closes the list
         EXPECT_EQ(dlg->FamilyListOpen, 0);
-        EXPECT_EQ(dlg->Willow, 1);
+        EXPECT_EQ(dlg->Settings().Willow, 1);
         host_.Click(pf::IDOK);
       },
       139);
   ASSERT_EQ(result, pf::IDOK);
-  EXPECT_EQ(dlg->Willow, 1);
-  EXPECT_EQ(dlg->Spruce, 1);
-  EXPECT_EQ(dlg->Alder, 1);
+  EXPECT_EQ(dlg->Settings().Willow, 1);
+  EXPECT_EQ(dlg->Settings().Spruce, 1);
+  EXPECT_EQ(dlg->Settings().Alder, 1);
 }
 
 TEST_F(DiscoverySettingsDialog, OkCommitsTheIdFileBeforeItsChecksAndCancelRollsBackToIt) {
@@ -432,7 +432,7 @@ TEST_F(DiscoverySettingsDialog, LanguageLibraryGoneAtAToggleLeavesListStateAndFl
           EXPECT_EQ(dlg->GetButton(IDC_FAMILY_DROP)->GetBitmap()->Height(), 15);  // 205
           EXPECT_EQ(list->GetCount(), 4);
           EXPECT_EQ(list->GetCheck(2), 0) << "the change is still only in the list";
-          EXPECT_EQ(dlg->Elm, 1);
+          EXPECT_EQ(dlg->Settings().Elm, 1);
           EXPECT_FALSE(dlg->LanguageLibrary);
           host_.ExpectMessageBox(noLibrary, pf::IDOK, std::string(), pf::MB_OK);
           host_.Click(pf::IDOK);
@@ -447,8 +447,8 @@ TEST_F(DiscoverySettingsDialog, LanguageLibraryGoneAtAToggleLeavesListStateAndFl
       },
       23);
   ASSERT_EQ(result, pf::IDOK);
-  EXPECT_EQ(dlg->Elm, 0);
-  EXPECT_EQ(dlg->Alder, 1);
+  EXPECT_EQ(dlg->Settings().Elm, 0);
+  EXPECT_EQ(dlg->Settings().Alder, 1);
 }
 
 TEST_F(DiscoverySettingsDialog, AnOperatingSystemTooOldForIPv6DiscardsItsSettings) {
@@ -466,9 +466,9 @@ TEST_F(DiscoverySettingsDialog, AnOperatingSystemTooOldForIPv6DiscardsItsSetting
   });
   unsetenv("PRINTSCOUT_OS_MAJOR");
   EXPECT_EQ(dlg->OsSupportsIPv6, 0);
-  EXPECT_EQ(dlg->IPv6Search, 0);
+  EXPECT_EQ(dlg->Settings().IPv6Search, 0);
   EXPECT_EQ(dlg->IPv6FromEditText, "");
-  EXPECT_EQ(dlg->IPv6RangeFrom, "");
+  EXPECT_EQ(dlg->Settings().IPv6RangeFrom, "");
 }
 
 TEST_F(DiscoverySettingsDialog, SnmpSettingsButtonOpensThatDialogWithTheCombinedVersion) {

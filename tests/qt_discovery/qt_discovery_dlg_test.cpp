@@ -47,8 +47,8 @@ TEST(QtDiscoveryDialog, AClickedRowShowsItsLinkAndOkHandsItOver) {
   bool okEnabled = false;
 
   const int result = ui::testing::RunShown(dlg, [&](QWidget* window) {
-    dlg.AddDeviceRow("Front office", "127.0.0.1", "Room 12", "Elm 2400", 0, 3);
-    dlg.AddDeviceRow("Back office", agent.ipv4().c_str(), "Room 14", "Oak 310", 0, 1);
+    dlg.State().AddDeviceRow("Front office", "127.0.0.1", "Room 12", "Elm 2400", 0, 3);
+    dlg.State().AddDeviceRow("Back office", agent.ipv4().c_str(), "Room 14", "Oak 310", 0, 1);
     ProcessEvents();
     auto* tree = FindControlWidget<QTreeWidget>(window, kDeviceList);
     ASSERT_NE(tree, nullptr);

@@ -61,7 +61,7 @@ TEST(QtManualSelection, APrinterTypedInJoinsTheDeviceList) {
   network.interfaces =
       std::vector<pf::InterfaceRecord>{test::Interface({192, 0, 2, 2}, {255, 255, 255, 0})};
   CDseDiscoveryDlg dlg(nullptr, kCaller);
-  dlg.SetNetworkInfo(&network);
+  dlg.State().SetNetworkInfo(&network);
 
   bool filled = false;
   int rows = 0;
