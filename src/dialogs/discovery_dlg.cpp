@@ -12,6 +12,7 @@
 #include "outside/string_ids.h"
 #include "platform/module_loader.h"
 #include "platform/named_event.h"
+#include "snmpsettings/caller_context.h"
 #include "ui/data_exchange.h"
 #include "ui/dialog_host.h"
 #include "ui/dialog_ids/dlg15010.h"
@@ -51,11 +52,23 @@ constexpr COLORREF kAnimationTransparent = 0xFF00FF;
 
 }  // namespace
 
+CDseDiscoveryDlg::CDseDiscoveryDlg(ui::Dialog* pParent, CallerContext& caller)
+    : ui::Dialog(kTemplateId, pParent),
+      state_(caller),
+      SearchLoop({.maxInFlight = 512, .clock = [this] { return Host().Now(); }}),
+      SelectionLoop({.clock = [this] { return Host().Now(); }}) {
+  MapHandlers();
+}
+
 CDseDiscoveryDlg::CDseDiscoveryDlg(ui::Dialog* pParent, int callerCode)
     : ui::Dialog(kTemplateId, pParent),
       state_(callerCode),
       SearchLoop({.maxInFlight = 512, .clock = [this] { return Host().Now(); }}),
       SelectionLoop({.clock = [this] { return Host().Now(); }}) {
+  MapHandlers();
+}
+
+void CDseDiscoveryDlg::MapHandlers() {
   MapCommand(IDC_START_DISCOVERY, Notify::Clicked, [this] { OnStartDiscovery(); });
   MapCommand(IDC_MANUAL_SELECTION, Notify::Clicked, [this] { OnManualSelection(); });
   MapNotify(IDC_DEVICE_LIST, Notify::ItemChanged,
@@ -82,7 +95,7 @@ void CDseDiscoveryDlg::SetControlTexts(std::initializer_list<std::pair<int, UINT
 
 BOOL CDseDiscoveryDlg::OnInitDialog() {
   if (state_.Language() == nullptr) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
+    ShowLanguageLibraryMissing(*this);
     return FALSE;
   }
   Dialog::OnInitDialog();

@@ -33,9 +33,12 @@ class CDseDiscoveryDlg : public ui::Dialog, private DeviceRowObserver {
  public:
   static constexpr int kTemplateId = 15010;
 
-  // pParent is the owner dialog (null: none, as every caller passes). The state loads the
-  // language library and reads the NetWare client thresholds under the caller type of
-  // callerCode.
+  // pParent is the owner dialog (null: none, as every caller passes). The dialog works for
+  // the caller (not owned; it outlives the dialog): its state reads the NetWare client
+  // thresholds under the caller type.
+  CDseDiscoveryDlg(ui::Dialog* pParent, CallerContext& caller);
+  // The same with a caller context of its own for the code (tests, a program without an
+  // entry point).
   CDseDiscoveryDlg(ui::Dialog* pParent, int callerCode);
   ~CDseDiscoveryDlg() override;
 
@@ -111,6 +114,7 @@ class CDseDiscoveryDlg : public ui::Dialog, private DeviceRowObserver {
   void CloseHelpWindow();
 
  private:
+  void MapHandlers();
   // The language library's text of a string id ("" when there is none).
   std::string Text(ui::UINT id) const;
   void SetControlTexts(std::initializer_list<std::pair<int, ui::UINT>> texts);

@@ -16,6 +16,7 @@
 #include "outside/prn_snmp.h"
 #include "outside/string_ids.h"
 #include "platform/ascii_case.h"
+#include "snmpsettings/caller_context.h"
 #include "snmpsettings/configured_v3_credentials.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "snmpsettings/v3_device_check.h"
@@ -74,9 +75,8 @@ std::string ShownAddressOf(const std::string& strAddress) {
 }  // namespace
 
 void CDseDiscoveryDlg::OnManualSelection() {
-  const ps::LanguageLibrary language;
-  if (!language.IsLoaded()) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", MB_OK);
+  if (!state_.LoadLanguageLibraryAgain()) {
+    ShowLanguageLibraryMissing(*this);
     return;
   }
   if (state_.DeviceRows().size() >= kMaxDeviceRows) {
@@ -92,13 +92,13 @@ void CDseDiscoveryDlg::OnManualSelection() {
     ShowManualError(ids::kDuplicateDevice);
     return;
   }
-  const ConfiguredSnmp configured = ReadConfiguredSnmp(CurrentCallerCode);
+  const ConfiguredSnmp configured = ReadConfiguredSnmp(CallerContext::SnmpSettingsCaller());
   const bool bV3 = configured.nVersion == kSnmpVersionV3;
 
   DeviceRow row;
   row.name = dlg.Name;
   row.address = ShownAddressOf(dlg.Address);
-  row.versionText = language.Load(bV3 ? ids::kVersionV3 : ids::kVersionV1V2);
+  row.versionText = state_.Caller().Language().Load(bV3 ? ids::kVersionV3 : ids::kVersionV1V2);
   row.location = dlg.Location;
   row.image = kDeviceRowImage;
   row.snmpVersion = bV3 ? 3 : 1;
@@ -114,12 +114,12 @@ void CDseDiscoveryDlg::AddManualRow(DeviceRow row) {
 }
 
 void CDseDiscoveryDlg::ShowManualError(UINT nStringId) {
-  const ps::LanguageLibrary language;
+  const LanguageLibrary& language = state_.Caller().Language();
   MessageBox(language.Load(nStringId), language.Load(ids::kErrorCaption), MB_ICONSTOP);
 }
 
 void CDseDiscoveryDlg::StartManualV3Check(DeviceRow row, const std::string& strIdFilePath) {
-  std::string strLastSelected = CSnmpSettingsStore(CurrentCallerCode).LastSelectedIdFile();
+  std::string strLastSelected = CSnmpSettingsStore(CallerContext::SnmpSettingsCaller()).LastSelectedIdFile();
   V3IdFileCredentials credentials;
   if (DecryptIdFileCredentials(strIdFilePath, credentials) != IdFileDecryption::kDecrypted) {
     ShowManualError(ids::kIdFileUnreadable);

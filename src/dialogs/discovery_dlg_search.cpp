@@ -14,6 +14,7 @@
 #include "discovery/discovery_run.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
+#include "snmpsettings/caller_context.h"
 #include "ui/dialog_host.h"
 #include "ui/dialog_ids/dlg15010.h"
 
@@ -65,7 +66,7 @@ void CDseDiscoveryDlg::OnStartDiscovery() {
 
 void CDseDiscoveryDlg::BeginSearchScreen() {
   if (state_.Language() == nullptr) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
+    ShowLanguageLibraryMissing(*this);
     return;
   }
   EnableCloseCommand(FALSE);

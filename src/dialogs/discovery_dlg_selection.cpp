@@ -82,7 +82,7 @@ void CDseDiscoveryDlg::OnDeviceListItemChanged(NotifyInfo& info) {
 }
 
 std::optional<std::string> CDseDiscoveryDlg::SendSelectedDeviceRead(const DeviceRow& row) {
-  const std::unique_ptr<CPrnSnmp> snmp = PrepareSelectedDeviceRead(row, state_.CallerCode());
+  const std::unique_ptr<CPrnSnmp> snmp = PrepareSelectedDeviceRead(row, state_.Caller());
   if (!snmp) return std::nullopt;
   // A read that cannot be formed (an address that does not parse) sends nothing, as the
   // blocking read does.

@@ -17,6 +17,7 @@
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "platform/module_loader.h"
+#include "snmpsettings/caller_context.h"
 #include "snmpsettings/id_file_sync.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "snmpsettings/v3_device_check.h"
@@ -54,7 +55,7 @@ std::string FormatIntegers(std::string_view format, std::initializer_list<int> v
 
 void CDseDiscoveryDlg::OpenSettingsDialog() {
   if (!state_.LoadLanguageLibraryAgain()) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
+    ShowLanguageLibraryMissing(*this);
     return;
   }
   if (state_.NetwareCheck().callFailed == 1) {
@@ -84,7 +85,7 @@ void CDseDiscoveryDlg::RecheckV3RowsThenTakeBack(SettingsHandBack back) {
     TakeBackFromSettingsDialog(back);
     return;
   }
-  const CSnmpSettingsStore store(CurrentCallerCode);
+  const CSnmpSettingsStore store(CallerContext::SnmpSettingsCaller());
   std::vector<std::optional<snmp::Request>> reads = store.PrepareV3CheckReads(addresses);
   struct Recheck {
     std::vector<bool> answered;

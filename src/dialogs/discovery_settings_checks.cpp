@@ -13,6 +13,7 @@
 #include "dialogs/discovery_settings_dlg.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
+#include "snmpsettings/caller_context.h"
 #include "ui/data_exchange.h"
 #include "ui/dialog_ids/dlg15011.h"
 #include "ui/edit.h"
@@ -82,8 +83,8 @@ void CDiscoverySettingsDlg::DoDataExchange(CDataExchange* pDX) {
   DDV_MaxChars(pDX, IPv6FromEditText, kIPv6TextLimit);
   DDX_Text(pDX, IDC_IPV6_TO, IPv6ToEditText);
   DDV_MaxChars(pDX, IPv6ToEditText, kIPv6TextLimit);
-  if (!LanguageLibrary) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
+  if (!language_.IsLoaded()) {
+    ShowLanguageLibraryMissing(*this);
     return;
   }
   if (pDX->m_bSaveAndValidate) {

@@ -13,6 +13,7 @@
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "platform/os_version.h"
+#include "snmpsettings/caller_context.h"
 #include "snmpsettings/id_file_sync.h"
 #include "snmpsettings/snmp_settings_dlg.h"
 #include "ui/button.h"
@@ -119,7 +120,6 @@ CDiscoverySettingsDlg::CDiscoverySettingsDlg(const SearchSettings& settings,
       CallerCode(callerCode),
       Available(available) {
   RangeRadio = settings_.UseSubnet == 0 ? 1 : 0;
-  LanguageLibrary.reset(platform::LoadLibraryA(ps::LanguageLibrary::kFileName));
   OsSupportsIPv6 = OsVersionSupportsIPv6() ? 1 : 0;
   if (Available.IPv4Available == 0) {
     settings_.IPv4Search = 0;
@@ -153,14 +153,14 @@ CDiscoverySettingsDlg::~CDiscoverySettingsDlg() = default;
 
 std::string CDiscoverySettingsDlg::Text(UINT id) const {
   char szText[kTextBufferSize] = {};
-  if (LanguageLibrary) platform::LoadStringA(LanguageLibrary.get(), id, szText, sizeof szText);
+  language_.LoadString(id, szText, sizeof szText);
   return szText;
 }
 
 bool CDiscoverySettingsDlg::ReloadLanguageLibrary() {
-  LanguageLibrary.reset(platform::LoadLibraryA(ps::LanguageLibrary::kFileName));
-  if (LanguageLibrary) return true;
-  MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
+  language_ = LanguageLibrary();
+  if (language_.IsLoaded()) return true;
+  ShowLanguageLibraryMissing(*this);
   return false;
 }
 
@@ -195,8 +195,8 @@ void CDiscoverySettingsDlg::SetControlTexts() {
 }
 
 BOOL CDiscoverySettingsDlg::OnInitDialog() {
-  if (!LanguageLibrary) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
+  if (!language_.IsLoaded()) {
+    ShowLanguageLibraryMissing(*this);
     return FALSE;
   }
   Dialog::OnInitDialog();
@@ -211,7 +211,7 @@ BOOL CDiscoverySettingsDlg::OnInitDialog() {
   ClosedBitmap = Bitmap::Load(kClosedBitmap);
   OpenBitmap = Bitmap::Load(kOpenBitmap);
   if (CheckListBox* list = GetCheckListBox(IDC_FAMILY_LIST)) {
-    FillFamilyList(*list, Layout(), settings_, LanguageLibrary.get());
+    FillFamilyList(*list, Layout(), settings_, language_.Handle());
   }
   if (Button* drop = GetButton(IDC_FAMILY_DROP))
     drop->SetBitmap(ClosedBitmap ? &*ClosedBitmap : nullptr);
@@ -297,7 +297,7 @@ void CDiscoverySettingsDlg::ToggleFamilyList() {
   if (FamilyListOpen != 0) {
     for (int i = list->GetCount() - 1; i >= 0; --i) list->DeleteString(i);
     list->ResetContent();
-    FillFamilyList(*list, Layout(), settings_, LanguageLibrary.get());
+    FillFamilyList(*list, Layout(), settings_, language_.Handle());
     list->SetCurSel(-1);
   } else {
     SetFamilyChecks(*list, Layout(), settings_);
@@ -349,7 +349,7 @@ BOOL CDiscoverySettingsDlg::PreTranslateMessage(Msg* pMsg) {
 }
 
 void CDiscoverySettingsDlg::OnOK() {
-  SyncIdFiles(kSyncCommit, CurrentCallerCode);  // the SNMP settings' caller, as there
+  SyncIdFiles(kSyncCommit, CallerContext::SnmpSettingsCaller());  // the SNMP settings' caller, as there
   if (!ReloadLanguageLibrary()) return;
   if (FamilyListOpen != 0) {
     if (CheckListBox* list = GetCheckListBox(IDC_FAMILY_LIST)) {
@@ -376,7 +376,7 @@ void CDiscoverySettingsDlg::OnOK() {
 }
 
 void CDiscoverySettingsDlg::OnCancel() {
-  SyncIdFiles(kSyncRollBack, CurrentCallerCode);
+  SyncIdFiles(kSyncRollBack, CallerContext::SnmpSettingsCaller());
   if (HelpWindow != 0) {
     Host().CloseHelp(HelpWindow);
     HelpWindow = 0;
@@ -393,7 +393,7 @@ void CDiscoverySettingsDlg::OnHelp() {
 }
 
 void CDiscoverySettingsDlg::OnSnmpSettings() {
-  ShowSnmpSettingsDialog(CurrentCallerCode, 1);  // its result is not examined
+  ShowSnmpSettingsDialog(CallerContext::SnmpSettingsCaller(), 1);  // its result is not examined
 }
 
 }  // namespace ps

@@ -16,6 +16,7 @@
 #include "dialogs/family_check_list.h"
 #include "discovery/local_transports.h"
 #include "discovery/search_settings.h"
+#include "outside/language_library.h"
 #include "platform/module_loader.h"
 #include "ui/bitmap.h"
 #include "ui/dialog.h"
@@ -38,6 +39,8 @@ class CDiscoverySettingsDlg : public ui::Dialog {
   // The settings as edited so far (after IDOK: as the user left them, the IPv6 edits' texts
   // in IPv6FromEditText and IPv6ToEditText).
   const SearchSettings& Settings() const { return settings_; }
+  // The dialog's language library is loaded (its checks load it again first).
+  bool HasLanguageLibrary() const { return language_.IsLoaded(); }
 
   int RangeRadio = 0;  // 0: local subnet (308), 1: range (311)
   int CallerCode = 0;
@@ -48,7 +51,7 @@ class CDiscoverySettingsDlg : public ui::Dialog {
   int FamilyListOpen = 0;
   const LocalTransports Available;  // what the discovery dialog found; only read
   int RangeActive = 0;  // 1 while the range option is chosen: the range checks run
-  platform::UniqueHMODULE LanguageLibrary;
+  LanguageLibrary language_;  // the dialog's own, loaded again before its checks
   unsigned char OsSupportsIPv6 = 0;
 
   // Opens the closed family list or closes the open one, reading its checks back.

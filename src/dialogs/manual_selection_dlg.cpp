@@ -19,6 +19,7 @@
 #include "discovery/search_plan.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
+#include "snmpsettings/caller_context.h"
 #include "snmpsettings/id_file_sync.h"
 #include "snmpsettings/snmp_settings_dlg.h"
 #include "ui/data_exchange.h"
@@ -121,7 +122,7 @@ void CManualSelectionDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CManualSelectionDlg::OnInitDialog() {
   if (!LanguageLib.IsLoaded()) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", MB_OK);
+    ShowLanguageLibraryMissing(*this);
     return FALSE;
   }
   Dialog::OnInitDialog();
@@ -184,11 +185,11 @@ void CManualSelectionDlg::OnIPv6Clicked() {
 }
 
 void CManualSelectionDlg::OnSnmpSettings() {
-  ShowSnmpSettingsDialog(CurrentCallerCode, 0);  // the result changes nothing here
+  ShowSnmpSettingsDialog(CallerContext::SnmpSettingsCaller(), 0);  // the result changes nothing here
 }
 
 void CManualSelectionDlg::OnCancel() {
-  SyncIdFiles(kSyncRollBack, CurrentCallerCode);
+  SyncIdFiles(kSyncRollBack, CallerContext::SnmpSettingsCaller());
   Dialog::OnCancel();
 }
 
@@ -216,7 +217,7 @@ void CManualSelectionDlg::ClearEdit(int nEditId) {
 void CManualSelectionDlg::OnOK() {
   UpdateData(TRUE);  // a value over its limit has had its message; the checks below decide
   if (!LanguageLib.IsLoaded()) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", MB_OK);
+    ShowLanguageLibraryMissing(*this);
     return;
   }
   if (IsBlank(NameText)) {

@@ -36,7 +36,7 @@ void DiscoveryState::IdentifyDevice(const char* szAddress, int nVersion, bool bI
   const IdentifyCredentials credentials{bIdFileOk,      szFirstString, szUserName,  szAuthPassword,
                                         szPrivPassword, lAuthProtocol, lPrivacyCode};
   const std::optional<DeviceIdentity> identity = ReadDeviceIdentity(
-      szAddress, nVersion, credentials, ReadIdentifyTimeoutSeconds(Language(), callerCode_),
+      szAddress, nVersion, credentials, ReadIdentifyTimeoutSeconds(Language(), caller_->Code()),
       LoadQV7720ModelNames(Language()), SelectedFamilies());
   if (identity) AddIdentifiedDeviceRow(szAddress, nVersion, *identity);
 }

@@ -46,11 +46,10 @@ constexpr std::array kHistoryKeys = {
 
 // "<base key>\LastDiscovered" of the caller; "" for a caller without a history or without
 // the language library.
-std::string HistoryKeyPath(int nCallerCode) {
+std::string HistoryKeyPath(const CallerContext& caller) {
   for (const HistoryKeyEntry& entry : kHistoryKeys) {
-    if (entry.nCallerCode != nCallerCode) continue;
-    const LanguageLibrary language;
-    const std::string strBase = language.Load(entry.nBaseKeyString);
+    if (entry.nCallerCode != caller.Code()) continue;
+    const std::string strBase = caller.Language().Load(entry.nBaseKeyString);
     return strBase.empty() ? std::string() : strBase + "\\LastDiscovered";
   }
   return {};
@@ -79,7 +78,7 @@ void SetTextValue(pf::HKEY hKey, const std::string& strName, const std::string& 
 }  // namespace
 
 void DiscoveryState::WriteDiscoveryHistory() {
-  const std::string strKeyPath = HistoryKeyPath(callerCode_);
+  const std::string strKeyPath = HistoryKeyPath(*caller_);
   if (!strKeyPath.empty()) {
     // Opened, never created: a caller that wants a history creates its key.
     if (pf::UniqueHKEY key =

@@ -15,15 +15,22 @@
 namespace ps {
 
 DiscoveryState::DiscoveryState(int callerCode)
-    : callerCode_(callerCode),
-      languageLibrary_(platform::LoadLibraryA(LanguageLibrary::kFileName)) {
+    : ownCaller_(std::make_unique<CallerContext>(callerCode)), caller_(ownCaller_.get()) {
+  ReadNetwareThresholds();
+}
+
+DiscoveryState::DiscoveryState(CallerContext& caller) : caller_(&caller) {
+  ReadNetwareThresholds();
+}
+
+void DiscoveryState::ReadNetwareThresholds() {
   platform::OSVERSIONINFOA version{};
   version.dwOSVersionInfoSize = sizeof version;
   netware_.isWindowsNT =
       !platform::GetVersionExA(&version) || version.dwPlatformId == platform::VER_PLATFORM_WIN32_NT
           ? 1
           : 0;
-  int nCallerType = CallerTypeOf(callerCode_);
+  const int nCallerType = caller_->Type();
   if (netware_.isWindowsNT) {
     netware_.requiredMajor = ReadSettingDword(kSettingMajorNetwareClientRequiredNT, nCallerType);
     netware_.requiredMinor = ReadSettingDword(kSettingMinorNetwareClientRequiredNT, nCallerType);
@@ -36,9 +43,7 @@ DiscoveryState::DiscoveryState(int callerCode)
 DiscoveryState::~DiscoveryState() = default;
 
 bool DiscoveryState::LoadLanguageLibraryAgain() {
-  platform::UniqueHMODULE loaded(platform::LoadLibraryA(LanguageLibrary::kFileName));
-  languageLibrary_ = std::move(loaded);
-  return languageLibrary_ != nullptr;
+  return caller_->LoadLanguageAgain();
 }
 
 void DiscoveryState::SearchIPv4Range(const IPv4Address& from, const IPv4Address& to) {

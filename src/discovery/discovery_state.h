@@ -25,6 +25,7 @@
 #include "platform/module_loader.h"
 #include "platform/network_info.h"
 #include "platform/registry.h"
+#include "snmpsettings/caller_context.h"
 #include "snmpsettings/configured_v3_credentials.h"
 
 namespace ps {
@@ -47,24 +48,27 @@ struct NetwareClientCheck {
 
 class DiscoveryState {
  public:
-  // Loads the language library (Language() stays null when it cannot) and reads the
-  // NetWare client thresholds under the caller type of callerCode.
+  // Works for the caller (its code, caller type and language library), which is not owned
+  // and must outlive the state; reads the NetWare client thresholds under its caller type.
+  explicit DiscoveryState(CallerContext& caller);
+  // The same with a caller context of its own for the code (a run or a test that has none).
   explicit DiscoveryState(int callerCode);
   ~DiscoveryState();
   DiscoveryState(const DiscoveryState&) = delete;
   DiscoveryState& operator=(const DiscoveryState&) = delete;
 
-  // The caller code the state works for.
-  int CallerCode() const { return callerCode_; }
+  // The caller the state works for, and its code.
+  const CallerContext& Caller() const { return *caller_; }
+  int CallerCode() const { return caller_->Code(); }
 
-  // The language library's handle; null when it could not be loaded. Owned by the state.
-  platform::HMODULE Language() const { return languageLibrary_.get(); }
+  // The caller's language library's handle; null when it could not be loaded.
+  platform::HMODULE Language() const { return caller_->Language().Handle(); }
   // Loads the language library again (the handle held before is freed), so that a library
   // removed since is noticed; false, with Language() null, when it cannot be loaded. Shows
   // nothing.
   bool LoadLanguageLibraryAgain();
   // Frees the language library, as when it cannot be loaded (tests of that case).
-  void UnloadLanguageLibrary() { languageLibrary_.reset(); }
+  void UnloadLanguageLibrary() { caller_->UnloadLanguage(); }
 
   // --- Start-up (local_network_check.cpp) ---
 
@@ -286,8 +290,10 @@ class DiscoveryState {
   static int ModelCodeOf(const SearchSettings& settings);
 
  private:
-  int callerCode_ = 0;
-  platform::UniqueHMODULE languageLibrary_;
+  void ReadNetwareThresholds();
+
+  std::unique_ptr<CallerContext> ownCaller_;  // null when the caller was given
+  CallerContext* caller_;
   SearchSettings settings_;
   NetwareClientCheck netware_;
   int reportCount_ = 0;

@@ -41,7 +41,7 @@ bool SameCredentials(const V3IdFileCredentials& a, const V3IdFileCredentials& b)
 }  // namespace
 
 void DiscoveryState::CacheWorkingIdFile() {
-  const CSnmpSettingsStore store(callerCode_);
+  const CSnmpSettingsStore store(caller_->Code());
   workingIdFilePath_ = store.WorkingIdFile();
   if (!FileExists(workingIdFilePath_)) return;
   idFileCached_ = 1;
@@ -58,7 +58,7 @@ void DiscoveryState::RestoreWorkingIdFile() {
                                                idFileCache_.szPrivPassword, idFileCache_.nAuthCode,
                                                idFileCache_.nPrivCode) != 0;
   if (bEncrypted) {
-    SyncIdFiles(kSyncCommit, callerCode_);
+    SyncIdFiles(kSyncCommit, caller_->Code());
   } else {
     platform::MessageBoxA(nullptr, "Unable to Generate IDFIle", "Error", platform::MB_ICONSTOP);
   }

@@ -40,7 +40,7 @@ struct InstallerAnswer {
 class InstallerSearch {
  public:
   InstallerSearch(SearchSnmp& snmp, int callerCode, const InstallerRunOptions& options)
-      : snmp_(snmp), callerCode_(callerCode), options_(options), dlg_(callerCode) {}
+      : snmp_(snmp), callerCode_(callerCode), options_(options), caller_(callerCode), dlg_(caller_) {}
 
   InstallerRunResult Run() {
     dlg_.PrepareSearch(SearchPurpose::kInstaller);
@@ -176,6 +176,7 @@ class InstallerSearch {
   SearchSnmp& snmp_;
   int callerCode_;
   const InstallerRunOptions& options_;
+  CallerContext caller_;  // the run's one language library
   DiscoveryState dlg_;
   SearchPlan plan_;
   InstallerProgress progress_;

@@ -41,7 +41,7 @@ bool FamilyFlags::AnyFamilyWithoutModelCode() const {
 }
 
 void DiscoveryState::LoadSearchSettings() {
-  const int nCallerType = CallerTypeOf(callerCode_);
+  const int nCallerType = caller_->Type();
 
   settings_.UseSubnet = 1;
   if (transports_.TcpIpAvailable) {
@@ -55,7 +55,7 @@ void DiscoveryState::LoadSearchSettings() {
   }
   settings_.IpxSearch = transports_.IpxAvailable ? 1 : 0;
 
-  ApplyCallerDefaults(settings_, callerCode_);  // clears the PC-based model flags as well
+  ApplyCallerDefaults(settings_, caller_->Code());  // clears the PC-based model flags as well
 
   settings_.RangeFrom = IPv4Address::FromText(ReadText(kSettingDoIpDiscoveryRangeFrom, nCallerType));
   settings_.RangeTo = IPv4Address::FromText(ReadText(kSettingDoIpDiscoveryRangeTo, nCallerType));
@@ -71,7 +71,7 @@ void DiscoveryState::LoadSearchSettings() {
 }
 
 void DiscoveryState::SaveSearchSettings() {
-  const int nCallerType = CallerTypeOf(callerCode_);
+  const int nCallerType = caller_->Type();
   WriteSettingDword(kSettingDoIpDiscoveryUseSubnet, settings_.UseSubnet, nCallerType);
   WriteSettingDword(kSettingDoIpDiscovery, settings_.TcpIpSearch, nCallerType);
   WriteSettingDword(kSettingDoIpxDiscovery, settings_.IpxSearch, nCallerType);

@@ -24,10 +24,10 @@ constexpr const char* kSysObjectIdOid = "1.3.6.1.2.1.1.2.0";
 // Gives an SNMPv3 read the configured credentials. False, after language string 206 (empty
 // caption, stop icon), when the version mode uses SNMPv3 and its ID file does not decrypt; a
 // missing cipher library or function reads without credentials.
-bool GiveConfiguredV3Credentials(CPrnSnmp& snmp, int nCallerCode) {
-  const ConfiguredSnmp configured = ReadConfiguredSnmp(nCallerCode);
+bool GiveConfiguredV3Credentials(CPrnSnmp& snmp, const CallerContext& caller) {
+  const ConfiguredSnmp configured = ReadConfiguredSnmp(caller.Code());
   if (!UsesSnmpV3(configured.nVersion)) return true;
-  const LanguageLibrary language;
+  const LanguageLibrary& language = caller.Language();
   const CipherLibrary cipher(language);
   V3IdFileCredentials credentials;
   switch (DecryptIdFileCredentials(cipher, configured.strIdFilePath, credentials)) {
@@ -46,16 +46,17 @@ bool GiveConfiguredV3Credentials(CPrnSnmp& snmp, int nCallerCode) {
 
 }  // namespace
 
-std::unique_ptr<CPrnSnmp> PrepareSelectedDeviceRead(const DeviceRow& row, int nCallerCode) {
+std::unique_ptr<CPrnSnmp> PrepareSelectedDeviceRead(const DeviceRow& row,
+                                                    const CallerContext& caller) {
   auto snmp = std::make_unique<CPrnSnmp>(kSysObjectIdOid, 3, row.address.c_str(), 1);
   const int nVersion = row.versionText == "V1/V2" ? 1 : 3;
   snmp->SetSnmpVersion(nVersion);
-  if (nVersion == 3 && !GiveConfiguredV3Credentials(*snmp, nCallerCode)) return nullptr;
+  if (nVersion == 3 && !GiveConfiguredV3Credentials(*snmp, caller)) return nullptr;
   return snmp;
 }
 
 std::optional<std::string> DiscoveryState::SelectedDeviceLink(const DeviceRow& row) {
-  const std::unique_ptr<CPrnSnmp> snmp = PrepareSelectedDeviceRead(row, callerCode_);
+  const std::unique_ptr<CPrnSnmp> snmp = PrepareSelectedDeviceRead(row, *caller_);
   if (!snmp) return std::nullopt;
   snmp->SnmpGetPtrToStringValue();  // answered or not, the link is shown
   return DeviceLinkText(row.address);

@@ -9,10 +9,12 @@
 namespace ps {
 
 class CPrnSnmp;
+class CallerContext;
 
 // The row's sysObjectID read (timeout 3 s): version 1 for the text "V1/V2", otherwise version
 // 3 with the caller's configured credentials when its version mode uses SNMPv3. Null, after
 // language string 206 in a message box, when that mode's ID file does not decrypt.
-std::unique_ptr<CPrnSnmp> PrepareSelectedDeviceRead(const DeviceRow& row, int nCallerCode);
+std::unique_ptr<CPrnSnmp> PrepareSelectedDeviceRead(const DeviceRow& row,
+                                                    const CallerContext& caller);
 
 }  // namespace ps

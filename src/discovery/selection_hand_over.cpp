@@ -98,9 +98,9 @@ void AimPortQuery(CPrnSnmp& snmp, const DeviceRow& row, bool bVersionWritten) {
   snmp.SetPduAndTimeoutAndAddress(kSelectedPortOid, 3, strAddress.c_str());
 }
 
-PendingPortRead::PendingPortRead(ps::LanguageLibrary language, pf::UniqueHKEY key,
+PendingPortRead::PendingPortRead(const LanguageLibrary& language, pf::UniqueHKEY key,
                                  std::unique_ptr<CPrnSnmp> snmp)
-    : language_(std::move(language)), key_(std::move(key)), snmp_(std::move(snmp)) {}
+    : language_(language), key_(std::move(key)), snmp_(std::move(snmp)) {}
 
 PendingPortRead::~PendingPortRead() = default;
 
@@ -111,13 +111,14 @@ void PendingPortRead::Finish(const char* szPort) {
 bool DiscoveryState::BeginHandOverSelection(const DeviceRow* pSelectedRow,
                                             std::unique_ptr<PendingPortRead>* pPortRead) {
   pPortRead->reset();
-  ps::LanguageLibrary language;
-  if (!language.IsLoaded()) {
+  // Loaded again, so that a library removed since the dialog opened is noticed.
+  if (!caller_->LoadLanguageAgain()) {
     pf::MessageBoxA(nullptr, ps::LanguageLibrary::kMissingMessage, "", pf::MB_OK);
     return false;
   }
+  const LanguageLibrary& language = caller_->Language();
   auto snmp = std::make_unique<CPrnSnmp>();
-  GiveConfiguredCredentials(*snmp, callerCode_);
+  GiveConfiguredCredentials(*snmp, caller_->Code());
 
   // An empty path would name HKEY_CURRENT_USER itself: no key, nothing written.
   const std::string strKeyPath = HandOverKeyPath(language);
@@ -127,8 +128,7 @@ bool DiscoveryState::BeginHandOverSelection(const DeviceRow* pSelectedRow,
 
   const bool bVersionWritten = WriteSelectionValues(key.get(), *pSelectedRow, language);
   AimPortQuery(*snmp, *pSelectedRow, bVersionWritten);
-  *pPortRead =
-      std::make_unique<PendingPortRead>(std::move(language), std::move(key), std::move(snmp));
+  *pPortRead = std::make_unique<PendingPortRead>(language, std::move(key), std::move(snmp));
   return true;
 }
 
@@ -145,12 +145,11 @@ bool DiscoveryState::HandOverSelection(const DeviceRow* pSelectedRow) {
 
 void DiscoveryState::WithdrawSelection() {
   RestoreWorkingIdFile();
-  const ps::LanguageLibrary language;
-  if (!language.IsLoaded()) {
+  if (!caller_->LoadLanguageAgain()) {
     pf::MessageBoxA(nullptr, ps::LanguageLibrary::kMissingMessage, "", pf::MB_OK);
     return;
   }
-  const std::string strKeyPath = HandOverKeyPath(language);
+  const std::string strKeyPath = HandOverKeyPath(caller_->Language());
   if (strKeyPath.empty()) return;
   const pf::UniqueHKEY key = pf::OpenRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_WRITE);
   if (!key) return;

@@ -51,7 +51,8 @@ int HandOverSnmpVersion(std::string_view versionText);
 // out. Holds the open "Installer" key and the language library until then.
 class PendingPortRead {
  public:
-  PendingPortRead(LanguageLibrary language, platform::UniqueHKEY key,
+  // The language library is the caller's (not owned; it outlives the read).
+  PendingPortRead(const LanguageLibrary& language, platform::UniqueHKEY key,
                   std::unique_ptr<CPrnSnmp> snmp);
   ~PendingPortRead();
   PendingPortRead(const PendingPortRead&) = delete;
@@ -62,7 +63,7 @@ class PendingPortRead {
   void Finish(const char* szPort);
 
  private:
-  LanguageLibrary language_;
+  const LanguageLibrary& language_;
   platform::UniqueHKEY key_;
   std::unique_ptr<CPrnSnmp> snmp_;
 };

@@ -42,8 +42,8 @@ constexpr std::array<int, 16> kModelCodes = {
 
 void DiscoveryState::ApplyFirstOpenDefaults() {
   const bool noModelCode = std::find(kNoModelCodeCallers.begin(), kNoModelCodeCallers.end(),
-                                     callerCode_) != kNoModelCodeCallers.end();
-  ApplyCallerDefaults(settings_, callerCode_, noModelCode ? std::optional<int>(0) : std::nullopt);
+                                     caller_->Code()) != kNoModelCodeCallers.end();
+  ApplyCallerDefaults(settings_, caller_->Code(), noModelCode ? std::optional<int>(0) : std::nullopt);
 }
 
 std::vector<std::string> DiscoveryState::V3RowAddresses() const {

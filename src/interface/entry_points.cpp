@@ -56,7 +56,8 @@ DiscoveryDialogOutcome ShowDiscoveryDialog(int nCallerCode) {
     platform::MessageBoxA(nullptr, kNoDisplayMessage, "", platform::MB_OK | platform::MB_ICONSTOP);
     return DiscoveryDialogOutcome::kNotShown;
   }
-  CDseDiscoveryDlg dlg(nullptr, nCallerCode);
+  CallerContext caller(nCallerCode);
+  CDseDiscoveryDlg dlg(nullptr, caller);
   switch (dlg.DoModal()) {
     case -1:
       return DiscoveryDialogOutcome::kNotShown;  // no template, no window

@@ -433,7 +433,7 @@ TEST_F(DiscoverySettingsDialog, LanguageLibraryGoneAtAToggleLeavesListStateAndFl
           EXPECT_EQ(list->GetCount(), 4);
           EXPECT_EQ(list->GetCheck(2), 0) << "the change is still only in the list";
           EXPECT_EQ(dlg->Settings().Elm, 1);
-          EXPECT_FALSE(dlg->LanguageLibrary);
+          EXPECT_FALSE(dlg->HasLanguageLibrary());
           host_.ExpectMessageBox(noLibrary, pf::IDOK, std::string(), pf::MB_OK);
           host_.Click(pf::IDOK);
           EXPECT_EQ(host_.ActiveDialog(), &*dlg);
