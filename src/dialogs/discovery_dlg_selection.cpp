@@ -7,12 +7,15 @@
 // so neither choosing a row nor OK ever freezes the dialog while a printer is slow to answer.
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "dialogs/discovery_dlg.h"
 #include "discovery/selected_device_link.h"
 #include "discovery/selection_hand_over.h"
 #include "identify/device_link.h"
 #include "outside/prn_snmp.h"
+#include "outside/string_ids.h"
+#include "snmpsettings/caller_context.h"
 #include "ui/dialog_ids/dlg15010.h"
 #include "ui/list_view.h"
 
@@ -41,6 +44,13 @@ std::optional<DeviceRow> CDseDiscoveryDlg::ListRow(int nIndex) const {
   row.versionText = list->GetItemText(nIndex, 2);
   row.location = list->GetItemText(nIndex, 3);
   row.model = list->GetItemText(nIndex, 4);
+  // The version is the state's row's (the list follows the rows one by one), not the text
+  // the list shows for it.
+  const std::vector<DeviceRow>& rows = state_.DeviceRows();
+  const auto index = static_cast<std::size_t>(nIndex);
+  if (index < rows.size() && rows[index].address == row.address) {
+    row.snmpVersion = rows[index].snmpVersion;
+  }
   return row;
 }
 
@@ -82,8 +92,12 @@ void CDseDiscoveryDlg::OnDeviceListItemChanged(NotifyInfo& info) {
 }
 
 std::optional<std::string> CDseDiscoveryDlg::SendSelectedDeviceRead(const DeviceRow& row) {
-  const std::unique_ptr<CPrnSnmp> snmp = PrepareSelectedDeviceRead(row, state_.Caller());
-  if (!snmp) return std::nullopt;
+  SelectedDeviceRead read = PrepareSelectedDeviceRead(row, state_.Caller());
+  if (read.idFileUnreadable) {
+    MessageBox(Text(ids::kIdFileUnreadable), "", platform::MB_ICONSTOP);
+    return std::nullopt;
+  }
+  const std::unique_ptr<CPrnSnmp> snmp = std::move(read.snmp);
   // A read that cannot be formed (an address that does not parse) sends nothing, as the
   // blocking read does.
   if (std::optional<snmp::Request> request = snmp->PrepareRequest()) {
@@ -101,7 +115,10 @@ void CDseDiscoveryDlg::OnOK() {
   if (ReadHoldsDialog != 0) return;  // pressed already: the dialog ends after the port read
   const std::optional<DeviceRow> selected = SelectedListRow();
   std::unique_ptr<PendingPortRead> portRead;
-  if (!state_.BeginHandOverSelection(selected ? &*selected : nullptr, &portRead)) return;
+  if (!state_.BeginHandOverSelection(selected ? &*selected : nullptr, &portRead)) {
+    ShowLanguageLibraryMissing(*this);
+    return;
+  }
   if (!portRead) {
     EndWithOk();
     return;
@@ -146,7 +163,11 @@ void CDseDiscoveryDlg::EndWithOk() {
 
 void CDseDiscoveryDlg::OnCancel() {
   if (ReadHoldsDialog != 0) return;  // a read holds the dialog: it ends or gives it back
-  state_.WithdrawSelection();
+  const DiscoveryState::WithdrawOutcome withdrawn = state_.WithdrawSelection();
+  if (withdrawn.idFileNotWritten) {
+    MessageBox("Unable to Generate IDFIle", "Error", platform::MB_ICONSTOP);
+  }
+  if (withdrawn.noLanguageLibrary) ShowLanguageLibraryMissing(*this);
   CloseHelpWindow();
   Dialog::OnCancel();
 }

@@ -10,7 +10,6 @@
 #include "identify/identify_timeout.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
-#include "platform/message_box.h"
 
 namespace ps {
 namespace {
@@ -18,27 +17,22 @@ namespace {
 // A history record holds the address in a 260-byte field.
 constexpr std::size_t kHistoryAddressChars = 259;
 
-bool HasLanguageLibrary(platform::HMODULE languageLibrary) {
-  if (languageLibrary != nullptr) return true;
-  platform::MessageBoxA(nullptr, ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
-  return false;
-}
-
 std::string TextOf(const char* szText) { return szText != nullptr ? szText : ""; }
 
 }  // namespace
 
-void DiscoveryState::IdentifyDevice(const char* szAddress, int nVersion, bool bIdFileOk,
+bool DiscoveryState::IdentifyDevice(const char* szAddress, int nVersion, bool bIdFileOk,
                                     const char* szFirstString, const char* szUserName,
                                     const char* szAuthPassword, const char* szPrivPassword,
                                     long lAuthProtocol, long lPrivacyCode) {
-  if (!HasLanguageLibrary(Language())) return;
+  if (Language() == nullptr) return false;
   const IdentifyCredentials credentials{bIdFileOk,      szFirstString, szUserName,  szAuthPassword,
                                         szPrivPassword, lAuthProtocol, lPrivacyCode};
   const std::optional<DeviceIdentity> identity = ReadDeviceIdentity(
       szAddress, nVersion, credentials, ReadIdentifyTimeoutSeconds(Language(), caller_->Code()),
       LoadQV7720ModelNames(Language()), SelectedFamilies());
   if (identity) AddIdentifiedDeviceRow(szAddress, nVersion, *identity);
+  return true;
 }
 
 FamilySelection DiscoveryState::SelectedFamilies() const {
@@ -53,9 +47,9 @@ void DiscoveryState::AddIdentifiedDeviceRow(const char* szAddress, int nVersion,
                identity.systemName.c_str(), 0, IdentifySnmpVersionOf(nVersion).value_or(0));
 }
 
-void DiscoveryState::AddDeviceRow(const char* szName, const char* szAddress, const char* szLocation,
+bool DiscoveryState::AddDeviceRow(const char* szName, const char* szAddress, const char* szLocation,
                                   const char* szModel, int nHighlight, int nSnmpVersion) {
-  if (!HasLanguageLibrary(Language())) return;
+  if (Language() == nullptr) return false;
   char szV3[256] = {};
   platform::LoadStringA(Language(), ids::kVersionV3, szV3, sizeof szV3);
 
@@ -73,6 +67,7 @@ void DiscoveryState::AddDeviceRow(const char* szName, const char* szAddress, con
   if (IsHistoryAddress(row.address)) {
     discoveredAddresses_.push_back(HistoryRecord{-1, row.address.substr(0, kHistoryAddressChars)});
   }
+  return true;
 }
 
 }  // namespace ps

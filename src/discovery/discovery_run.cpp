@@ -105,8 +105,9 @@ struct DiscoveryRun::Impl : std::enable_shared_from_this<DiscoveryRun::Impl> {
     const char* szAddress = answer.szAddress->c_str();
     WriteHandOverDebugLine(pass, *answer.szAddress);
     if (state.Language() == nullptr) {
-      // Only the message, as IdentifyDevice gives it for every answer.
-      state.IdentifyDevice(szAddress, SnmpVersionOf(pass), false, "", "", "", "", 0, 0);
+      // Nothing was read for it: the caller tells the user, once per such answer.
+      ++progress.withoutLanguageLibrary;
+      Report();
       return;
     }
     if (!answer.identity) return;

@@ -36,6 +36,9 @@ class DiscoveryRun {
     std::size_t passesRunning = 0;
     std::size_t responders = 0;  // answers kept so far
     std::size_t rows = 0;        // rows released so far
+    // Kept answers released without being read because the language library is missing
+    // (the caller says so, as the identification did for each of them).
+    std::size_t withoutLanguageLibrary = 0;
   };
 
   // The run adds its rows to `state` (AddIdentifiedDeviceRow) with the state's search
@@ -81,6 +84,7 @@ class DiscoveryRun {
 // The sequential algorithm itself, blocking: each pass one after another with its full wait,
 // each identification one after another (IdentifyDevice). The reference the run's order is
 // checked against, and the peer of the benchmark. versionMode 0: the caller's stored mode.
-void RunSequentialDiscovery(DiscoveryState& state, int versionMode = 0);
+// Returns the number of kept answers that were not read for a missing language library.
+std::size_t RunSequentialDiscovery(DiscoveryState& state, int versionMode = 0);
 
 }  // namespace ps

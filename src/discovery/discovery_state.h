@@ -171,16 +171,16 @@ class DiscoveryState {
   // it, drops it unless its family is selected, reads its name, system name and location and
   // adds its row. Version 1 reads with SNMP version 1/2c; 3 and 13 with SNMPv3 and the ID
   // file's credentials, and nothing without a decrypted ID file. Blocks for each read up to
-  // the caller's "TimeOut" (identify/identify_timeout.h). Without a language library only
-  // the message "Could not load language library".
-  void IdentifyDevice(const char* szAddress, int nVersion, bool bIdFileOk,
+  // the caller's "TimeOut" (identify/identify_timeout.h). False, reading nothing, without a
+  // language library (the caller tells the user).
+  bool IdentifyDevice(const char* szAddress, int nVersion, bool bIdFileOk,
                       const char* szFirstString, const char* szUserName, const char* szAuthPassword,
                       const char* szPrivPassword, long lAuthProtocol, long lPrivacyCode);
   // Appends one row (columns: name, address as DeviceListAddressText shows it, version text,
   // location, model; image 3 when nHighlight is non-zero, else 2), tells the observer, and
-  // records the shown address in DiscoveredAddresses when it holds a "." or ":". Without a
-  // language library only the message "Could not load language library".
-  void AddDeviceRow(const char* szName, const char* szAddress, const char* szLocation,
+  // records the shown address in DiscoveredAddresses when it holds a "." or ":". False,
+  // adding nothing, without a language library.
+  bool AddDeviceRow(const char* szName, const char* szAddress, const char* szLocation,
                     const char* szModel, int nHighlight, int nSnmpVersion);
   // The row of a device that the identification accepted (its reads made here or on a
   // request loop): name, address, location, the system name as the model, no highlight, and
@@ -196,13 +196,13 @@ class DiscoveryState {
   // file exists, IdFileCached := 1 and its credentials decrypted into IdFileCache.
   void CacheWorkingIdFile();
   // When the dialog is cancelled: writes the cached credentials back into WorkingIdFilePath
-  // and commits that file as the last-selected one; nothing when nothing was cached. A failed
-  // encryption shows "Unable to Generate IDFIle" and leaves the last-selected file alone.
-  void RestoreWorkingIdFile();
+  // and commits that file as the last-selected one; nothing when nothing was cached. False
+  // when the encryption failed (the last-selected file is left alone; the dialog says so).
+  bool RestoreWorkingIdFile();
   // False (SameIdCredentials := 1) when both ID files decrypt to the same user name and
   // passwords; otherwise true (SameIdCredentials := 0). When the last-selected file exists
   // and the cipher library loads, but the credentials differ or a file does not decrypt,
-  // every row found with SNMPv3 (column 2 exactly "V3") is removed.
+  // every row found or typed in with SNMPv3 (its snmpVersion 3) is removed.
   bool CompareIdFiles(const std::string& strLastSelectedPath, const std::string& strConfiguredPath);
   // Copies the first file over the second (bForward non-zero) or the second over the first;
   // backward copies nothing when the second file does not exist. Backslashes in both paths
@@ -235,27 +235,31 @@ class DiscoveryState {
 
   // The engine's part of the dialog's OK, called by OnOK after its own checks: writes the six
   // "Last Selected" values of the selected row under the caller's "...\Installer" key (the
-  // port read from the device, with the configured SNMPv3 credentials for a "V3" row). A
+  // port read from the device, with the configured SNMPv3 credentials for an SNMPv3 row). A
   // value that cannot be written shows language string 49 and the others are still written.
-  // pSelectedRow null (not exactly one row selected): nothing is written. False, after the
-  // message "Could not load language library", when the language library cannot be loaded:
-  // OnOK then stops there and the dialog stays open. Blocks for the port read (3 s timeout).
+  // pSelectedRow null (not exactly one row selected): nothing is written. False when the
+  // language library cannot be loaded: OnOK then says so and the dialog stays open. Blocks for the port read (3 s timeout).
   bool HandOverSelection(const DeviceRow* pSelectedRow);
   // The same up to the port read, which it leaves in *pPortRead for the caller to run and
   // finish (null when there is nothing more to write: no row, or no key). Does not block.
   bool BeginHandOverSelection(const DeviceRow* pSelectedRow,
                               std::unique_ptr<PendingPortRead>* pPortRead);
   // The engine's part of the dialog's Cancel, called by OnCancel: RestoreWorkingIdFile, then
-  // the six "Last Selected" values removed (without the language library only the message).
-  void WithdrawSelection();
+  // the six "Last Selected" values removed (nothing without the language library). What went
+  // wrong, for the dialog to tell.
+  struct WithdrawOutcome {
+    bool idFileNotWritten = false;  // RestoreWorkingIdFile failed
+    bool noLanguageLibrary = false;
+  };
+  WithdrawOutcome WithdrawSelection();
 
   // --- The selected device link (selected_device_link.cpp) ---
 
   // What selecting a usable row shows (the dialog's OnDeviceListItemChanged calls it after
   // storing the index, and before it enables OK): reads the device's sysObjectID with the
   // row's SNMP version, for an SNMPv3 row with the configured credentials, and returns the
-  // link text for the row's address. Nullopt, after language string 206 in a message box,
-  // when the configured ID file does not decrypt: OK then stays disabled. Blocks for the read
+  // link text for the row's address. Nullopt when the configured ID file does not decrypt
+  // (the dialog shows language string 206): OK then stays disabled. Blocks for the read
   // (3 s timeout); its answer does not change the result.
   std::optional<std::string> SelectedDeviceLink(const DeviceRow& row);
 
@@ -275,8 +279,8 @@ class DiscoveryState {
   // The first-open defaults: the caller code's family flags (QV7720, QV7730 and XR2 cleared)
   // and ModelCode, which is 0 instead for the callers 124, 125, 137, 138 and 139.
   void ApplyFirstOpenDefaults();
-  // After OK, the rows to check again: the addresses of the rows whose column 2 is exactly
-  // "V3", in row order.
+  // After OK, the rows to check again: the addresses of the SNMPv3 rows (snmpVersion 3), in
+  // row order.
   std::vector<std::string> V3RowAddresses() const;
   // Then, with one result per such row (in that order): in row order, a row that failed goes
   // (its successor, moving into its index, is looked at next) and one that passed runs

@@ -12,14 +12,11 @@
 
 #include "discovery/discovery_state.h"
 #include "outside/cipher_library.h"
-#include "platform/message_box.h"
 #include "snmpsettings/id_file_sync.h"
 #include "snmpsettings/snmp_settings_store.h"
 
 namespace ps {
 namespace {
-
-constexpr const char* kV3RowText = "V3";
 
 bool FileExists(const std::string& strPath) {
   std::error_code ec;
@@ -50,18 +47,15 @@ void DiscoveryState::CacheWorkingIdFile() {
   DecryptIdFileCredentials(workingIdFilePath_, idFileCache_);
 }
 
-void DiscoveryState::RestoreWorkingIdFile() {
-  if (idFileCached_ == 0) return;
+bool DiscoveryState::RestoreWorkingIdFile() {
+  if (idFileCached_ == 0) return true;
   const CipherLibrary cipher;
   const bool bEncrypted = cipher.EncryptIDFile(workingIdFilePath_.c_str(), idFileCache_.szFirstText,
                                                idFileCache_.szUserName, idFileCache_.szAuthPassword,
                                                idFileCache_.szPrivPassword, idFileCache_.nAuthCode,
                                                idFileCache_.nPrivCode) != 0;
-  if (bEncrypted) {
-    SyncIdFiles(kSyncCommit, caller_->Code());
-  } else {
-    platform::MessageBoxA(nullptr, "Unable to Generate IDFIle", "Error", platform::MB_ICONSTOP);
-  }
+  if (bEncrypted) SyncIdFiles(kSyncCommit, caller_->Code());
+  return bEncrypted;
 }
 
 bool DiscoveryState::CompareIdFiles(const std::string& strLastSelectedPath,
@@ -85,7 +79,7 @@ bool DiscoveryState::CompareIdFiles(const std::string& strLastSelectedPath,
   }
   // A removed row's successor moves into its index, so the same index is looked at again.
   for (std::size_t index = 0; index < deviceRows_.size();) {
-    if (deviceRows_[index].versionText == kV3RowText) {
+    if (deviceRows_[index].snmpVersion == 3) {
       deviceRows_.erase(deviceRows_.begin() + static_cast<std::ptrdiff_t>(index));
       if (rowObserver_ != nullptr) rowObserver_->RowRemoved(index);
     } else {

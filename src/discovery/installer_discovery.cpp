@@ -51,6 +51,9 @@ class InstallerSearch {
       RunConcurrent(plan_.passes);
     }
     result_.reportCount = dlg_.ReportCount();
+    if (dlg_.Language() == nullptr && result_.failure == InstallerRunFailure::kNone) {
+      result_.failure = InstallerRunFailure::kNoLanguageLibrary;
+    }
     return std::move(result_);
   }
 
@@ -222,9 +225,8 @@ InstallerRunResult RunInstallerSearch(int callerCode, const InstallerRunOptions&
   return RunInstallerSearchWith(*snmp, callerCode, options);
 }
 
-int DoNetworkDiscoveryInstallerRun(int callerCode) {
-  RunInstallerSearch(callerCode);
-  return 1;
+InstallerRunResult DoNetworkDiscoveryInstallerRun(int callerCode) {
+  return RunInstallerSearch(callerCode);
 }
 
 }  // namespace ps

@@ -71,6 +71,7 @@ enum class InstallerRunFailure {
   kDiskFull,      // ERROR_DISK_FULL
   kStoreBusy,     // another process held the store past its busy timeout (ERROR_BUSY)
   kStoreFailed,   // any other write failure (storeResult says which)
+  kNoLanguageLibrary,  // the language library could not be loaded: nothing was read or stored
 };
 
 struct InstallerRunResult {
@@ -93,9 +94,9 @@ InstallerRunResult RunInstallerSearch(int callerCode, const InstallerRunOptions&
 InstallerRunResult RunInstallerSearchWith(SearchSnmp& snmp, int callerCode,
                                           const InstallerRunOptions& options = {});
 
-// The body of DoNetworkDiscoveryInstaller: RunInstallerSearch with the default options;
-// always 1.
-int DoNetworkDiscoveryInstallerRun(int callerCode);
+// The body of DoNetworkDiscoveryInstaller: RunInstallerSearch with the default options; the
+// result for the export to tell the user about. (The export returns 1 whatever it is.)
+InstallerRunResult DoNetworkDiscoveryInstallerRun(int callerCode);
 
 // The address text that a pass's printable responder text reports: AnswerAddressText
 // (answer_text.h), the same for every search.

@@ -84,15 +84,14 @@ void WriteSelectedPort(pf::HKEY hKey, const char* szPort, const LanguageLibrary&
   WriteHandOverValue(hKey, kLastSelectedPort, szPort ? szPort : "", language);
 }
 
-int HandOverSnmpVersion(std::string_view versionText) {
-  if (versionText == "V1/V2") return 1;
-  if (versionText == "V3") return 3;
+int HandOverSnmpVersion(int rowSnmpVersion) {
+  if (rowSnmpVersion == 1 || rowSnmpVersion == 3) return rowSnmpVersion;
   return 0;
 }
 
 void AimPortQuery(CPrnSnmp& snmp, const DeviceRow& row, bool bVersionWritten) {
   if (bVersionWritten) {
-    if (const int nVersion = HandOverSnmpVersion(row.versionText)) snmp.SetSnmpVersion(nVersion);
+    if (const int nVersion = HandOverSnmpVersion(row.snmpVersion)) snmp.SetSnmpVersion(nVersion);
   }
   const std::string strAddress = row.address.substr(0, kColumnTextLimit);
   snmp.SetPduAndTimeoutAndAddress(kSelectedPortOid, 3, strAddress.c_str());
@@ -112,10 +111,7 @@ bool DiscoveryState::BeginHandOverSelection(const DeviceRow* pSelectedRow,
                                             std::unique_ptr<PendingPortRead>* pPortRead) {
   pPortRead->reset();
   // Loaded again, so that a library removed since the dialog opened is noticed.
-  if (!caller_->LoadLanguageAgain()) {
-    pf::MessageBoxA(nullptr, ps::LanguageLibrary::kMissingMessage, "", pf::MB_OK);
-    return false;
-  }
+  if (!caller_->LoadLanguageAgain()) return false;  // the dialog says so
   const LanguageLibrary& language = caller_->Language();
   auto snmp = std::make_unique<CPrnSnmp>();
   GiveConfiguredCredentials(*snmp, caller_->Code());
@@ -143,17 +139,19 @@ bool DiscoveryState::HandOverSelection(const DeviceRow* pSelectedRow) {
   return true;
 }
 
-void DiscoveryState::WithdrawSelection() {
-  RestoreWorkingIdFile();
+DiscoveryState::WithdrawOutcome DiscoveryState::WithdrawSelection() {
+  WithdrawOutcome outcome;
+  outcome.idFileNotWritten = !RestoreWorkingIdFile();
   if (!caller_->LoadLanguageAgain()) {
-    pf::MessageBoxA(nullptr, ps::LanguageLibrary::kMissingMessage, "", pf::MB_OK);
-    return;
+    outcome.noLanguageLibrary = true;
+    return outcome;
   }
   const std::string strKeyPath = HandOverKeyPath(caller_->Language());
-  if (strKeyPath.empty()) return;
+  if (strKeyPath.empty()) return outcome;
   const pf::UniqueHKEY key = pf::OpenRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_WRITE);
-  if (!key) return;
+  if (!key) return outcome;
   for (const char* szName : kAllHandOverValues) pf::RegDeleteValueA(key.get(), szName);
+  return outcome;
 }
 
 }  // namespace ps

@@ -42,9 +42,10 @@ bool WriteSelectionValues(platform::HKEY hKey, const DeviceRow& row,
 // when it cannot be written.
 void WriteSelectedPort(platform::HKEY hKey, const char* szPort, const LanguageLibrary& language);
 
-// The SNMP version the port read uses for a row's version text: 1 for "V1/V2", 3 for "V3"
-// exactly; 0 for any other text (the read keeps the version it has).
-int HandOverSnmpVersion(std::string_view versionText);
+// The SNMP version the port read uses for a row: the version the row was found or typed in
+// with (DeviceRow::snmpVersion, 1 or 3); 0 for a row of neither (the read keeps the version
+// it has). Never the column's text, which the language library words.
+int HandOverSnmpVersion(int rowSnmpVersion);
 
 // The last part of a hand-over: the five column values are written, "Last Selected Port"
 // follows once the port read (Snmp(), aimed and given its credentials) has answered or timed

@@ -23,10 +23,11 @@ BroadcastFunction BroadcastOf(SearchTransport transport) {
 
 }  // namespace
 
-void RunSequentialDiscovery(DiscoveryState& state, int versionMode) {
+std::size_t RunSequentialDiscovery(DiscoveryState& state, int versionMode) {
   const SearchPlan plan =
       PlanSearch(state, versionMode == 0 ? std::nullopt : std::optional<int>(versionMode));
-  if (!plan.searches) return;
+  std::size_t withoutLanguageLibrary = 0;
+  if (!plan.searches) return withoutLanguageLibrary;
   const IdentifyCredentials credentials = plan.Identification();
   for (const SearchPass& pass : plan.passes) {
     SnmpCollection addresses;
@@ -39,13 +40,16 @@ void RunSequentialDiscovery(DiscoveryState& state, int versionMode) {
       const std::optional<std::string> szAddress =
           AddressToHandOver(pass, addresses[i].get_printable(), plan.answers);
       if (!szAddress) continue;
-      state.IdentifyDevice(szAddress->c_str(), SnmpVersionOf(pass), credentials.idFileOk,
-                           credentials.firstString, credentials.userName,
-                           credentials.authPassword, credentials.privPassword,
-                           credentials.authProtocol, credentials.privacyCode);
+      if (!state.IdentifyDevice(szAddress->c_str(), SnmpVersionOf(pass), credentials.idFileOk,
+                                credentials.firstString, credentials.userName,
+                                credentials.authPassword, credentials.privPassword,
+                                credentials.authProtocol, credentials.privacyCode)) {
+        ++withoutLanguageLibrary;
+      }
     }
     addresses.clear();
   }
+  return withoutLanguageLibrary;
 }
 
 }  // namespace ps

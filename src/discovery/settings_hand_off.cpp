@@ -11,8 +11,6 @@
 namespace ps {
 namespace {
 
-constexpr const char* kV3RowText = "V3";
-
 // The callers whose first opening starts with ModelCode 0 rather than their default.
 constexpr std::array kNoModelCodeCallers = {124, 125, 137, 138, 139};
 
@@ -49,16 +47,16 @@ void DiscoveryState::ApplyFirstOpenDefaults() {
 std::vector<std::string> DiscoveryState::V3RowAddresses() const {
   std::vector<std::string> addresses;
   for (const DeviceRow& row : deviceRows_) {
-    if (row.versionText == kV3RowText) addresses.push_back(row.address);
+    if (row.snmpVersion == 3) addresses.push_back(row.address);
   }
   return addresses;
 }
 
 void DiscoveryState::ApplyV3Recheck(std::vector<bool> answered,
                                     const std::function<void()>& passed) {
-  std::size_t next = 0;  // the result of the next "V3" row
+  std::size_t next = 0;  // the result of the next SNMPv3 row
   for (std::size_t index = 0; index < deviceRows_.size();) {
-    if (deviceRows_[index].versionText != kV3RowText) {
+    if (deviceRows_[index].snmpVersion != 3) {
       ++index;
     } else if (next < answered.size() && answered[next++]) {
       passed();

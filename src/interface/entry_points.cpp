@@ -68,7 +68,13 @@ DiscoveryDialogOutcome ShowDiscoveryDialog(int nCallerCode) {
   }
 }
 
-int RunInstallerDiscovery(int nCallerCode) { return DoNetworkDiscoveryInstallerRun(nCallerCode); }
+int RunInstallerDiscovery(int nCallerCode) {
+  const InstallerRunResult result = DoNetworkDiscoveryInstallerRun(nCallerCode);
+  if (result.failure == InstallerRunFailure::kNoLanguageLibrary) {
+    platform::MessageBoxA(nullptr, LanguageLibrary::kMissingMessage, "", platform::MB_OK);
+  }
+  return 1;
+}
 
 int RunSnmpSettingsDialog(int nCallerCode, unsigned char bAllowCombinedVersion) {
   return ShowSnmpSettingsDialog(nCallerCode, bAllowCombinedVersion);

@@ -215,16 +215,11 @@ TEST_F(DiscoveryDialogLab, OkInTheSettingsDialogChecksTheV3RowsAgain) {
     {
       std::vector<DeviceRow> rows = dlg.State().DeviceRows();
       rows[0].versionText = "V1/V2";
-      dlg.State().SetDeviceRows(rows);
-    }
-    {
-      std::vector<DeviceRow> rows = dlg.State().DeviceRows();
+      rows[0].snmpVersion = 1;
       rows[1].versionText = "V3";
-      dlg.State().SetDeviceRows(rows);
-    }
-    {
-      std::vector<DeviceRow> rows = dlg.State().DeviceRows();
+      rows[1].snmpVersion = 3;
       rows[2].versionText = "V3";
+      rows[2].snmpVersion = 3;
       dlg.State().SetDeviceRows(rows);
     }
     host_.ExpectDialog(15011, [&] { host_.Click(platform::IDOK); });

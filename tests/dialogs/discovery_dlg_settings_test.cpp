@@ -181,21 +181,13 @@ TEST(V3Recheck, FailingRowsGoPassingRowsCommitAndOthersStay) {
   {
     std::vector<DeviceRow> rows = state.DeviceRows();
     rows[0].versionText = "V1/V2";
-    state.SetDeviceRows(rows);
-  }
-  {
-    std::vector<DeviceRow> rows = state.DeviceRows();
+    rows[0].snmpVersion = 1;
     rows[1].versionText = "V3";
-    state.SetDeviceRows(rows);
-  }
-  {
-    std::vector<DeviceRow> rows = state.DeviceRows();
+    rows[1].snmpVersion = 3;
     rows[2].versionText = "V3";
-    state.SetDeviceRows(rows);
-  }
-  {
-    std::vector<DeviceRow> rows = state.DeviceRows();
+    rows[2].snmpVersion = 3;
     rows[3].versionText = "V3";
+    rows[3].snmpVersion = 3;
     state.SetDeviceRows(rows);
   }
   EXPECT_EQ(state.V3RowAddresses(), (std::vector<std::string>{"10.0.0.2", "10.0.0.3", "10.0.0.4"}));

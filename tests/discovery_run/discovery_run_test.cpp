@@ -283,9 +283,9 @@ TEST_F(DiscoveryRunTest, NothingToSearchSendsNothing) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{V4(11) + " V1/V2"}));
 }
 
-// Without the language library nothing is read: each kept answer, in its turn, gives only the
-// identification's message.
-TEST_F(DiscoveryRunTest, WithoutTheLanguageLibraryEachKeptAnswerOnlyShowsTheMessage) {
+// Without the language library nothing is read: each kept answer, in its turn, is counted for
+// the caller to tell the user (the identification showed a message for each).
+TEST_F(DiscoveryRunTest, WithoutTheLanguageLibraryEachKeptAnswerIsCountedForTheCaller) {
   const std::filesystem::path noModules = home_.Root() / "no-modules";
   std::filesystem::create_directories(noModules);
   test::ScopedEnv modulePath("PRINTSCOUT_MODULE_PATH", noModules.string());
@@ -310,7 +310,9 @@ TEST_F(DiscoveryRunTest, WithoutTheLanguageLibraryEachKeptAnswerOnlyShowsTheMess
   run.StartWithVersionMode(1);
   run.Run();
   platform::SetMessageBoxHandler(previous);
-  EXPECT_EQ(messages, std::vector<std::string>(2, "Could not load language library"));
+  // The run shows nothing itself: it counts each kept answer for its caller to tell.
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(run.CurrentProgress().withoutLanguageLibrary, 2U);
   EXPECT_TRUE(snmp_.requests.empty());
   EXPECT_TRUE(state.DeviceRows().empty());
 }

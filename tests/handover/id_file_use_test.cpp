@@ -111,12 +111,12 @@ TEST_F(IdFileUse, AFailedWriteBackIsToldAndLeavesTheLastSelectedFile) {
   state_.CacheWorkingIdFile();
   ASSERT_EQ(state_.IdFileCached(), 1);
 
-  state_.RestoreWorkingIdFile();
+  // The failure comes back to the dialog, which tells the user.
+  EXPECT_FALSE(state_.RestoreWorkingIdFile());
+  EXPECT_FALSE(state_.WithdrawSelection().noLanguageLibrary);
+  EXPECT_TRUE(state_.WithdrawSelection().idFileNotWritten);
 
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].text, "Unable to Generate IDFIle");
-  EXPECT_EQ(boxes_.shown[0].caption, "Error");
-  EXPECT_EQ(boxes_.shown[0].type, platform::MB_ICONSTOP);
+  EXPECT_TRUE(boxes_.shown.empty());
   EXPECT_EQ(ReadFile(working_), "not an ID file");
   EXPECT_EQ(ReadFile(lastSelected_), "last selected");
 }

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "discovery/discovery_state.h"
+#include "discovery/selected_device_link.h"
 #include "handover_test_support.h"
+#include "outside/prn_snmp.h"
 #include "outside/string_ids.h"
 #include "snmp/loopback_snmpd.h"
 #include "snmpsettings/snmp_settings_store.h"
@@ -146,11 +148,31 @@ TEST_F(SelectionHandOver, ColumnTextsAreCutAt259Bytes) {
   EXPECT_EQ(TextsOf(HandOverKey())[kLastSelectedLocation], std::string(259, 'L'));
 }
 
-TEST_F(SelectionHandOver, OnlyTheExactVersionTextsChooseTheReadsVersion) {
-  EXPECT_EQ(HandOverSnmpVersion("V1/V2"), 1);
-  EXPECT_EQ(HandOverSnmpVersion("V3"), 3);
-  for (const char* other : {"", "v3", "V3 ", "V1,V2", "V1/V2/V3"}) {
-    EXPECT_EQ(HandOverSnmpVersion(other), 0) << other;
+TEST_F(SelectionHandOver, TheRowsOwnVersionChoosesTheReadsVersion) {
+  EXPECT_EQ(HandOverSnmpVersion(1), 1);
+  EXPECT_EQ(HandOverSnmpVersion(3), 3);
+  for (int other : {0, 2, 13, -1}) EXPECT_EQ(HandOverSnmpVersion(other), 0) << other;
+}
+
+// A row typed in by Manual Selection shows language string 192 ("V1,V2"), not the search's
+// "V1/V2": its selection check and OK's port read go by the row's version all the same,
+// whatever the text (they used SNMPv3 for it before).
+TEST_F(SelectionHandOver, ARowTypedInWithVersion1IsReadWithVersion1WhateverItsText) {
+  CallerContext caller(kCaller);
+  for (const char* text : {"V1,V2", "V1/V2", ""}) {
+    SCOPED_TRACE(text);
+    DeviceRow row = test::Row("10.0.0.5", text);
+    row.snmpVersion = 1;
+    const std::unique_ptr<CPrnSnmp> check = PrepareSelectedDeviceRead(row, caller).snmp;
+    ASSERT_NE(check, nullptr);
+    ASSERT_TRUE(check->PrepareRequest().has_value());
+    EXPECT_EQ(check->PrepareRequest()->target.version, snmp::Version::kV1);
+
+    CPrnSnmp port;
+    port.SetSnmpVersion(3);
+    AimPortQuery(port, row, true);
+    ASSERT_TRUE(port.PrepareRequest().has_value());
+    EXPECT_EQ(port.PrepareRequest()->target.version, snmp::Version::kV1);
   }
 }
 
@@ -190,28 +212,25 @@ TEST_F(SelectionHandOver, WithoutTheLanguageLibraryNothingIsWrittenOrRemoved) {
   const DeviceRow row = test::Row("10.0.0.5", "V1/V2");
 
   EXPECT_FALSE(state_.HandOverSelection(&row));
-  state_.WithdrawSelection();
+  EXPECT_TRUE(state_.WithdrawSelection().noLanguageLibrary);
 
-  ASSERT_EQ(boxes_.shown.size(), 2u);
-  for (const pf::MessageBoxRequest& box : boxes_.shown) {
-    EXPECT_EQ(box.text, "Could not load language library");
-    EXPECT_EQ(box.caption, "");
-  }
+  EXPECT_TRUE(boxes_.shown.empty());  // the dialog says it
   EXPECT_EQ(TextsOf(key), (Values{{kLastSelectedIp, "10.0.0.9"}}));
 }
 
 // --- The selected device's link ----------------------------------------------------------------
 
-TEST_F(SelectionHandOver, AV3RowWhoseIdFileDoesNotDecryptShowsString206AndNoLink) {
+TEST_F(SelectionHandOver, AV3RowWhoseIdFileDoesNotDecryptGivesNoReadAndNoLink) {
   test::WriteFile(store_.WorkingIdFile(), "not an ID file");
   Configure(3, nullptr);
 
   EXPECT_EQ(state_.SelectedDeviceLink(test::Row("192.0.2.1", "V3")), std::nullopt);
+  const SelectedDeviceRead read =
+      PrepareSelectedDeviceRead(test::Row("192.0.2.1", "V3"), state_.Caller());
+  EXPECT_EQ(read.snmp, nullptr);
+  EXPECT_TRUE(read.idFileUnreadable);  // the dialog shows string 206
 
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].text, test::Text(ids::kIdFileUnreadable));
-  EXPECT_EQ(boxes_.shown[0].caption, "");
-  EXPECT_EQ(boxes_.shown[0].type, pf::MB_ICONSTOP);
+  EXPECT_TRUE(boxes_.shown.empty());
 }
 
 TEST_F(SelectionHandOver, AV3RowReadsWithoutCredentialsWhenVersionOneIsConfigured) {

@@ -136,17 +136,15 @@ TEST_F(DeviceList, IdentifiedDevicesShowTheVersionTheirReadsUsed) {
   EXPECT_EQ(state_.DeviceRows()[1].snmpVersion, 3);
 }
 
-TEST_F(DeviceList, WithoutTheLanguageLibraryOnlyTheMessage) {
-  platform::FreeLibrary(state_.Language());
+TEST_F(DeviceList, WithoutTheLanguageLibraryNothingIsAddedAndTheCallerIsTold) {
   state_.UnloadLanguageLibrary();
-  state_.AddDeviceRow("A", "198.51.100.11", "", "", 0, 1);
+  EXPECT_FALSE(state_.AddDeviceRow("A", "198.51.100.11", "", "", 0, 1));
   test::SelectAllFamilies(state_);
-  state_.IdentifyDevice("127.0.0.1", 1, false, "", "", "", "", 2, 1);
+  EXPECT_FALSE(state_.IdentifyDevice("127.0.0.1", 1, false, "", "", "", "", 2, 1));
   EXPECT_TRUE(state_.DeviceRows().empty());
   EXPECT_TRUE(state_.DiscoveredAddresses().empty());
   EXPECT_TRUE(observer_.added.empty());
-  EXPECT_EQ(messages_, (std::vector<std::string>{"Could not load language library|",
-                                                 "Could not load language library|"}));
+  EXPECT_TRUE(messages_.empty());  // the caller tells the user
 }
 
 }  // namespace

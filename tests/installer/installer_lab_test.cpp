@@ -303,7 +303,7 @@ TEST_F(InstallerLab, StoreThatCannotBeWrittenLosesTheValuesAndStillReturns) {
   std::ifstream file(home.path() / "registry.sqlite3");
   std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "not a store\n");
-  EXPECT_EQ(DoNetworkDiscoveryInstallerRun(127), 1);
+  EXPECT_EQ(DoNetworkDiscoveryInstallerRun(127).failure, InstallerRunFailure::kStoreNotOurs);
 }
 
 // The export itself, looked up by name in libprintscout.so as an installer does, leaves the

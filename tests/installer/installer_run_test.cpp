@@ -401,7 +401,7 @@ TEST_F(InstallerRun, RunsOfOneStoreTakeTurns) {
   EXPECT_EQ(RunInstallerSearchWith(free, 127, options).reportCount, 8);
 }
 
-TEST_F(InstallerRun, WithoutLanguageLibraryTheReportOnlyShowsItsMessage) {
+TEST_F(InstallerRun, WithoutLanguageLibraryTheReportStoresNothingAndShowsNothing) {
   test::ScopedHome home;
   std::vector<std::string> messages;
   platform::SetMessageBoxHandler([&messages](const platform::MessageBoxRequest& request) {
@@ -409,17 +409,17 @@ TEST_F(InstallerRun, WithoutLanguageLibraryTheReportOnlyShowsItsMessage) {
     return platform::IDOK;
   });
   CDseDiscoveryDlg dlg(nullptr, 127);
-  platform::FreeLibrary(dlg.State().Language());
   dlg.State().UnloadLanguageLibrary();  // as when QXDSCVLG.so cannot be loaded
   InstallerDeviceReads reads;
   reads.sysObjectId = P + ".19";
   EXPECT_EQ(dlg.State().ApplyInstallerDeviceReads("198.51.100.11", 127, reads), 0);
   // 192.0.2.1 (TEST-NET-1) is never asked: the report stops before any request.
   dlg.State().ReportInstallerDevice("192.0.2.1", 127);
-  platform::SetMessageBoxHandler({});
-  EXPECT_EQ(messages, std::vector<std::string>(2, "Could not load language library|"));
   EXPECT_EQ(dlg.State().ReportCount(), 0);
   EXPECT_TRUE(test::ValuesOf(test::InstallerKeyPath()).empty());
+
+  platform::SetMessageBoxHandler({});
+  EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace
