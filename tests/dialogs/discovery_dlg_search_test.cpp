@@ -8,7 +8,7 @@
 
 #include "identify/select_families.h"
 #include "dialogs/discovery_dlg.h"
-#include "installer/fake_network.h"
+#include "discovery/fake_network.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome

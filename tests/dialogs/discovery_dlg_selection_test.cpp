@@ -14,8 +14,8 @@
 
 #include "dialogs/discovery_dlg.h"
 #include "discovery/selection_hand_over.h"
-#include "handover/handover_test_support.h"
-#include "installer/fake_network.h"
+#include "discovery/handover_test_support.h"
+#include "discovery/fake_network.h"
 #include "outside/string_ids.h"
 #include "platform/named_event.h"
 #include "snmp/loopback_snmpd.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "installer/fake_network.h"
+#include "discovery/fake_network.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "platform/named_event.h"

@@ -11,7 +11,7 @@
 
 #include "core/module_state.h"
 #include "dialogs/manual_selection_dlg.h"
-#include "handover/handover_test_support.h"
+#include "discovery/handover_test_support.h"
 #include "outside/string_ids.h"
 #include "platform/platform_test_support.h"
 #include "snmpsettings/snmp_settings_store.h"

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "dialogs/discovery_dlg.h"
-#include "installer/scoped_home.h"
+#include "discovery/scoped_home.h"
 #include "lab_support/lab_network.h"
 
 namespace ps {

@@ -14,7 +14,7 @@
 #include "identify/select_families.h"
 #include "discovery/caller_defaults.h"
 #include "discovery/discovery_state.h"
-#include "installer/scoped_home.h"
+#include "discovery/scoped_home.h"
 #include "platform/registry_access.h"
 
 namespace ps {

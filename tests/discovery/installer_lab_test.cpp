@@ -23,8 +23,8 @@
 #include "address/ipv6_text.h"
 #include "discovery/installer_discovery.h"
 #include "identify/installer_report.h"
-#include "installer/ipx_over_udp.h"
-#include "installer/scoped_home.h"
+#include "discovery/ipx_over_udp.h"
+#include "discovery/scoped_home.h"
 #include "lab_support/lab_network.h"
 
 namespace ps {

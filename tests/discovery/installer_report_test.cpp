@@ -10,7 +10,7 @@
 #include "discovery/installer_discovery.h"
 #include "identify/installer_device_reads.h"
 #include "identify/installer_report.h"
-#include "installer/scoped_home.h"
+#include "discovery/scoped_home.h"
 
 namespace ps {
 namespace {

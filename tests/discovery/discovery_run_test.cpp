@@ -14,7 +14,7 @@
 #include "discovery/run_inputs.h"
 #include "identify/device_oids.h"
 #include "identify/select_families.h"
-#include "installer/scripted_snmp.h"
+#include "discovery/scripted_snmp.h"
 #include "outside/cipher_library.h"
 #include "platform/message_box.h"
 #include "snmpsettings/snmp_settings_store.h"

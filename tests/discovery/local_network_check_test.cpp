@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dialogs/discovery_dlg.h"
-#include "installer/fake_network.h"
-#include "installer/scoped_home.h"
+#include "discovery/fake_network.h"
+#include "discovery/scoped_home.h"
 
 namespace ps {
 namespace {
