@@ -212,16 +212,6 @@ TEST_F(DiscoveryDialogLab, OkInTheSettingsDialogChecksTheV3RowsAgain) {
     dlg.State().AddDeviceRow("Elm over V1", "198.51.100.11", "", "", 0, 1);
     dlg.State().AddDeviceRow("Birch", "198.51.100.17", "", "", 0, 3);
     dlg.State().AddDeviceRow("Elm", "198.51.100.11", "", "", 0, 3);
-    {
-      std::vector<DeviceRow> rows = dlg.State().DeviceRows();
-      rows[0].versionText = "V1/V2";
-      rows[0].snmpVersion = 1;
-      rows[1].versionText = "V3";
-      rows[1].snmpVersion = 3;
-      rows[2].versionText = "V3";
-      rows[2].snmpVersion = 3;
-      dlg.State().SetDeviceRows(rows);
-    }
     host_.ExpectDialog(15011, [&] { host_.Click(platform::IDOK); });
     host_.Click(IDC_ADVANCED);
     // The checks run on the dialog's loop, which holds it until they have ended; the

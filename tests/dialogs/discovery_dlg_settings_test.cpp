@@ -97,31 +97,13 @@ TEST_F(SettingsHandOff, OkTakesTheChoicesBackAndReopeningShowsThem) {
 TEST_F(SettingsHandOff, NetwareWarningAtEveryPress) {
   CDseDiscoveryDlg dlg(nullptr, 23);
   Run(dlg, [&] {
-    {
-      NetwareClientCheck check = dlg.State().NetwareCheck();
-      check.callFailed = 1;
-      dlg.State().SetNetwareCheck(check);
-    }
-    {
-      NetwareClientCheck check = dlg.State().NetwareCheck();
-      check.versionMajor = 3;
-      dlg.State().SetNetwareCheck(check);
-    }
-    {
-      NetwareClientCheck check = dlg.State().NetwareCheck();
-      check.versionMinor = 1;
-      dlg.State().SetNetwareCheck(check);
-    }
-    {
-      NetwareClientCheck check = dlg.State().NetwareCheck();
-      check.requiredMajor = 4;
-      dlg.State().SetNetwareCheck(check);
-    }
-    {
-      NetwareClientCheck check = dlg.State().NetwareCheck();
-      check.requiredMinor = 60;
-      dlg.State().SetNetwareCheck(check);
-    }
+    NetwareClientCheck check = dlg.State().NetwareCheck();
+    check.callFailed = 1;
+    check.versionMajor = 3;
+    check.versionMinor = 1;
+    check.requiredMajor = 4;
+    check.requiredMinor = 60;
+    dlg.State().SetNetwareCheck(check);
     const std::string expected =
         "The NetWare client could not report its version (it gave 3.1; IPX/SPX searches need "
         "version 4.60 or later). IPX/SPX searches are not available.";
@@ -178,18 +160,6 @@ TEST(V3Recheck, FailingRowsGoPassingRowsCommitAndOthersStay) {
   state.AddDeviceRow("b", "10.0.0.2", "", "", 0, 3);
   state.AddDeviceRow("c", "10.0.0.3", "", "", 0, 3);
   state.AddDeviceRow("d", "10.0.0.4", "", "", 0, 3);
-  {
-    std::vector<DeviceRow> rows = state.DeviceRows();
-    rows[0].versionText = "V1/V2";
-    rows[0].snmpVersion = 1;
-    rows[1].versionText = "V3";
-    rows[1].snmpVersion = 3;
-    rows[2].versionText = "V3";
-    rows[2].snmpVersion = 3;
-    rows[3].versionText = "V3";
-    rows[3].snmpVersion = 3;
-    state.SetDeviceRows(rows);
-  }
   EXPECT_EQ(state.V3RowAddresses(), (std::vector<std::string>{"10.0.0.2", "10.0.0.3", "10.0.0.4"}));
   int passed = 0;
   // b and c fail: c moves into b's index when b goes and is still looked at.
