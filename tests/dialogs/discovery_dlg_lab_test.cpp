@@ -62,9 +62,7 @@ class DiscoveryDialogLab : public ::testing::Test {
   // or with the settings given.
   std::vector<std::string> SequentialRows(const SearchSettings* settings = nullptr) const {
     DiscoveryState state(kCaller);
-    state.CheckInstalledProtocols();
-    state.GetSubnetMask();
-    state.LoadSearchSettings();
+    state.PrepareSearch(SearchPurpose::kInteractive);
     if (settings != nullptr) state.SetSettings(*settings);
     RunSequentialDiscovery(state);
     return StateRows(state);
@@ -141,9 +139,7 @@ TEST_F(DiscoveryDialogLab, RangeChosenInTheSettingsDialogLimitsTheSearch) {
   std::vector<IPv4Address> found;
   for (const DeviceRow& row : [] {
          DiscoveryState state(kCaller);
-         state.CheckInstalledProtocols();
-         state.GetSubnetMask();
-         state.LoadSearchSettings();
+         state.PrepareSearch(SearchPurpose::kInteractive);
          RunSequentialDiscovery(state);
          return state.DeviceRows();
        }()) {

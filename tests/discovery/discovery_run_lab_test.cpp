@@ -65,9 +65,7 @@ class DiscoveryRunLab : public ::testing::Test {
   template <typename Settings>
   std::unique_ptr<DiscoveryState> NewState(Settings settings) const {
     auto state = std::make_unique<DiscoveryState>(kCaller);
-    state->CheckInstalledProtocols();
-    state->GetSubnetMask();
-    state->LoadSearchSettings();
+    state->PrepareSearch(SearchPurpose::kInteractive);
     test::ChangeSettings(*state, settings);
     return state;
   }
