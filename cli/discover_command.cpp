@@ -71,6 +71,9 @@ std::string FailureLine(const InstallerRunResult& result) {
     case InstallerRunFailure::kStoreBusy:
       return "cannot store the devices: " + store +
              " is busy (another program holds it); try again when it has let go";
+    case InstallerRunFailure::kNoLanguageLibrary:
+      return "cannot read the devices: the language library QXDSCVLG.so cannot be loaded (set "
+             "PRINTSCOUT_MODULE_PATH to its folder)";
     case InstallerRunFailure::kStoreFailed:
       if (result.storeResult == platform::ERROR_ACCESS_DENIED) {
         if (std::string refusal = StoreRefusal(); !refusal.empty()) {

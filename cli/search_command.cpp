@@ -27,7 +27,7 @@
 #include "command_texts.h"
 #include "discovery/discovery_run.h"
 #include "discovery/discovery_state.h"
-#include "discovery/run_inputs.h"
+#include "discovery/search_plan.h"
 #include "json_text.h"
 #include "progress_line.h"
 #include "snmp/request_loop.h"
@@ -66,13 +66,9 @@ const CLI::Validator kIPv4Range(
 
 // The state as the dialog has it when it opens for the caller.
 void PrepareState(DiscoveryState& state, const SearchOptions& options) {
-  state.CheckInstalledProtocols();
-  if (state.IPv4Available != 0) state.GetSubnetMask();
-  state.LoadSearchSettings();
+  state.PrepareSearch(SearchPurpose::kInteractive);
   if (const auto range = ParseIPv4Range(options.ipv4Range)) {
-    state.UseSubnet = 0;
-    state.RangeFrom = range->first;
-    state.RangeTo = range->second;
+    state.SearchIPv4Range(range->first, range->second);
   }
 }
 
@@ -118,12 +114,12 @@ void PrintResult(const SearchOptions& options, const std::vector<DeviceRow>& dev
 // Whether the search can list a printer at all: the rows it lists are those of the chosen
 // family flags, whatever the ModelCode of the entry check.
 bool HasListableFamily(const DiscoveryState& state) {
-  return static_cast<const FamilyFlags&>(state) != FamilyFlags{};
+  return static_cast<const FamilyFlags&>(state.Settings()) != FamilyFlags{};
 }
 
 void RunSearch(const SearchOptions& options) {
   DiscoveryState state(options.callerCode);
-  if (state.LanguageLibrary == nullptr) {
+  if (state.Language() == nullptr) {
     std::cerr << "printscout: cannot load the language library QXDSCVLG.so (set "
                  "PRINTSCOUT_MODULE_PATH to its folder)\n";
     throw ExitStatus{1};
@@ -142,7 +138,10 @@ void RunSearch(const SearchOptions& options) {
     PrintResult(options, {});
     return;
   }
-  if (!HasSomethingToSearch(state)) {
+  SearchPlan plan = PlanSearch(state, options.versionMode == 0
+                                          ? std::nullopt
+                                          : std::optional<int>(options.versionMode));
+  if (!plan.searches) {
     // As the dialog does: the list stays empty; the user learns why.
     std::cerr << "printscout: nothing to search for (no transport is available or chosen)\n";
   }
@@ -156,15 +155,11 @@ void RunSearch(const SearchOptions& options) {
     passesRunning = p.passesRunning;
     progress.Show(ProgressText(p), milestone);
   };
-  if (options.versionMode == 0) {
-    run.Start();
-  } else {
-    run.StartWithVersionMode(options.versionMode);
-  }
+  run.Start(std::move(plan));
   run.Run();
   progress.Clear();
 
-  PrintResult(options, state.DeviceRows);
+  PrintResult(options, state.DeviceRows());
 }
 
 const CommandRegistration kSearch([](CLI::App& app) {

@@ -181,14 +181,14 @@ void HistoryWrite(int rows, const char* program) {
                 std::to_string(i % 256)});
   }
   ps::DiscoveryState state(19);  // a caller that keeps the history under string 142
-  state.DiscoveredAddresses = records;
+  state.SetDiscoveredAddresses(records);
   state.WriteDiscoveryHistory();  // the earlier search's full history
 
   Clock::time_point start = Clock::now();
   ScanHistory(key.get(), records);
   std::printf("history write %d rows, a store read per name (before): %8.3f s, %d values\n", rows,
               SecondsSince(start), CountValues(key.get()));
-  state.DiscoveredAddresses = records;
+  state.SetDiscoveredAddresses(records);
   start = Clock::now();
   state.WriteDiscoveryHistory();
   std::printf("history write %d rows, in memory, one transaction (now): %8.3f s, %d values\n",

@@ -7,11 +7,18 @@
  * caller through the current user's registry (the per-user store of the printscout tool),
  * which printscout/store.h reads; it lists every key and value the library leaves there.
  *
- * All functions run on the calling thread and block until they are done; the library starts no
- * threads and keeps no locks, so call them from one thread at a time. None of them throws.
+ * All functions run on the calling thread and block until they are done, and keep no locks, so
+ * call them from one thread at a time. None of them throws. The searches themselves start no
+ * threads. The dialogs (DoNetworkDiscovery, CallSNMPSettingsDlg) are shown by the Qt front end,
+ * which is loaded with the first dialog and stays in the process after the call returns: Qt's
+ * application object (made by the library when the program has none; it is never deleted,
+ * since Qt cannot be started twice) and the threads Qt starts for it (such as its display
+ * connection's reader) keep running until the process ends. DoNetworkDiscoveryInstaller,
+ * GetPrinterAddress and the other calls without a window load no Qt.
  *
- * State of this build: the discovery dialog opens, lists the rows it is given, and hands over
- * a selected printer at OK; its search is not part of it yet.
+ * The discovery dialog searches the local network when Start Discovery is pressed (the same
+ * search as `printscout search`), lists the printers it finds and hands over a selected
+ * printer at OK.
  */
 #ifndef PRINTSCOUT_PRINTSCOUT_H_
 #define PRINTSCOUT_PRINTSCOUT_H_

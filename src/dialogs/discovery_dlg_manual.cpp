@@ -17,6 +17,7 @@
 #include "outside/prn_snmp.h"
 #include "outside/string_ids.h"
 #include "platform/ascii_case.h"
+#include "snmpsettings/caller_context.h"
 #include "snmpsettings/configured_v3_credentials.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "snmpsettings/v3_device_check.h"
@@ -82,35 +83,31 @@ std::string ShownAddressOf(const std::string& strAddress) {
 }  // namespace
 
 void CDseDiscoveryDlg::OnManualSelection() {
-  const ps::LanguageLibrary language;
-  if (!language.IsLoaded()) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", MB_OK);
+  if (!state_.LoadLanguageLibraryAgain()) {
+    ShowLanguageLibraryMissing(*this);
     return;
   }
-  if (DeviceRows.size() >= kMaxDeviceRows) {
+  if (state_.DeviceRows().size() >= kMaxDeviceRows) {
     ShowManualError(ids::kDeviceListFull);
     return;
   }
 
   CManualSelectionDlg dlg(nullptr);
-  dlg.IpxAvailable = IpxAvailable;
-  dlg.TcpIpAvailable = TcpIpAvailable;
-  dlg.IPv4Available = IPv4Available;
-  dlg.IPv6Available = IPv6Available;
-  dlg.SetNetworkInfo(&Network());
+  dlg.Available = state_.Transports();
+  dlg.SetNetworkInfo(&state_.Network());
   if (dlg.DoModal() != platform::IDOK) return;
 
-  if (IsListedDevice(DeviceRows, dlg.Name, dlg.Address)) {
+  if (IsListedDevice(state_.DeviceRows(), dlg.Name, dlg.Address)) {
     ShowManualError(ids::kDuplicateDevice);
     return;
   }
-  const ConfiguredSnmp configured = ReadConfiguredSnmp(CurrentCallerCode);
+  const ConfiguredSnmp configured = ReadConfiguredSnmp(CallerContext::SnmpSettingsCaller());
   const bool bV3 = configured.nVersion == kSnmpVersionV3;
 
   DeviceRow row;
   row.name = dlg.Name;
   row.address = ShownAddressOf(dlg.Address);
-  row.versionText = language.Load(bV3 ? ids::kVersionV3 : ids::kVersionV1V2);
+  row.versionText = state_.Caller().Language().Load(bV3 ? ids::kVersionV3 : ids::kVersionV1V2);
   row.location = dlg.Location;
   row.image = kDeviceRowImage;
   row.snmpVersion = bV3 ? 3 : 1;
@@ -122,17 +119,16 @@ void CDseDiscoveryDlg::OnManualSelection() {
 }
 
 void CDseDiscoveryDlg::AddManualRow(DeviceRow row) {
-  DeviceRows.push_back(std::move(row));
-  if (rowObserver_ != nullptr) rowObserver_->RowAdded(DeviceRows.size() - 1, DeviceRows.back());
+  state_.AppendDeviceRow(std::move(row));
 }
 
 void CDseDiscoveryDlg::ShowManualError(UINT nStringId) {
-  const ps::LanguageLibrary language;
+  const LanguageLibrary& language = state_.Caller().Language();
   MessageBox(language.Load(nStringId), language.Load(ids::kErrorCaption), MB_ICONSTOP);
 }
 
 void CDseDiscoveryDlg::StartManualV3Check(DeviceRow row, const std::string& strIdFilePath) {
-  std::string strLastSelected = CSnmpSettingsStore(CurrentCallerCode).LastSelectedIdFile();
+  std::string strLastSelected = CSnmpSettingsStore(CallerContext::SnmpSettingsCaller()).LastSelectedIdFile();
   V3IdFileCredentials credentials;
   if (DecryptIdFileCredentials(strIdFilePath, credentials) != IdFileDecryption::kDecrypted) {
     ShowManualError(ids::kIdFileUnreadable);
@@ -161,14 +157,14 @@ void CDseDiscoveryDlg::FinishManualV3Check(const DeviceRow& row, const std::stri
                                            const std::string& strLastSelected, bool bAnswered) {
   std::string strConfigured = strIdFilePath;  // CopyIdFile takes it as a buffer
   if (bAnswered) {
-    const bool bDiffer = CompareIdFiles(strLastSelected, strConfigured);
-    CopyIdFile(strConfigured, strLastSelected, bDiffer ? 1 : 0);
+    const bool bDiffer = state_.CompareIdFiles(strLastSelected, strConfigured);
+    state_.CopyIdFile(strConfigured, strLastSelected, bDiffer ? 1 : 0);
     AddManualRow(row);
     return;
   }
   ShowManualError(ids::kV3DeviceNotAnswering);
-  SameIdCredentials = 0;
-  CopyIdFile(strConfigured, strLastSelected, 0);
+  state_.SetSameIdCredentials(0);
+  state_.CopyIdFile(strConfigured, strLastSelected, 0);
 }
 
 }  // namespace ps

@@ -22,6 +22,7 @@
 #include "discovery/search_plan.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
+#include "snmpsettings/caller_context.h"
 #include "snmpsettings/id_file_sync.h"
 #include "snmpsettings/snmp_settings_dlg.h"
 #include "ui/data_exchange.h"
@@ -125,7 +126,7 @@ void CManualSelectionDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CManualSelectionDlg::OnInitDialog() {
   if (!LanguageLib.IsLoaded()) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", MB_OK);
+    ShowLanguageLibraryMissing(*this);
     return FALSE;
   }
   Dialog::OnInitDialog();
@@ -141,7 +142,7 @@ BOOL CManualSelectionDlg::OnInitDialog() {
                   IDC_IPV6_LABEL}) {
     EnableDlgItem(nId, FALSE);
   }
-  if (IPv4Available != 0) {
+  if (Available.IPv4Available != 0) {
     EnableDlgItem(IDC_USE_IPV4, TRUE);
     CheckDlgButton(IDC_USE_IPV4, 1);
     EnableDlgItem(IDC_IPV4_ADDRESS, TRUE);
@@ -149,9 +150,9 @@ BOOL CManualSelectionDlg::OnInitDialog() {
     IPv4Mode = 1;
     IPv6Mode = 0;
   }
-  if (IPv6Available != 0 && SystemSearchesIPv6(OperatingSystemMajorVersion())) {
+  if (Available.IPv6Available != 0 && SystemSearchesIPv6(OperatingSystemMajorVersion())) {
     EnableDlgItem(IDC_USE_IPV6, TRUE);
-    if (IPv4Available == 0) {
+    if (Available.IPv4Available == 0) {
       CheckDlgButton(IDC_USE_IPV6, 1);
       EnableDlgItem(IDC_IPV6_ADDRESS, TRUE);
       EnableDlgItem(IDC_IPV6_LABEL, TRUE);
@@ -159,7 +160,7 @@ BOOL CManualSelectionDlg::OnInitDialog() {
       IPv4Mode = 0;
     }
   }
-  if (IpxAvailable == 0) {
+  if (Available.IpxAvailable == 0) {
     for (int nId : {IDC_IPX_NETWORK, IDC_IPX_NODE, IDC_IPX_LABEL, IDC_IPX_SEPARATOR}) {
       EnableDlgItem(nId, FALSE);
     }
@@ -168,7 +169,7 @@ BOOL CManualSelectionDlg::OnInitDialog() {
 }
 
 void CManualSelectionDlg::OnIPv4Clicked() {
-  if (TcpIpAvailable == 0) return;
+  if (Available.TcpIpAvailable == 0) return;
   IPv4Mode = 1;
   IPv6Mode = 0;
   EnableDlgItem(IDC_IPV4_ADDRESS, TRUE);
@@ -178,7 +179,7 @@ void CManualSelectionDlg::OnIPv4Clicked() {
 }
 
 void CManualSelectionDlg::OnIPv6Clicked() {
-  if (TcpIpAvailable == 0 || IPv6Available == 0) return;
+  if (Available.TcpIpAvailable == 0 || Available.IPv6Available == 0) return;
   IPv6Mode = 1;
   IPv4Mode = 0;
   EnableDlgItem(IDC_IPV4_ADDRESS, FALSE);
@@ -188,11 +189,11 @@ void CManualSelectionDlg::OnIPv6Clicked() {
 }
 
 void CManualSelectionDlg::OnSnmpSettings() {
-  ShowSnmpSettingsDialog(CurrentCallerCode, 0);  // the result changes nothing here
+  ShowSnmpSettingsDialog(CallerContext::SnmpSettingsCaller(), 0);  // the result changes nothing here
 }
 
 void CManualSelectionDlg::OnCancel() {
-  SyncIdFiles(kSyncRollBack, CurrentCallerCode);
+  SyncIdFiles(kSyncRollBack, CallerContext::SnmpSettingsCaller());
   Dialog::OnCancel();
 }
 
@@ -220,7 +221,7 @@ void CManualSelectionDlg::ClearEdit(int nEditId) {
 void CManualSelectionDlg::OnOK() {
   UpdateData(TRUE);  // a value over its limit has had its message; the checks below decide
   if (!LanguageLib.IsLoaded()) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", MB_OK);
+    ShowLanguageLibraryMissing(*this);
     return;
   }
   if (IsBlank(NameText)) {
@@ -245,11 +246,11 @@ void CManualSelectionDlg::OnOK() {
 }
 
 std::string CManualSelectionDlg::CheckedAddress() {
-  const bool bIpxEntry = (TcpIpAvailable == 0 && IPv6Available == 0) ||
-                         (IpxAvailable != 0 && (!IpxNetworkText.empty() || !IpxNodeText.empty()));
+  const bool bIpxEntry = (Available.TcpIpAvailable == 0 && Available.IPv6Available == 0) ||
+                         (Available.IpxAvailable != 0 && (!IpxNetworkText.empty() || !IpxNodeText.empty()));
   if (bIpxEntry) return CheckedIpxAddress();
-  if (TcpIpAvailable != 0 && IPv4Mode != 0) return CheckedIPv4Address();
-  if (TcpIpAvailable != 0 && IPv6Available != 0 && IPv6Mode != 0) return CheckedIPv6Address();
+  if (Available.TcpIpAvailable != 0 && IPv4Mode != 0) return CheckedIPv4Address();
+  if (Available.TcpIpAvailable != 0 && Available.IPv6Available != 0 && IPv6Mode != 0) return CheckedIPv6Address();
   // No address kind could be chosen (IPv6 only, on a system that does not search it): an
   // entry without an address would list a row that nothing can reach.
   ShowError(ids::kInvalidIPv6Address);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "discovery/local_transports.h"
 #include "outside/language_library.h"
 #include "platform/network_info.h"
 #include "ui/dialog.h"
@@ -27,10 +28,7 @@ class CManualSelectionDlg : public ui::Dialog {
   ~CManualSelectionDlg() override = default;  // frees the language library
 
   // Set by the caller before DoModal (the transports of the local network); read only.
-  int IpxAvailable = 0;
-  int TcpIpAvailable = 0;
-  int IPv4Available = 0;
-  int IPv6Available = 0;
+  LocalTransports Available;
 
   // The results after IDOK: the address in canonical form (IPv4 dotted, IPv6 compressed with
   // "%interface" when one was named, IPX network:node as typed), the name and the location.

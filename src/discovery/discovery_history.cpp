@@ -49,11 +49,10 @@ constexpr std::array kHistoryKeys = {
 
 // "<base key>\LastDiscovered" of the caller; "" for a caller without a history or without
 // the language library.
-std::string HistoryKeyPath(int nCallerCode) {
+std::string HistoryKeyPath(const CallerContext& caller) {
   for (const HistoryKeyEntry& entry : kHistoryKeys) {
-    if (entry.nCallerCode != nCallerCode) continue;
-    const LanguageLibrary language;
-    const std::string strBase = language.Load(entry.nBaseKeyString);
+    if (entry.nCallerCode != caller.Code()) continue;
+    const std::string strBase = caller.Language().Load(entry.nBaseKeyString);
     return strBase.empty() ? std::string() : strBase + "\\LastDiscovered";
   }
   return {};
@@ -80,18 +79,18 @@ void SetTextValue(pf::HKEY hKey, const std::string& strName, const std::string& 
 }  // namespace
 
 void DiscoveryState::WriteDiscoveryHistory() {
-  const std::string strKeyPath = HistoryKeyPath(CallerCode);
+  const std::string strKeyPath = HistoryKeyPath(*caller_);
   if (!strKeyPath.empty()) {
     // Opened, never created: a caller that wants a history creates its key.
     if (pf::UniqueHKEY key =
             pf::OpenRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_ALL_ACCESS)) {
       std::vector<std::string> addresses;
-      addresses.reserve(DiscoveredAddresses.size());
-      for (const HistoryRecord& record : DiscoveredAddresses) addresses.push_back(record.address);
+      addresses.reserve(discoveredAddresses_.size());
+      for (const HistoryRecord& record : discoveredAddresses_) addresses.push_back(record.address);
       WriteHistoryValues(key.get(), HistoryValues(addresses));
     }
   }
-  DiscoveredAddresses.clear();
+  discoveredAddresses_.clear();
 }
 
 void DiscoveryState::StoreHistoryAddress(pf::HKEY hKey, const std::string& strAddress) {

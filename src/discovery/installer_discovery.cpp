@@ -38,29 +38,23 @@ struct InstallerAnswer {
   InstallerDeviceReads reads;
 };
 
-// The installer's passes: SNMP version 1, community "public", the search's wait.
-SearchPass InstallerPassOf(InstallerPass pass) {
-  SearchPass searchPass;
-  searchPass.transport = pass;
-  return searchPass;
-}
-
 class InstallerSearch {
  public:
   InstallerSearch(SearchSnmp& snmp, int callerCode, const InstallerRunOptions& options)
-      : snmp_(snmp), callerCode_(callerCode), options_(options), dlg_(callerCode) {}
+      : snmp_(snmp), callerCode_(callerCode), options_(options), caller_(callerCode), dlg_(caller_) {}
 
-  InstallerRunResult Run(bool searchIPv6) {
-    std::vector<InstallerPass> passes;
-    if (dlg_.CheckNetwareClient() == 1) passes.push_back(InstallerPass::Ipx);
-    passes.push_back(InstallerPass::IPv4);
-    if (searchIPv6) passes.push_back(InstallerPass::IPv6);
+  InstallerRunResult Run() {
+    dlg_.PrepareSearch(SearchPurpose::kInstaller);
+    plan_ = PlanSearch(dlg_);
     if (options_.sequential) {
-      RunSequential(passes);
+      RunSequential(plan_.passes);
     } else {
-      RunConcurrent(passes);
+      RunConcurrent(plan_.passes);
     }
-    result_.reportCount = dlg_.ReportCount;
+    result_.reportCount = dlg_.ReportCount();
+    if (dlg_.Language() == nullptr && result_.failure == InstallerRunFailure::kNone) {
+      result_.failure = InstallerRunFailure::kNoLanguageLibrary;
+    }
     EndReport();
     return std::move(result_);
   }
@@ -124,16 +118,16 @@ class InstallerSearch {
   // them when nothing was reported) in one transaction. A run whose store failed writes no
   // more; without the language library there is no key.
   void EndReport() {
-    if (dlg_.LanguageLibrary == nullptr || StoreHeld()) return;
+    if (dlg_.Language() == nullptr || StoreHeld()) return;
     const std::optional<std::size_t> entry =
         pending_ ? std::optional(pending_->entry) : std::nullopt;
-    Record(WriteInstallerReportEnd(KeyPath(), dlg_.ReportCount,
+    Record(WriteInstallerReportEnd(KeyPath(), dlg_.ReportCount(),
                                    pending_ ? &pending_->values : nullptr),
            entry);
     pending_.reset();
   }
 
-  std::string KeyPath() const { return InstallerKeyPath(dlg_.LanguageLibrary); }
+  std::string KeyPath() const { return InstallerKeyPath(dlg_.Language()); }
 
   static InstallerRunFailure FailureOf(platform::LONG result) {
     switch (result) {
@@ -148,13 +142,14 @@ class InstallerSearch {
     }
   }
 
-  void RunSequential(const std::vector<InstallerPass>& passes) {
-    for (InstallerPass pass : passes) {
+  void RunSequential(const std::vector<SearchPass>& passes) {
+    for (const SearchPass& searchPass : passes) {
+      const InstallerPass pass = searchPass.transport;
       std::vector<std::string> addresses;
       progress_.passRunning[Index(pass)] = true;
       Report();
       snmp_.StartPass(
-          InstallerPassOf(pass),
+          searchPass,
           [&](const DiscoveredAddress& found) {
             addresses.push_back(InstallerAddressText(pass, found.get_printable()));
             ++progress_.answers[Index(pass)];
@@ -167,7 +162,7 @@ class InstallerSearch {
       snmp_.RunUntilIdle();
       for (const std::string& address : addresses) {
         InstallerDeviceReads reads;
-        if (dlg_.LanguageLibrary != nullptr) {
+        if (dlg_.Language() != nullptr) {
           reads = ReadInstallerDevice(snmp_, address, callerCode_);
         }
         Apply(pass, address, reads);
@@ -182,7 +177,7 @@ class InstallerSearch {
   // answers come after those of the passes before it, once their broadcasts have ended; so
   // the IPv4 answers are written while the broadcasts still wait, and each number is the one
   // of the sequential run.
-  void RunConcurrent(const std::vector<InstallerPass>& passes) {
+  void RunConcurrent(const std::vector<SearchPass>& passes) {
     OrderedSearch<InstallerAnswer> search(
         snmp_, options_.maxInFlight,
         [this](InstallerAnswer& answer) { Apply(answer.pass, answer.address, answer.reads); });
@@ -190,11 +185,12 @@ class InstallerSearch {
     // timeout of the start.
     const BoundedRequests::Clock& clock = options_.clock;
     search.SetReadDeadline(
-        (clock ? clock() : std::chrono::steady_clock::now()) + kInstallerNetworkBound, clock);
-    for (InstallerPass pass : passes) {
+        (clock ? clock() : std::chrono::steady_clock::now()) + plan_.networkBound, clock);
+    for (const SearchPass& searchPass : passes) {
+      const InstallerPass pass = searchPass.transport;
       progress_.passRunning[Index(pass)] = true;
       search.AddPass(
-          InstallerPassOf(pass),
+          searchPass,
           [this, pass](const DiscoveredAddress& found, InstallerAnswer& answer,
                        InstallerRequests& requests, std::function<void()> done) {
             answer.pass = pass;
@@ -202,7 +198,7 @@ class InstallerSearch {
             ++progress_.answers[Index(pass)];
             Report();
             // Without the language library the report reads nothing (it only complains).
-            if (dlg_.LanguageLibrary == nullptr) {
+            if (dlg_.Language() == nullptr) {
               done();
               return;
             }
@@ -228,7 +224,9 @@ class InstallerSearch {
   SearchSnmp& snmp_;
   int callerCode_;
   const InstallerRunOptions& options_;
+  CallerContext caller_;  // the run's one language library
   DiscoveryState dlg_;
+  SearchPlan plan_;
   InstallerProgress progress_;
   InstallerRunResult result_;
   std::optional<PendingDevice> pending_;
@@ -264,9 +262,8 @@ InstallerRunResult RunInstallerSearchWith(SearchSnmp& snmp, int callerCode,
     result.failure = InstallerRunFailure::kAnotherRun;
     return result;
   }
-  bool searchIPv6 = SystemSearchesIPv6(OperatingSystemMajorVersion());
   InstallerSearch search(snmp, callerCode, options);
-  return search.Run(searchIPv6);
+  return search.Run();
 }
 
 InstallerRunResult RunInstallerSearch(int callerCode, const InstallerRunOptions& options) {
@@ -274,9 +271,8 @@ InstallerRunResult RunInstallerSearch(int callerCode, const InstallerRunOptions&
   return RunInstallerSearchWith(*snmp, callerCode, options);
 }
 
-int DoNetworkDiscoveryInstallerRun(int callerCode) {
-  RunInstallerSearch(callerCode);
-  return 1;
+InstallerRunResult DoNetworkDiscoveryInstallerRun(int callerCode) {
+  return RunInstallerSearch(callerCode);
 }
 
 }  // namespace ps

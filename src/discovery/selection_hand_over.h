@@ -36,21 +36,25 @@ std::string HandOverKeyPath(const LanguageLibrary& language);
 // never sees the new printer's values beside an earlier port: the row's five column values
 // (address, name, location, model, SNMP version text; each cut to 259 bytes) and "Last
 // Selected Port", the port number in szPort (ParsePortNumber) or empty when the device gave
-// none or its answer is no port; each stored with its NUL. When the store refuses the write,
-// language string 49 is shown once (empty caption) and nothing is changed. True when written.
-bool WriteHandOverValues(platform::HKEY hKey, const DeviceRow& row, const char* szPort,
-                         const LanguageLibrary& language);
+// none or its answer is no port; each stored with its NUL. True when written; when the store
+// refuses the write nothing is changed (the dialog tells the user, with language string 49).
+bool WriteHandOverValues(platform::HKEY hKey, const DeviceRow& row, const char* szPort);
 
-// The SNMP version the port read uses for a row's version text: 1 for "V1/V2", 3 for "V3"
-// exactly; 0 for any other text (the read keeps the version it has).
-int HandOverSnmpVersion(std::string_view versionText);
+// What a hand-over came to, for the dialog to tell: the values written (or nothing to write),
+// no language library, or a store that refused the key or the values.
+enum class HandOverOutcome { kHandedOver, kNoLanguageLibrary, kStoreRefused };
+
+// The SNMP version the port read uses for a row: the version the row was found or typed in
+// with (DeviceRow::snmpVersion, 1 or 3); 0 for a row of neither (the read keeps the version
+// it has). Never the column's text, which the language library words.
+int HandOverSnmpVersion(int rowSnmpVersion);
 
 // The last part of a hand-over: once the port read (Snmp(), aimed and given its credentials)
 // has answered or timed out, the six values are written together. Holds the open "Installer"
-// key, the selected row and the language library until then.
+// key and the selected row until then.
 class PendingPortRead {
  public:
-  PendingPortRead(LanguageLibrary language, platform::UniqueHKEY key, DeviceRow row,
+  PendingPortRead(platform::UniqueHKEY key, DeviceRow row,
                   std::unique_ptr<CPrnSnmp> snmp);
   ~PendingPortRead();
   PendingPortRead(const PendingPortRead&) = delete;
@@ -58,11 +62,10 @@ class PendingPortRead {
 
   CPrnSnmp& Snmp() { return *snmp_; }
   // Writes the six values with the device's answer szPort (empty: no answer), as
-  // WriteHandOverValues; false (string 49 shown) when the store refused them.
+  // WriteHandOverValues; false when the store refused them.
   bool Finish(const char* szPort);
 
  private:
-  LanguageLibrary language_;
   platform::UniqueHKEY key_;
   DeviceRow row_;
   std::unique_ptr<CPrnSnmp> snmp_;

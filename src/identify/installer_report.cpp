@@ -14,7 +14,6 @@
 #include "outside/language_library.h"
 #include "platform/ascii_case.h"
 #include "platform/display_text.h"
-#include "platform/message_box.h"
 #include "platform/registry.h"
 #include "platform/registry_access.h"
 
@@ -107,10 +106,7 @@ platform::LONG WriteInstallerReportEnd(const std::string& keyPath, int n,
 int ApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
                          const char* szAddress, int nCallerCode, const InstallerDeviceReads& reads,
                          InstallerWrite* write) {
-  if (languageLibrary == nullptr) {
-    platform::MessageBoxA(nullptr, ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
-    return 0;
-  }
+  if (languageLibrary == nullptr) return 0;  // the run's caller tells the user
   if (!reads.sysObjectId || reads.sysObjectId->empty()) return 0;
   if (!IsReportedForCaller(nCallerCode, *reads.sysObjectId)) return 0;
   // The number is taken before anything is written: a device whose values are lost still
@@ -135,10 +131,7 @@ int ApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
 
 void ReadAndApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
                                  const char* szAddress, int nCallerCode) {
-  if (languageLibrary == nullptr) {
-    platform::MessageBoxA(nullptr, ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
-    return;
-  }
+  if (languageLibrary == nullptr) return;
   std::unique_ptr<InstallerRequests> requests = MakeInstallerRequests();
   InstallerDeviceReads reads = ReadInstallerDevice(*requests, szAddress, nCallerCode);
   ApplyInstallerReport(languageLibrary, nReportCount, szAddress, nCallerCode, reads);

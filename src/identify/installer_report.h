@@ -87,8 +87,8 @@ bool IsInstallerDeviceValueAbove(std::string_view name, int n);
 platform::LONG WriteInstallerReportEnd(const std::string& keyPath, int n,
                                        const InstallerDeviceValues* last);
 
-// Applies one device's reads: without a language library (null) the message "Could not load
-// language library" and nothing else; nothing for a device without a sysObjectID or of a
+// Applies one device's reads: without a language library (null) nothing (the caller tells the
+// user); nothing for a device without a sysObjectID or of a
 // family the caller code does not report; otherwise the device takes the next number
 // (++nReportCount, also when its values cannot be written) and its five values are written
 // under the installer key. Returns the number given to the device, 0 when it was not reported.
@@ -100,7 +100,7 @@ int ApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
 
 // Reads the device at the address text (IPv4 dotted, IPv6 without brackets, IPX
 // network:node; blocks for the reads, 3 s timeout each) and applies the reads as
-// ApplyInstallerReport does. Without a language library only the message, no reads.
+// ApplyInstallerReport does. Without a language library nothing, no reads.
 void ReadAndApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
                                  const char* szAddress, int nCallerCode);
 

@@ -15,8 +15,8 @@
 
 #include "dialogs/discovery_dlg.h"
 #include "discovery/selection_hand_over.h"
-#include "handover/handover_test_support.h"
-#include "installer/fake_network.h"
+#include "discovery/handover_test_support.h"
+#include "discovery/fake_network.h"
 #include "outside/string_ids.h"
 #include "platform/named_event.h"
 #include "snmp/loopback_snmpd.h"
@@ -46,13 +46,13 @@ class DiscoveryDialogSelection : public ::testing::Test {
   DiscoveryDialogSelection() { network_.UseOneInterface({198, 51, 100, 2}, {255, 255, 255, 0}); }
 
   int Run(std::function<void()> script) {
-    dlg_.SetNetworkInfo(&network_);
+    dlg_.State().SetNetworkInfo(&network_);
     host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, std::move(script));
     return dlg_.DoModal();
   }
 
   void AddRow(const std::string& address, int nSnmpVersion) {
-    dlg_.AddDeviceRow(("Printer at " + address).c_str(), address.c_str(), "Room 12", "Elm 2400", 0,
+    dlg_.State().AddDeviceRow(("Printer at " + address).c_str(), address.c_str(), "Room 12", "Elm 2400", 0,
                       nSnmpVersion);
   }
 

@@ -74,7 +74,7 @@ class DiscoverySettingsDialog : public ::testing::Test {
   test::ScratchHome home_;
   ui::GTestScriptedHost host_;
   SearchSettings settings_;
-  TransportAvailability available_;
+  LocalTransports available_;
 };
 
 constexpr std::initializer_list<int> kRuled = {
@@ -152,8 +152,8 @@ TEST_F(DiscoverySettingsDialog, WithoutTransportsTheirBoxesAreOffAndDisabled) {
     EXPECT_EQ(host_.Text(IDC_IPV6_FROM), "");
     host_.Click(pf::IDCANCEL);
   });
-  EXPECT_EQ(dlg->IPv6Search, 0);
-  EXPECT_EQ(dlg->IPv6RangeFrom, "");
+  EXPECT_EQ(dlg->Settings().IPv6Search, 0);
+  EXPECT_EQ(dlg->Settings().IPv6RangeFrom, "");
 }
 
 TEST_F(DiscoverySettingsDialog, LocalSubnetShowsItsRangeEmptiesTheIPv6EditsAndIsHandedBack) {
@@ -172,9 +172,9 @@ TEST_F(DiscoverySettingsDialog, LocalSubnetShowsItsRangeEmptiesTheIPv6EditsAndIs
     host_.Click(pf::IDOK);
   });
   ASSERT_EQ(result, pf::IDOK);
-  EXPECT_EQ(dlg->UseSubnet, 1);
-  EXPECT_EQ(dlg->RangeFrom.PrintableText(), "192.168.1.0");
-  EXPECT_EQ(dlg->RangeTo.PrintableText(), "192.168.1.255");
+  EXPECT_EQ(dlg->Settings().UseSubnet, 1);
+  EXPECT_EQ(dlg->Settings().RangeFrom.PrintableText(), "192.168.1.0");
+  EXPECT_EQ(dlg->Settings().RangeTo.PrintableText(), "192.168.1.255");
   EXPECT_EQ(dlg->IPv6FromEditText, "");
 }
 
@@ -282,7 +282,7 @@ TEST_F(DiscoverySettingsDialog, RangeChecksInTheirOrderWithMessagesAToEAndTheInt
     if (c.message == 0) {
       EXPECT_EQ(dlg->IPv6FromEditText, c.from6) << label << ": handed back as typed";
       EXPECT_EQ(dlg->IPv6ToEditText, c.to6) << label << ": handed back as typed";
-      EXPECT_EQ(dlg->RangeFrom.PrintableText(), c.from4) << label;
+      EXPECT_EQ(dlg->Settings().RangeFrom.PrintableText(), c.from4) << label;
     }
   }
 }
@@ -347,8 +347,8 @@ TEST_F(DiscoverySettingsDialog, FamilyChangeWhileClosedSurvivesOpeningAndReaches
       },
       23);
   ASSERT_EQ(result, pf::IDOK);
-  EXPECT_EQ(dlg->Elm, 1);
-  EXPECT_EQ(dlg->Cedar, 1);
+  EXPECT_EQ(dlg->Settings().Elm, 1);
+  EXPECT_EQ(dlg->Settings().Cedar, 1);
 }
 
 TEST_F(DiscoverySettingsDialog, KeysOfTheOpenFamilyList) {
@@ -377,14 +377,14 @@ TEST_F(DiscoverySettingsDialog, KeysOfTheOpenFamilyList) {
         EXPECT_EQ(list->GetCurSel(), 0);
         host_.PressKey(ui::VK_TAB);  // closes the list
         EXPECT_EQ(dlg->FamilyListOpen, 0);
-        EXPECT_EQ(dlg->Willow, 1);
+        EXPECT_EQ(dlg->Settings().Willow, 1);
         host_.Click(pf::IDOK);
       },
       139);
   ASSERT_EQ(result, pf::IDOK);
-  EXPECT_EQ(dlg->Willow, 1);
-  EXPECT_EQ(dlg->Spruce, 1);
-  EXPECT_EQ(dlg->Alder, 1);
+  EXPECT_EQ(dlg->Settings().Willow, 1);
+  EXPECT_EQ(dlg->Settings().Spruce, 1);
+  EXPECT_EQ(dlg->Settings().Alder, 1);
 }
 
 TEST_F(DiscoverySettingsDialog, OkCommitsTheIdFileBeforeItsChecksAndCancelRollsBackToIt) {
@@ -447,8 +447,8 @@ TEST_F(DiscoverySettingsDialog, LanguageLibraryGoneAtAToggleLeavesListStateAndFl
           EXPECT_EQ(dlg->GetButton(IDC_FAMILY_DROP)->GetBitmap()->Height(), 15);  // 205
           EXPECT_EQ(list->GetCount(), 4);
           EXPECT_EQ(list->GetCheck(2), 0) << "the change is still only in the list";
-          EXPECT_EQ(dlg->Elm, 1);
-          EXPECT_FALSE(dlg->LanguageLibrary);
+          EXPECT_EQ(dlg->Settings().Elm, 1);
+          EXPECT_FALSE(dlg->HasLanguageLibrary());
           host_.ExpectMessageBox(noLibrary, pf::IDOK, std::string(), pf::MB_OK);
           host_.Click(pf::IDOK);
           EXPECT_EQ(host_.ActiveDialog(), &*dlg);
@@ -462,8 +462,8 @@ TEST_F(DiscoverySettingsDialog, LanguageLibraryGoneAtAToggleLeavesListStateAndFl
       },
       23);
   ASSERT_EQ(result, pf::IDOK);
-  EXPECT_EQ(dlg->Elm, 0);
-  EXPECT_EQ(dlg->Alder, 1);
+  EXPECT_EQ(dlg->Settings().Elm, 0);
+  EXPECT_EQ(dlg->Settings().Alder, 1);
 }
 
 TEST_F(DiscoverySettingsDialog, AnOperatingSystemTooOldForIPv6DiscardsItsSettings) {
@@ -481,9 +481,9 @@ TEST_F(DiscoverySettingsDialog, AnOperatingSystemTooOldForIPv6DiscardsItsSetting
   });
   unsetenv("PRINTSCOUT_OS_MAJOR");
   EXPECT_EQ(dlg->OsSupportsIPv6, 0);
-  EXPECT_EQ(dlg->IPv6Search, 0);
+  EXPECT_EQ(dlg->Settings().IPv6Search, 0);
   EXPECT_EQ(dlg->IPv6FromEditText, "");
-  EXPECT_EQ(dlg->IPv6RangeFrom, "");
+  EXPECT_EQ(dlg->Settings().IPv6RangeFrom, "");
 }
 
 TEST_F(DiscoverySettingsDialog, SnmpSettingsButtonOpensThatDialogWithTheCombinedVersion) {

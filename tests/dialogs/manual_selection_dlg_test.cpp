@@ -11,8 +11,8 @@
 
 #include "core/module_state.h"
 #include "dialogs/manual_selection_dlg.h"
-#include "handover/handover_test_support.h"
-#include "installer/fake_network.h"
+#include "discovery/handover_test_support.h"
+#include "discovery/fake_network.h"
 #include "outside/string_ids.h"
 #include "platform/platform_test_support.h"
 #include "snmpsettings/snmp_settings_store.h"
@@ -46,10 +46,10 @@ class ManualSelectionDialog : public ::testing::Test {
   ManualSelectionDialog() { CurrentCallerCode = kCaller; }
 
   int Run(const Transports& transports, std::function<void()> script) {
-    dlg_.IpxAvailable = transports.ipx;
-    dlg_.TcpIpAvailable = transports.tcpIp;
-    dlg_.IPv4Available = transports.ipv4;
-    dlg_.IPv6Available = transports.ipv6;
+    dlg_.Available.IpxAvailable = transports.ipx;
+    dlg_.Available.TcpIpAvailable = transports.tcpIp;
+    dlg_.Available.IPv4Available = transports.ipv4;
+    dlg_.Available.IPv6Available = transports.ipv6;
     host_.ExpectDialog(CManualSelectionDlg::kTemplateId, std::move(script));
     return dlg_.DoModal();
   }
@@ -135,10 +135,10 @@ TEST_F(ManualSelectionDialog, StartsWithTheAddressKindsItsTransportsAllow) {
     osMajor_.reset();
     osMajor_.emplace("PRINTSCOUT_OS_MAJOR", c.osMajor);
     CManualSelectionDlg dlg;
-    dlg.IpxAvailable = c.transports.ipx;
-    dlg.TcpIpAvailable = c.transports.tcpIp;
-    dlg.IPv4Available = c.transports.ipv4;
-    dlg.IPv6Available = c.transports.ipv6;
+    dlg.Available.IpxAvailable = c.transports.ipx;
+    dlg.Available.TcpIpAvailable = c.transports.tcpIp;
+    dlg.Available.IPv4Available = c.transports.ipv4;
+    dlg.Available.IPv6Available = c.transports.ipv6;
     host_.ExpectDialog(CManualSelectionDlg::kTemplateId, [&] {
       for (int id : c.enabled) EXPECT_TRUE(host_.IsEnabled(id)) << id;
       for (int id : c.disabled) EXPECT_FALSE(host_.IsEnabled(id)) << id;
@@ -488,10 +488,10 @@ TEST_F(ManualSelectionDialog, OkChecksTheEntryInOrder) {
   for (const OkCase& c : cases) {
     SCOPED_TRACE(c.what);
     CManualSelectionDlg dlg;
-    dlg.IpxAvailable = c.transports.ipx;
-    dlg.TcpIpAvailable = c.transports.tcpIp;
-    dlg.IPv4Available = c.transports.ipv4;
-    dlg.IPv6Available = c.transports.ipv6;
+    dlg.Available.IpxAvailable = c.transports.ipx;
+    dlg.Available.TcpIpAvailable = c.transports.tcpIp;
+    dlg.Available.IPv4Available = c.transports.ipv4;
+    dlg.Available.IPv6Available = c.transports.ipv6;
     dlg.SetNetworkInfo(&network_);
     host_.ExpectDialog(CManualSelectionDlg::kTemplateId, [&] {
       host_.Type(IDC_NAME, c.name);
@@ -546,7 +546,7 @@ TEST_F(ManualSelectionDialog, ANameOrLocationOverItsLimitIsRefused) {
                {IDC_LOCATION, ids::kLocationTooLong, "Please enter no more than 64 characters."}};
   for (const auto& c : cases) {
     CManualSelectionDlg dlg;
-    dlg.TcpIpAvailable = dlg.IPv4Available = 1;
+    dlg.Available.TcpIpAvailable = dlg.Available.IPv4Available = 1;
     host_.ExpectDialog(CManualSelectionDlg::kTemplateId, [&] {
       host_.Type(IDC_NAME, "Front desk");
       dlg.SetDlgItemText(c.editId, std::string(70, 'n'));

@@ -23,8 +23,8 @@
 #include "address/ipv6_text.h"
 #include "discovery/installer_discovery.h"
 #include "identify/installer_report.h"
-#include "installer/ipx_over_udp.h"
-#include "installer/scoped_home.h"
+#include "discovery/ipx_over_udp.h"
+#include "discovery/scoped_home.h"
 #include "lab_support/lab_network.h"
 
 namespace ps {
@@ -301,7 +301,7 @@ TEST_F(InstallerLab, StoreThatCannotBeWrittenLosesTheValuesAndStillReturns) {
   std::ifstream file(home.path() / "registry.sqlite3");
   std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "not a store\n");
-  EXPECT_EQ(DoNetworkDiscoveryInstallerRun(127), 1);
+  EXPECT_EQ(DoNetworkDiscoveryInstallerRun(127).failure, InstallerRunFailure::kStoreNotOurs);
 }
 
 // The export itself, looked up by name in libprintscout.so as an installer does, leaves the

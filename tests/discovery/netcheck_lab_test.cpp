@@ -19,7 +19,7 @@
 #include <string>
 
 #include "dialogs/discovery_dlg.h"
-#include "installer/scoped_home.h"
+#include "discovery/scoped_home.h"
 #include "lab_support/lab_network.h"
 
 namespace ps {
@@ -76,12 +76,12 @@ Inspection Inspect(const std::string& netns, const char* hosts, const char* netw
         setenv("PRINTSCOUT_TEST_NETWARE_VERSION", netwareVersion, 1);
       }
       CDseDiscoveryDlg dlg(nullptr, 127);
-      dlg.CheckInstalledProtocols();
-      if (dlg.IPv4Available == 1 || alwaysMask) dlg.GetSubnetMask();
+      dlg.State().CheckInstalledProtocols();
+      if (dlg.State().Transports().IPv4Available == 1 || alwaysMask) dlg.State().GetSubnetMask();
       auto records = platform::SystemNetworkInfo().InterfaceList(20);
-      out << "ok " << dlg.IPv4Available << " " << dlg.IPv6Available << " " << dlg.TcpIpAvailable
-          << " " << dlg.IpxAvailable << " " << (records ? int(records->size()) : -1) << " "
-          << (dlg.LocalAddress.empty() ? "-" : dlg.LocalAddress) << " " << dlg.SubnetMask;
+      out << "ok " << dlg.State().Transports().IPv4Available << " " << dlg.State().Transports().IPv6Available << " " << dlg.State().Transports().TcpIpAvailable
+          << " " << dlg.State().Transports().IpxAvailable << " " << (records ? int(records->size()) : -1) << " "
+          << (dlg.State().Transports().LocalAddress.empty() ? "-" : dlg.State().Transports().LocalAddress) << " " << dlg.State().Transports().SubnetMask;
     }
     std::string text = out.str();
     ssize_t ignored = write(fds[1], text.data(), text.size());

@@ -15,7 +15,9 @@
 #include <utility>
 
 #include "discovery/discovery_state.h"
+#include "discovery/selected_device_link.h"
 #include "handover_test_support.h"
+#include "outside/prn_snmp.h"
 #include "outside/string_ids.h"
 #include "snmp/loopback_snmpd.h"
 #include "snmpsettings/snmp_settings_store.h"
@@ -63,7 +65,7 @@ class SelectionHandOverWithAgent : public SelectionHandOver {
 TEST_F(SelectionHandOverWithAgent, OkWritesTheSixValuesOfTheSelectedRow) {
   const DeviceRow row = test::Row(agent_.ipv4(), "V1/V2");
 
-  EXPECT_TRUE(state_.HandOverSelection(&row));
+  EXPECT_EQ(HandOverOutcome::kHandedOver, state_.HandOverSelection(&row));
 
   EXPECT_EQ(TextsOf(HandOverKey()), (Values{{kLastSelectedIp, agent_.ipv4()},
                                             {kLastSelectedName, row.name},
@@ -90,7 +92,7 @@ TEST_P(V3PortQuery, UsesTheConfiguredCredentials) {
   Configure(GetParam().configuredVersion, &GetParam().texts);
   const DeviceRow row = test::Row(agent_.ipv4(), "V3");
 
-  EXPECT_TRUE(state_.HandOverSelection(&row));
+  EXPECT_EQ(HandOverOutcome::kHandedOver, state_.HandOverSelection(&row));
 
   Values values = TextsOf(HandOverKey());
   EXPECT_EQ(values[kLastSelectedSnmpVersion], "V3");
@@ -114,26 +116,23 @@ TEST_F(SelectionHandOver, WithoutASelectedRowEarlierValuesStay) {
   test::CreateKey(HandOverKey());
   test::SetValue(HandOverKey(), kLastSelectedIp, pf::REG_SZ, std::string("10.0.0.9\0", 9));
 
-  EXPECT_TRUE(state_.HandOverSelection(nullptr));
+  EXPECT_EQ(HandOverOutcome::kHandedOver, state_.HandOverSelection(nullptr));
 
   EXPECT_EQ(TextsOf(HandOverKey()), (Values{{kLastSelectedIp, "10.0.0.9"}}));
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
-TEST_F(SelectionHandOver, ValuesThatCannotBeWrittenShowString49OnceAndChangeNothing) {
+TEST_F(SelectionHandOver, ValuesThatCannotBeWrittenChangeNothing) {
   test::CreateKey(HandOverKey());
   test::SetValue(HandOverKey(), kLastSelectedIp, pf::REG_SZ, std::string("10.0.0.9\0", 9));
   // A key opened for reading only refuses every write.
   const pf::UniqueHKEY key =
       pf::OpenRegistryKey(HKEY_CURRENT_USER, HandOverKey(), pf::KEY_QUERY_VALUE);
   ASSERT_TRUE(key);
-  const LanguageLibrary language;
 
-  EXPECT_FALSE(WriteHandOverValues(key.get(), test::Row("10.0.0.5", "V3"), "9100", language));
+  EXPECT_FALSE(WriteHandOverValues(key.get(), test::Row("10.0.0.5", "V3"), "9100"));
 
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].text, test::Text(ids::kHandOverWriteFailed));
-  EXPECT_EQ(boxes_.shown[0].caption, "");
+  EXPECT_TRUE(boxes_.shown.empty());  // the dialog tells the user
   EXPECT_EQ(TextsOf(HandOverKey()), (Values{{kLastSelectedIp, "10.0.0.9"}}));
 }
 
@@ -144,7 +143,7 @@ TEST_F(SelectionHandOver, ColumnTextsAreCutAt259Bytes) {
   DeviceRow row = test::Row("10.0.0.5", "V1/V2");
   row.location = std::string(300, 'L');
 
-  EXPECT_TRUE(WriteHandOverValues(key.get(), row, "", LanguageLibrary()));
+  EXPECT_TRUE(WriteHandOverValues(key.get(), row, ""));
 
   EXPECT_EQ(TextsOf(HandOverKey())[kLastSelectedLocation], std::string(259, 'L'));
 }
@@ -163,7 +162,7 @@ TEST_F(SelectionHandOver, ThePortValueIsAPortNumberOrEmpty) {
       {"70000", ""},
       {"", ""}};
   for (const auto& [answer, stored] : cases) {
-    ASSERT_TRUE(WriteHandOverValues(key.get(), row, answer.c_str(), LanguageLibrary()));
+    ASSERT_TRUE(WriteHandOverValues(key.get(), row, answer.c_str()));
     EXPECT_EQ(TextsOf(HandOverKey())[kLastSelectedPort], stored) << answer;
   }
   EXPECT_TRUE(boxes_.shown.empty());
@@ -183,14 +182,14 @@ TEST_F(SelectionHandOver, NothingIsWrittenBeforeThePortReadEnds) {
 
   {
     std::unique_ptr<PendingPortRead> portRead;
-    ASSERT_TRUE(state_.BeginHandOverSelection(&row, &portRead));
+    ASSERT_EQ(state_.BeginHandOverSelection(&row, &portRead), HandOverOutcome::kHandedOver);
     ASSERT_TRUE(portRead);
     EXPECT_EQ(TextsOf(HandOverKey()), earlier);
   }  // the read never finishes
   EXPECT_EQ(TextsOf(HandOverKey()), earlier);
 
   std::unique_ptr<PendingPortRead> portRead;
-  ASSERT_TRUE(state_.BeginHandOverSelection(&row, &portRead));
+  ASSERT_EQ(state_.BeginHandOverSelection(&row, &portRead), HandOverOutcome::kHandedOver);
   ASSERT_TRUE(portRead->Finish("9100"));
   EXPECT_EQ(TextsOf(HandOverKey()), (Values{{kLastSelectedIp, "10.0.0.5"},
                                             {kLastSelectedName, row.name},
@@ -200,9 +199,9 @@ TEST_F(SelectionHandOver, NothingIsWrittenBeforeThePortReadEnds) {
                                             {kLastSelectedPort, "9100"}}));
 }
 
-// A store that is no store (random bytes, a FIFO) saves nothing: OK says so with string 49
-// and fails, so the dialog stays open, and the file is left as it was.
-TEST_F(SelectionHandOver, AnUnusableStoreFailsTheHandOverWithString49) {
+// A store that is no store (random bytes, a FIFO) saves nothing: the hand-over fails (OK
+// then shows string 49 and the dialog stays open), and the file is left as it was.
+TEST_F(SelectionHandOver, AnUnusableStoreFailsTheHandOver) {
   const DeviceRow row = test::Row("10.0.0.5", "V1/V2");
   const std::filesystem::path file = pf::RegistryStoreFile();
   for (const bool fifo : {false, true}) {
@@ -219,12 +218,11 @@ TEST_F(SelectionHandOver, AnUnusableStoreFailsTheHandOverWithString49) {
     boxes_.shown.clear();
 
     std::unique_ptr<PendingPortRead> portRead;
-    EXPECT_FALSE(state_.BeginHandOverSelection(&row, &portRead)) << fifo;
+    EXPECT_EQ(state_.BeginHandOverSelection(&row, &portRead), HandOverOutcome::kStoreRefused)
+        << fifo;
     EXPECT_FALSE(portRead);
-    EXPECT_FALSE(state_.HandOverSelection(nullptr)) << fifo;
-
-    ASSERT_EQ(boxes_.shown.size(), 2u) << fifo;
-    EXPECT_EQ(boxes_.shown[0].text, test::Text(ids::kHandOverWriteFailed));
+    EXPECT_EQ(state_.HandOverSelection(nullptr), HandOverOutcome::kStoreRefused) << fifo;
+    EXPECT_TRUE(boxes_.shown.empty()) << fifo;
     if (!fifo) {
       EXPECT_EQ(test::ReadFile(file.string()), "random bytes \x01\x02\xff");
     }
@@ -232,11 +230,31 @@ TEST_F(SelectionHandOver, AnUnusableStoreFailsTheHandOverWithString49) {
   std::filesystem::remove(file);
 }
 
-TEST_F(SelectionHandOver, OnlyTheExactVersionTextsChooseTheReadsVersion) {
-  EXPECT_EQ(HandOverSnmpVersion("V1/V2"), 1);
-  EXPECT_EQ(HandOverSnmpVersion("V3"), 3);
-  for (const char* other : {"", "v3", "V3 ", "V1,V2", "V1/V2/V3"}) {
-    EXPECT_EQ(HandOverSnmpVersion(other), 0) << other;
+TEST_F(SelectionHandOver, TheRowsOwnVersionChoosesTheReadsVersion) {
+  EXPECT_EQ(HandOverSnmpVersion(1), 1);
+  EXPECT_EQ(HandOverSnmpVersion(3), 3);
+  for (int other : {0, 2, 13, -1}) EXPECT_EQ(HandOverSnmpVersion(other), 0) << other;
+}
+
+// A row typed in by Manual Selection shows language string 192 ("V1,V2"), not the search's
+// "V1/V2": its selection check and OK's port read go by the row's version all the same,
+// whatever the text (they used SNMPv3 for it before).
+TEST_F(SelectionHandOver, ARowTypedInWithVersion1IsReadWithVersion1WhateverItsText) {
+  CallerContext caller(kCaller);
+  for (const char* text : {"V1,V2", "V1/V2", ""}) {
+    SCOPED_TRACE(text);
+    DeviceRow row = test::Row("10.0.0.5", text);
+    row.snmpVersion = 1;
+    const std::unique_ptr<CPrnSnmp> check = PrepareSelectedDeviceRead(row, caller).snmp;
+    ASSERT_NE(check, nullptr);
+    ASSERT_TRUE(check->PrepareRequest().has_value());
+    EXPECT_EQ(check->PrepareRequest()->target.version, snmp::Version::kV1);
+
+    CPrnSnmp port;
+    port.SetSnmpVersion(3);
+    AimPortQuery(port, row, true);
+    ASSERT_TRUE(port.PrepareRequest().has_value());
+    EXPECT_EQ(port.PrepareRequest()->target.version, snmp::Version::kV1);
   }
 }
 
@@ -275,29 +293,26 @@ TEST_F(SelectionHandOver, WithoutTheLanguageLibraryNothingIsWrittenOrRemoved) {
   pf::testing::ScopedEnv modules("PRINTSCOUT_MODULE_PATH", empty.path().string());
   const DeviceRow row = test::Row("10.0.0.5", "V1/V2");
 
-  EXPECT_FALSE(state_.HandOverSelection(&row));
-  state_.WithdrawSelection();
+  EXPECT_EQ(state_.HandOverSelection(&row), HandOverOutcome::kNoLanguageLibrary);
+  EXPECT_TRUE(state_.WithdrawSelection().noLanguageLibrary);
 
-  ASSERT_EQ(boxes_.shown.size(), 2u);
-  for (const pf::MessageBoxRequest& box : boxes_.shown) {
-    EXPECT_EQ(box.text, "Could not load language library");
-    EXPECT_EQ(box.caption, "");
-  }
+  EXPECT_TRUE(boxes_.shown.empty());  // the dialog says it
   EXPECT_EQ(TextsOf(key), (Values{{kLastSelectedIp, "10.0.0.9"}}));
 }
 
 // --- The selected device's link ----------------------------------------------------------------
 
-TEST_F(SelectionHandOver, AV3RowWhoseIdFileDoesNotDecryptShowsString206AndNoLink) {
+TEST_F(SelectionHandOver, AV3RowWhoseIdFileDoesNotDecryptGivesNoReadAndNoLink) {
   test::WriteFile(store_.WorkingIdFile(), "not an ID file");
   Configure(3, nullptr);
 
   EXPECT_EQ(state_.SelectedDeviceLink(test::Row("192.0.2.1", "V3")), std::nullopt);
+  const SelectedDeviceRead read =
+      PrepareSelectedDeviceRead(test::Row("192.0.2.1", "V3"), state_.Caller());
+  EXPECT_EQ(read.snmp, nullptr);
+  EXPECT_TRUE(read.idFileUnreadable);  // the dialog shows string 206
 
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].text, test::Text(ids::kIdFileUnreadable));
-  EXPECT_EQ(boxes_.shown[0].caption, "");
-  EXPECT_EQ(boxes_.shown[0].type, pf::MB_ICONSTOP);
+  EXPECT_TRUE(boxes_.shown.empty());
 }
 
 TEST_F(SelectionHandOver, AV3RowReadsWithoutCredentialsWhenVersionOneIsConfigured) {

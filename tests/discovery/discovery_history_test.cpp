@@ -53,11 +53,11 @@ TEST_P(HistoryKeys, EachCallerWritesItsOwnKeyOnly) {
     test::SetValue(HistoryKey(base), "0", pf::REG_SZ, std::string("earlier\0", 8));
   }
   DiscoveryState state(GetParam().callerCode);
-  state.DiscoveredAddresses = Records({"10.0.0.5", "10.0.0.5", "10.0.0.7"});
+  state.SetDiscoveredAddresses(Records({"10.0.0.5", "10.0.0.5", "10.0.0.7"}));
 
   state.WriteDiscoveryHistory();
 
-  EXPECT_TRUE(state.DiscoveredAddresses.empty());
+  EXPECT_TRUE(state.DiscoveredAddresses().empty());
   for (unsigned base : bases) {
     const std::map<std::string, std::string> expected =
         base == GetParam().baseString
@@ -78,12 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DiscoveryHistory, AMissingKeyIsNotCreated) {
   DiscoveryState state(19);
-  state.DiscoveredAddresses = Records({"10.0.0.5"});
+  state.SetDiscoveredAddresses(Records({"10.0.0.5"}));
 
   state.WriteDiscoveryHistory();
 
   EXPECT_FALSE(KeyExists(HistoryKey(ids::kHistoryBaseKey)));
-  EXPECT_TRUE(state.DiscoveredAddresses.empty());
+  EXPECT_TRUE(state.DiscoveredAddresses().empty());
 }
 
 TEST_F(DiscoveryHistory, ASearchThatFoundNothingEmptiesTheKey) {
@@ -104,9 +104,9 @@ TEST_F(DiscoveryHistory, AddressesAreStoredOnceWithoutRegardToCase) {
   const std::string key = HistoryKey(ids::kHistoryBaseKey);
   CreateKey(key);
   DiscoveryState state(19);
-  state.DiscoveredAddresses =
+  state.SetDiscoveredAddresses(
       Records({"fe80::1%eth0", "10.0.0.5", "FE80::1%ETH0", "00000000:0000C0A80101",
-               "00000000:0000c0a80101", "10.0.0.5"});
+               "00000000:0000c0a80101", "10.0.0.5"}));
 
   state.WriteDiscoveryHistory();
 
@@ -120,8 +120,8 @@ TEST_F(DiscoveryHistory, TheLongestAddressesCompareWholeAndLongerOnesAreCut) {
   CreateKey(key);
   const std::string longest(259, 'a');
   DiscoveryState state(19);
-  state.DiscoveredAddresses = Records(
-      {longest, std::string(259, 'A'), std::string(300, 'b'), std::string(259, 'b') + "more"});
+  state.SetDiscoveredAddresses(Records(
+      {longest, std::string(259, 'A'), std::string(300, 'b'), std::string(259, 'b') + "more"}));
 
   state.WriteDiscoveryHistory();
 
@@ -223,7 +223,7 @@ TEST_F(DiscoveryHistory, TheHistoryHasTheValuesOfTheStoredValueScan) {
     CreateKey(keyPath);
     test::SetValue(keyPath, "Earlier", pf::REG_SZ, std::string("x\0", 2));
     DiscoveryState state(19);
-    state.DiscoveredAddresses = Records(c.addresses);
+    state.SetDiscoveredAddresses(Records(c.addresses));
 
     state.WriteDiscoveryHistory();
 
@@ -248,7 +248,7 @@ TEST_F(DiscoveryHistory, AKilledWriteLeavesAWholeHistory) {
   const pid_t child = pf::testing::StartChild([&] {
     for (int round = 0;; ++round) {
       DiscoveryState state(19);
-      state.DiscoveredAddresses = Records(round % 2 == 0 ? second : first);
+      state.SetDiscoveredAddresses(Records(round % 2 == 0 ? second : first));
       state.WriteDiscoveryHistory();
     }
     return 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/local_transports.h"
 #include "platform/platform_test_support.h"  // tests/platform: ScopedEnv
 
 namespace ps {
@@ -24,6 +25,30 @@ std::string Describe(const std::vector<SearchPass>& passes) {
     text += std::to_string(SnmpVersionOf(pass));
   }
   return text;
+}
+
+// The transports and the switches a plan is made from, in one table row.
+struct SearchSwitches {
+  int TcpIpAvailable = 0;
+  int IpxAvailable = 0;
+  int IPv6Available = 0;
+  int TcpIpSearch = 0;
+  int IpxSearch = 0;
+  int IPv4Search = 0;
+  int IPv6Search = 0;
+};
+
+std::vector<SearchPass> PlanSearchPasses(int mode, const SearchSwitches& s, int osMajor) {
+  LocalTransports transports;
+  transports.TcpIpAvailable = s.TcpIpAvailable;
+  transports.IpxAvailable = s.IpxAvailable;
+  transports.IPv6Available = s.IPv6Available;
+  SearchSettings settings;
+  settings.TcpIpSearch = s.TcpIpSearch;
+  settings.IpxSearch = s.IpxSearch;
+  settings.IPv4Search = s.IPv4Search;
+  settings.IPv6Search = s.IPv6Search;
+  return ps::PlanSearchPasses(mode, transports, settings, osMajor);
 }
 
 SearchSwitches AllOn() {
@@ -104,7 +129,7 @@ TEST(SearchPlan, EntryNeedsAFamilyAndATransportToSearch) {
       {"TCP/IP alone", {3, true}, 1, 0, true},
   };
   for (const Case& c : kCases) {
-    SearchSwitches switches;
+    SearchSettings switches;
     switches.TcpIpSearch = c.tcpIpSearch;
     switches.IpxSearch = c.ipxSearch;
     EXPECT_EQ(HasSomethingToSearch(c.families, switches), c.runs) << c.what;

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "identify/select_families.h"
 #include "discovery/caller_defaults.h"
 #include "discovery/discovery_state.h"
-#include "installer/scoped_home.h"
+#include "discovery/scoped_home.h"
 #include "platform/registry_access.h"
 
 namespace ps {
@@ -67,12 +68,12 @@ constexpr Transports kIPv4Only{1, 1, 0, 0, "255.255.255.0", "198.51.100.23"};
 constexpr Transports kNoTcpIp{0, 0, 0, 0, "0.0.0.0", ""};
 
 void SetTransports(DiscoveryState& state, const Transports& t) {
-  state.TcpIpAvailable = t.tcpIp;
-  state.IPv4Available = t.ipv4;
-  state.IPv6Available = t.ipv6;
-  state.IpxAvailable = t.ipx;
-  state.SubnetMask = t.subnetMask;
-  state.LocalAddress = t.localAddress;
+  state.SetTransports({.TcpIpAvailable = t.tcpIp,
+                       .IpxAvailable = t.ipx,
+                       .IPv4Available = t.ipv4,
+                       .IPv6Available = t.ipv6,
+                       .SubnetMask = t.subnetMask,
+                       .LocalAddress = t.localAddress});
 }
 
 struct Switches {
@@ -81,7 +82,7 @@ struct Switches {
 };
 
 Switches SwitchesOf(const DiscoveryState& state) {
-  return {state.TcpIpSearch, state.IPv4Search, state.IPv6Search, state.IpxSearch};
+  return {state.Settings().TcpIpSearch, state.Settings().IPv4Search, state.Settings().IPv6Search, state.Settings().IpxSearch};
 }
 
 std::ostream& operator<<(std::ostream& out, const Switches& s) {
@@ -111,11 +112,11 @@ TEST_F(SearchSettingsTest, Caller5OnAnIPv4OnlyComputer) {
 
     const int expectedTcpIp = stored ? static_cast<int>(*stored) : 1;
     EXPECT_EQ(SwitchesOf(state), (Switches{expectedTcpIp, 1, 0, 0}));
-    EXPECT_EQ(state.UseSubnet, 1);
-    EXPECT_EQ(state.ModelCode, 5);
+    EXPECT_EQ(state.Settings().UseSubnet, 1);
+    EXPECT_EQ(state.Settings().ModelCode, 5);
     FamilyFlags onlyAlder;
     onlyAlder.Alder = 1;
-    EXPECT_EQ(static_cast<const FamilyFlags&>(state), onlyAlder);
+    EXPECT_EQ(static_cast<const FamilyFlags&>(state.Settings()), onlyAlder);
   }
 }
 
@@ -148,10 +149,10 @@ TEST_F(SearchSettingsTest, SwitchesFollowTheTransportsFound) {
 
     DiscoveryState state(127);
     SetTransports(state, c.transports);
-    state.UseSubnet = 0;
+    test::ChangeSettings(state, [&](SearchSettings& s) { s.UseSubnet = 0; });
     state.LoadSearchSettings();
     EXPECT_EQ(SwitchesOf(state), c.expected) << c.what;
-    EXPECT_EQ(state.UseSubnet, 1) << c.what;
+    EXPECT_EQ(state.Settings().UseSubnet, 1) << c.what;
   }
 }
 
@@ -159,12 +160,12 @@ TEST_F(SearchSettingsTest, FamilyFilterStartsFromTheCallerDefaults) {
   for (int code : {4, 126, 142, 141}) {
     DiscoveryState state(code);
     SetTransports(state, kIPv4Only);
-    state.QV7720 = state.QV7730 = state.XR2 = 1;
-    state.Larch = state.Oak = 1;
-    state.ModelCode = 16;
+    test::ChangeSettings(state, [&](SearchSettings& s) { s.QV7720 = s.QV7730 = s.XR2 = 1; });
+    test::ChangeSettings(state, [&](SearchSettings& s) { s.Larch = s.Oak = 1; });
+    test::ChangeSettings(state, [&](SearchSettings& s) { s.ModelCode = 16; });
     state.LoadSearchSettings();
-    EXPECT_EQ(state.ModelCode, CallerDefaultsOf(code).ModelCode) << code;
-    EXPECT_EQ(static_cast<const FamilyFlags&>(state), CallerDefaultsOf(code).Families) << code;
+    EXPECT_EQ(state.Settings().ModelCode, CallerDefaultsOf(code).ModelCode) << code;
+    EXPECT_EQ(static_cast<const FamilyFlags&>(state.Settings()), CallerDefaultsOf(code).Families) << code;
   }
 }
 
@@ -239,10 +240,10 @@ TEST_F(SearchSettingsTest, IPv4RangeAtStart) {
     DiscoveryState state(127);
     SetTransports(state, c.transports);
     state.LoadSearchSettings();
-    EXPECT_TRUE(state.RangeFrom.IsValid()) << c.what;
-    EXPECT_TRUE(state.RangeTo.IsValid()) << c.what;
-    EXPECT_EQ(state.RangeFrom.PrintableText(), c.expectedFrom) << c.what;
-    EXPECT_EQ(state.RangeTo.PrintableText(), c.expectedTo) << c.what;
+    EXPECT_TRUE(state.Settings().RangeFrom.IsValid()) << c.what;
+    EXPECT_TRUE(state.Settings().RangeTo.IsValid()) << c.what;
+    EXPECT_EQ(state.Settings().RangeFrom.PrintableText(), c.expectedFrom) << c.what;
+    EXPECT_EQ(state.Settings().RangeTo.PrintableText(), c.expectedTo) << c.what;
   }
 }
 
@@ -259,43 +260,43 @@ TEST_F(SearchSettingsTest, StoredValuesOfTheWrongKind) {
   DiscoveryState state(127);
   SetTransports(state, kNoTcpIp);
   state.LoadSearchSettings();
-  EXPECT_EQ(state.RangeFrom.PrintableText(), "0.0.0.0");  // not a text: as when missing
-  EXPECT_EQ(state.RangeTo.PrintableText(), "0.0.0.0");
-  EXPECT_EQ(state.IPv6RangeFrom, std::string(259, 'f'));
-  EXPECT_EQ(state.IPv6RangeTo, "");
+  EXPECT_EQ(state.Settings().RangeFrom.PrintableText(), "0.0.0.0");  // not a text: as when missing
+  EXPECT_EQ(state.Settings().RangeTo.PrintableText(), "0.0.0.0");
+  EXPECT_EQ(state.Settings().IPv6RangeFrom, std::string(259, 'f'));
+  EXPECT_EQ(state.Settings().IPv6RangeTo, "");
 
   PlantDword(type3Key_, "DoIpDiscoveryRangeFrom", 0x0A000001);
   state.LoadSearchSettings();
-  EXPECT_EQ(state.RangeFrom.PrintableText(), "0.0.0.0");
-  EXPECT_EQ(state.RangeTo.PrintableText(), "0.0.0.0");
+  EXPECT_EQ(state.Settings().RangeFrom.PrintableText(), "0.0.0.0");
+  EXPECT_EQ(state.Settings().RangeTo.PrintableText(), "0.0.0.0");
 
   SetTransports(state, kIPv4Only);
   state.LoadSearchSettings();
-  EXPECT_EQ(state.TcpIpSearch, 1);  // a text: the default
+  EXPECT_EQ(state.Settings().TcpIpSearch, 1);  // a text: the default
 
   Plant(type3Key_, "DoIpDiscovery", pf::REG_BINARY, std::string("\0\0", 2));
   state.LoadSearchSettings();
-  EXPECT_EQ(state.TcpIpSearch, 1);  // not a REG_DWORD: the default
+  EXPECT_EQ(state.Settings().TcpIpSearch, 1);  // not a REG_DWORD: the default
   Plant(type3Key_, "DoIpDiscovery", pf::REG_DWORD, std::string("\0\0", 2));
   state.LoadSearchSettings();
-  EXPECT_EQ(state.TcpIpSearch, 0);
+  EXPECT_EQ(state.Settings().TcpIpSearch, 0);
 }
 
 TEST_F(SearchSettingsTest, IPv6RangeTextsAreTakenAsStored) {
   CreateKey(type3Key_);
   DiscoveryState state(127);
   SetTransports(state, {1, 1, 1, 0, "255.255.255.0", "198.51.100.23"});
-  state.IPv6RangeFrom = "left over";
-  state.IPv6RangeTo = "left over";
+  test::ChangeSettings(state, [&](SearchSettings& s) { s.IPv6RangeFrom = "left over"; });
+  test::ChangeSettings(state, [&](SearchSettings& s) { s.IPv6RangeTo = "left over"; });
   state.LoadSearchSettings();
-  EXPECT_EQ(state.IPv6RangeFrom, "");  // nothing stored
-  EXPECT_EQ(state.IPv6RangeTo, "");
+  EXPECT_EQ(state.Settings().IPv6RangeFrom, "");  // nothing stored
+  EXPECT_EQ(state.Settings().IPv6RangeTo, "");
 
   PlantText(type3Key_, "DoIpDiscoveryIPV6RangeFrom", "2001:DB8::1");
   PlantText(type3Key_, "DoIpDiscoveryIPV6RangeTo", "not checked here");
   state.LoadSearchSettings();
-  EXPECT_EQ(state.IPv6RangeFrom, "2001:DB8::1");
-  EXPECT_EQ(state.IPv6RangeTo, "not checked here");
+  EXPECT_EQ(state.Settings().IPv6RangeFrom, "2001:DB8::1");
+  EXPECT_EQ(state.Settings().IPv6RangeTo, "not checked here");
 }
 
 // Every switch and range text under a value name of its own, numbers as REG_DWORD and texts
@@ -304,17 +305,17 @@ TEST_F(SearchSettingsTest, IPv6RangeTextsAreTakenAsStored) {
 TEST_F(SearchSettingsTest, SaveWritesEverySettingWithItsType) {
   CreateKey(type3Key_);
   DiscoveryState state(127);
-  state.UseSubnet = 2;
-  state.TcpIpSearch = 3;
-  state.IpxSearch = 4;
-  state.IPv4Search = 5;
-  state.IPv6Search = 6;
-  state.RangeFrom = IPv4Address::FromText("198.51.100.1");
-  state.RangeTo = IPv4Address::FromText("198.51.100.200");
-  state.IPv6RangeFrom = "2001:db8::1";
-  state.IPv6RangeTo = "2001:0db8:0000:0000:0000:0000:0000:00ff";
-  state.Alder = state.Willow = 1;
-  state.ModelCode = 5;
+  test::ChangeSettings(state, [&](SearchSettings& s) { s.UseSubnet = 2; });
+  test::ChangeSettings(state, [&](SearchSettings& s) { s.TcpIpSearch = 3; });
+  test::ChangeSettings(state, [&](SearchSettings& s) { s.IpxSearch = 4; });
+  test::ChangeSettings(state, [&](SearchSettings& s) { s.IPv4Search = 5; });
+  test::ChangeSettings(state, [&](SearchSettings& s) { s.IPv6Search = 6; });
+  test::ChangeSettings(state, [&](SearchSettings& s) { s.RangeFrom = IPv4Address::FromText("198.51.100.1"); });
+  test::ChangeSettings(state, [&](SearchSettings& s) { s.RangeTo = IPv4Address::FromText("198.51.100.200"); });
+  test::ChangeSettings(state, [&](SearchSettings& s) { s.IPv6RangeFrom = "2001:db8::1"; });
+  test::ChangeSettings(state, [&](SearchSettings& s) { s.IPv6RangeTo = "2001:0db8:0000:0000:0000:0000:0000:00ff"; });
+  test::ChangeSettings(state, [&](SearchSettings& s) { s.Alder = s.Willow = 1; });
+  test::ChangeSettings(state, [&](SearchSettings& s) { s.ModelCode = 5; });
   state.SaveSearchSettings();
 
   const std::map<std::string, test::StoredValue> expected = {
@@ -355,8 +356,8 @@ TEST_F(SearchSettingsTest, SaveGoesToTheCallerTypesKeyOnlyWhenItExists) {
       test::ScopedHome home;
       if (bKeyExists) CreateKey(own);
       DiscoveryState state(c.callerCode);
-      state.IPv4Search = 1;
-      state.RangeFrom = IPv4Address::FromText("10.0.0.1");
+      test::ChangeSettings(state, [&](SearchSettings& s) { s.IPv4Search = 1; });
+      test::ChangeSettings(state, [&](SearchSettings& s) { s.RangeFrom = IPv4Address::FromText("10.0.0.1"); });
       state.SaveSearchSettings();
       for (const std::string& key : keys) {
         const bool bWritten = bKeyExists && key == own;
@@ -378,13 +379,13 @@ TEST_F(SearchSettingsTest, RoundTrips) {
     SetTransports(state, kIPv4Only);
     state.LoadSearchSettings();
     // What the Discovery Settings dialog might hand back.
-    state.UseSubnet = 0;
-    state.TcpIpSearch = 0;
-    state.IPv4Search = 0;
-    state.RangeFrom = IPv4Address::FromText("10.1.1.1");
-    state.RangeTo = IPv4Address::FromText("10.1.1.50");
-    state.IPv6RangeFrom = "2001:db8::10";
-    state.IPv6RangeTo = "2001:db8::20";
+    test::ChangeSettings(state, [&](SearchSettings& s) { s.UseSubnet = 0; });
+    test::ChangeSettings(state, [&](SearchSettings& s) { s.TcpIpSearch = 0; });
+    test::ChangeSettings(state, [&](SearchSettings& s) { s.IPv4Search = 0; });
+    test::ChangeSettings(state, [&](SearchSettings& s) { s.RangeFrom = IPv4Address::FromText("10.1.1.1"); });
+    test::ChangeSettings(state, [&](SearchSettings& s) { s.RangeTo = IPv4Address::FromText("10.1.1.50"); });
+    test::ChangeSettings(state, [&](SearchSettings& s) { s.IPv6RangeFrom = "2001:db8::10"; });
+    test::ChangeSettings(state, [&](SearchSettings& s) { s.IPv6RangeTo = "2001:db8::20"; });
     state.SaveSearchSettings();
   }
   EXPECT_EQ(test::ValuesOf(type3Key_)["DoIpDiscoveryUseSubnet"].bytes, DwordBytes(0));
@@ -392,23 +393,23 @@ TEST_F(SearchSettingsTest, RoundTrips) {
     DiscoveryState state(127);
     SetTransports(state, kIPv4Only);
     state.LoadSearchSettings();
-    EXPECT_EQ(state.UseSubnet, 1);
+    EXPECT_EQ(state.Settings().UseSubnet, 1);
     EXPECT_EQ(SwitchesOf(state), (Switches{0, 1, 0, 0}));
-    EXPECT_EQ(state.RangeFrom.PrintableText(), "10.1.1.1");  // TCP/IP not searched: kept
-    EXPECT_EQ(state.RangeTo.PrintableText(), "10.1.1.50");
-    EXPECT_EQ(state.IPv6RangeFrom, "2001:db8::10");
-    EXPECT_EQ(state.IPv6RangeTo, "2001:db8::20");
-    state.TcpIpSearch = 1;
+    EXPECT_EQ(state.Settings().RangeFrom.PrintableText(), "10.1.1.1");  // TCP/IP not searched: kept
+    EXPECT_EQ(state.Settings().RangeTo.PrintableText(), "10.1.1.50");
+    EXPECT_EQ(state.Settings().IPv6RangeFrom, "2001:db8::10");
+    EXPECT_EQ(state.Settings().IPv6RangeTo, "2001:db8::20");
+    test::ChangeSettings(state, [&](SearchSettings& s) { s.TcpIpSearch = 1; });
     state.SaveSearchSettings();
   }
   {
     DiscoveryState state(127);
     SetTransports(state, kIPv4Only);
     state.LoadSearchSettings();
-    EXPECT_EQ(state.TcpIpSearch, 1);
-    EXPECT_EQ(state.RangeFrom.PrintableText(), "198.51.100.0");  // the subnet again
-    EXPECT_EQ(state.RangeTo.PrintableText(), "198.51.100.255");
-    EXPECT_EQ(state.IPv6RangeFrom, "2001:db8::10");
+    EXPECT_EQ(state.Settings().TcpIpSearch, 1);
+    EXPECT_EQ(state.Settings().RangeFrom.PrintableText(), "198.51.100.0");  // the subnet again
+    EXPECT_EQ(state.Settings().RangeTo.PrintableText(), "198.51.100.255");
+    EXPECT_EQ(state.Settings().IPv6RangeFrom, "2001:db8::10");
   }
 }
 
@@ -426,8 +427,8 @@ TEST_F(SearchSettingsTest, ARangeThatIsNoAddressIsSavedEmpty) {
   DiscoveryState state(127);
   SetTransports(state, kNoTcpIp);
   state.LoadSearchSettings();
-  EXPECT_EQ(state.RangeFrom.PrintableText(), "0.0.0.0");
-  EXPECT_EQ(state.RangeTo.PrintableText(), "0.0.0.0");
+  EXPECT_EQ(state.Settings().RangeFrom.PrintableText(), "0.0.0.0");
+  EXPECT_EQ(state.Settings().RangeTo.PrintableText(), "0.0.0.0");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "discovery/installer_discovery.h"
 #include "identify/installer_device_reads.h"
 #include "identify/installer_report.h"
-#include "installer/scoped_home.h"
+#include "discovery/scoped_home.h"
 
 namespace ps {
 namespace {
@@ -144,17 +144,17 @@ TEST_F(InstallerStore, KeyIsString146WithSingleBackslashes) {
 
 TEST_F(InstallerStore, FiveValuesWithFormatNameAndNumber) {
   CDseDiscoveryDlg dlg(nullptr, 127);
-  ASSERT_NE(dlg.LanguageLibrary, nullptr);
+  ASSERT_NE(dlg.State().Language(), nullptr);
   InstallerDeviceReads reads;
   reads.sysObjectId = P + ".17.1";
   reads.name = "Cedar 1";
   reads.model = "Cedar Model";
   reads.location = "Room 7";
-  EXPECT_EQ(dlg.ApplyInstallerDeviceReads("198.51.100.11", 127, reads), 1);
-  EXPECT_EQ(dlg.ApplyInstallerDeviceReads("198.51.100.12", 127, reads), 2);
+  EXPECT_EQ(dlg.State().ApplyInstallerDeviceReads("198.51.100.11", 127, reads), 1);
+  EXPECT_EQ(dlg.State().ApplyInstallerDeviceReads("198.51.100.12", 127, reads), 2);
   reads.sysObjectId = P + ".15";  // not caller 127's
-  EXPECT_EQ(dlg.ApplyInstallerDeviceReads("198.51.100.13", 127, reads), 0);
-  EXPECT_EQ(dlg.ReportCount, 2);
+  EXPECT_EQ(dlg.State().ApplyInstallerDeviceReads("198.51.100.13", 127, reads), 0);
+  EXPECT_EQ(dlg.State().ReportCount(), 2);
 
   auto values = test::ValuesOf(test::InstallerKeyPath());
   ASSERT_EQ(values.size(), 10u);
@@ -176,15 +176,15 @@ TEST_F(InstallerStore, UnwritableStoreLosesTheDeviceButKeepsItsNumber) {
   InstallerDeviceReads reads;
   reads.sysObjectId = P + ".19";
   reads.name = "Hazel";
-  EXPECT_EQ(dlg.ApplyInstallerDeviceReads("198.51.100.11", 127, reads), 1);
+  EXPECT_EQ(dlg.State().ApplyInstallerDeviceReads("198.51.100.11", 127, reads), 1);
   {
     // A configuration folder whose store file is not a store.
     test::ScopedHome broken;
     { std::ofstream(broken.path() / "registry.sqlite3") << "not a database, just text\n"; }
-    EXPECT_EQ(dlg.ApplyInstallerDeviceReads("198.51.100.12", 127, reads), 2);
+    EXPECT_EQ(dlg.State().ApplyInstallerDeviceReads("198.51.100.12", 127, reads), 2);
     EXPECT_TRUE(test::ValuesOf(test::InstallerKeyPath()).empty());
   }
-  EXPECT_EQ(dlg.ApplyInstallerDeviceReads("198.51.100.13", 127, reads), 3);
+  EXPECT_EQ(dlg.State().ApplyInstallerDeviceReads("198.51.100.13", 127, reads), 3);
   auto values = test::ValuesOf(test::InstallerKeyPath());
   EXPECT_EQ(values.size(), 10u);
   EXPECT_TRUE(values.count("Address1"));

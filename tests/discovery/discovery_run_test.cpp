@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "discovery/discovery_state.h"
+#include "discovery/run_inputs.h"
 #include "identify/device_oids.h"
 #include "identify/select_families.h"
-#include "installer/scripted_snmp.h"
+#include "discovery/scripted_snmp.h"
 #include "outside/cipher_library.h"
 #include "platform/message_box.h"
 #include "snmpsettings/snmp_settings_store.h"
@@ -48,14 +49,13 @@ ScriptedDevice Printer(const std::string& sysObjectId, const std::string& tag, i
 class DiscoveryRunTest : public ::testing::Test {
  protected:
   DiscoveryRunTest() {
-    state_.TcpIpAvailable = 1;
-    state_.IPv6Available = 1;
-    state_.TcpIpSearch = 1;
-    state_.IPv4Search = 1;
-    state_.IPv6Search = 1;
-    state_.UseSubnet = 1;
-    state_.RangeFrom = IPv4Address::FromText("198.51.100.0");
-    state_.RangeTo = IPv4Address::FromText("198.51.100.255");
+    state_.SetTransports({.TcpIpAvailable = 1, .IPv6Available = 1});
+    test::ChangeSettings(state_, [&](SearchSettings& s) { s.TcpIpSearch = 1; });
+    test::ChangeSettings(state_, [&](SearchSettings& s) { s.IPv4Search = 1; });
+    test::ChangeSettings(state_, [&](SearchSettings& s) { s.IPv6Search = 1; });
+    test::ChangeSettings(state_, [&](SearchSettings& s) { s.UseSubnet = 1; });
+    test::ChangeSettings(state_, [&](SearchSettings& s) { s.RangeFrom = IPv4Address::FromText("198.51.100.0"); });
+    test::ChangeSettings(state_, [&](SearchSettings& s) { s.RangeTo = IPv4Address::FromText("198.51.100.255"); });
     test::SelectAllFamilies(state_);
   }
 
@@ -98,13 +98,13 @@ class DiscoveryRunTest : public ::testing::Test {
   // Address and version text of each row.
   std::vector<std::string> Rows() const {
     std::vector<std::string> rows;
-    for (const DeviceRow& row : state_.DeviceRows)
+    for (const DeviceRow& row : state_.DeviceRows())
       rows.push_back(row.address + " " + row.versionText);
     return rows;
   }
   std::vector<std::string> History() const {
     std::vector<std::string> addresses;
-    for (const HistoryRecord& record : state_.DiscoveredAddresses)
+    for (const HistoryRecord& record : state_.DiscoveredAddresses())
       addresses.push_back(record.address);
     return addresses;
   }
@@ -151,7 +151,7 @@ TEST_F(DiscoveryRunTest, LaterPassesAnsweringFirstStillComeOutInSequentialOrder)
   // Every pass went out at once: on the virtual clock all of it took one broadcast wait and
   // the slowest device's reads after its late answer.
   EXPECT_LE(snmp_.nowMs, 3000 + 900 * 3);
-  const DeviceRow& first = state_.DeviceRows.front();
+  const DeviceRow& first = state_.DeviceRows().front();
   EXPECT_EQ(first.name, "Name v4-11");
   EXPECT_EQ(first.location, "Floor v4-11");
   EXPECT_EQ(first.model, "sys-v4-11");
@@ -169,7 +169,7 @@ TEST_F(DiscoveryRunTest, BothVersionsListAPrinterTwice) {
   RunSearch(0);
   EXPECT_EQ(Rows(),
             (std::vector<std::string>{V4(11) + " V1/V2", V4(12) + " V1/V2", V4(11) + " V3"}));
-  EXPECT_EQ(state_.DeviceRows.at(2).snmpVersion, 3);
+  EXPECT_EQ(state_.DeviceRows().at(2).snmpVersion, 3);
   bool sawV3 = false;
   for (const snmp::Request& request : snmp_.requests) {
     if (request.target.version != snmp::Version::kV3) continue;
@@ -191,7 +191,7 @@ TEST_F(DiscoveryRunTest, SnmpV3WithoutAnIdFileReadsNothing) {
   EXPECT_EQ(PassesStarted(), (std::vector<std::string>{"1/3", "2/3"}));
   EXPECT_EQ(progress.responders, 2u);
   EXPECT_TRUE(snmp_.requests.empty());
-  EXPECT_TRUE(state_.DeviceRows.empty());
+  EXPECT_TRUE(state_.DeviceRows().empty());
 }
 
 // The mode given replaces the stored one for this run.
@@ -204,8 +204,8 @@ TEST_F(DiscoveryRunTest, TheModeGivenReplacesTheStoredOne) {
 }
 
 TEST_F(DiscoveryRunTest, IPv4RangeBoundsAreInclusive) {
-  state_.RangeFrom = IPv4Address::FromText("198.51.100.10");
-  state_.RangeTo = IPv4Address::FromText("198.51.100.20");
+  test::ChangeSettings(state_, [&](SearchSettings& s) { s.RangeFrom = IPv4Address::FromText("198.51.100.10"); });
+  test::ChangeSettings(state_, [&](SearchSettings& s) { s.RangeTo = IPv4Address::FromText("198.51.100.20"); });
   int at = 10;
   for (int host : {9, 10, 15, 20, 21}) AddV4(host, at += 10, 5);
   snmp_.passResponders[{SearchTransport::IPv4, 1}].push_back({"198.51.99.15/161", at += 10});
@@ -218,84 +218,84 @@ TEST_F(DiscoveryRunTest, IPv4RangeBoundsAreInclusive) {
 // working copies of the bounds hold the expanded forms. IPv4 answers keep to RangeFrom and
 // RangeTo either way.
 TEST_F(DiscoveryRunTest, IPv6AnswersKeepToTheRangeOnlyWithoutUseSubnet) {
-  state_.IPv6RangeFrom = "2001:db8:51::10";
-  state_.IPv6RangeTo = "2001:db8:51::20";
-  state_.RangeFrom = IPv4Address::FromText("198.51.100.12");
+  test::ChangeSettings(state_, [&](SearchSettings& s) { s.IPv6RangeFrom = "2001:db8:51::10"; });
+  test::ChangeSettings(state_, [&](SearchSettings& s) { s.IPv6RangeTo = "2001:db8:51::20"; });
+  test::ChangeSettings(state_, [&](SearchSettings& s) { s.RangeFrom = IPv4Address::FromText("198.51.100.12"); });
   int at = 10;
   for (int host : {9, 10, 20, 21}) AddV6(host, at += 10, 5);
   AddV4(11, 5, 5);
   AddV4(12, 6, 5);
 
-  state_.UseSubnet = 1;
+  test::ChangeSettings(state_, [&](SearchSettings& s) { s.UseSubnet = 1; });
   RunSearch(1);
   EXPECT_EQ(Rows(), (std::vector<std::string>{V4(12) + " V1/V2", ShownV6(9) + " V1/V2",
                                               ShownV6(10) + " V1/V2", ShownV6(20) + " V1/V2",
                                               ShownV6(21) + " V1/V2"}));
-  EXPECT_EQ(state_.IPv6RangeFromExpanded, "");
+  EXPECT_EQ(state_.IPv6RangeFromExpanded(), "");
 
-  state_.DeviceRows.clear();
-  state_.UseSubnet = 0;
+  state_.ClearDeviceRows();
+  test::ChangeSettings(state_, [&](SearchSettings& s) { s.UseSubnet = 0; });
   RunSearch(1);
   EXPECT_EQ(Rows(), (std::vector<std::string>{V4(12) + " V1/V2", ShownV6(10) + " V1/V2",
                                               ShownV6(20) + " V1/V2"}));
-  EXPECT_EQ(state_.IPv6RangeFromExpanded, V6(10));
-  EXPECT_EQ(state_.IPv6RangeToExpanded, V6(20));
+  EXPECT_EQ(state_.IPv6RangeFromExpanded(), V6(10));
+  EXPECT_EQ(state_.IPv6RangeToExpanded(), V6(20));
 }
 
 TEST_F(DiscoveryRunTest, NothingToSearchSendsNothing) {
   AddV4(11, 10, 5);
   struct Case {
     const char* what;
-    void (*change)(DiscoveryState&);
+    void (*change)(SearchSettings&);
   };
   const Case cases[] = {
       {"no model, no family",
-       [](DiscoveryState& s) {
+       [](SearchSettings& s) {
          test::SelectOnly(s, {});
          s.ModelCode = 0;
        }},
       {"neither TCP/IP nor IPX",
-       [](DiscoveryState& s) {
+       [](SearchSettings& s) {
          s.TcpIpSearch = 0;
          s.IpxSearch = 0;
        }},
   };
   for (const Case& c : cases) {
     DiscoveryState state(kCaller);
-    state.TcpIpAvailable = 1;
-    state.TcpIpSearch = 1;
-    state.IPv4Search = 1;
+    state.SetTransports({.TcpIpAvailable = 1});
+    test::ChangeSettings(state, [&](SearchSettings& s) { s.TcpIpSearch = 1; });
+    test::ChangeSettings(state, [&](SearchSettings& s) { s.IPv4Search = 1; });
     test::SelectAllFamilies(state);
-    c.change(state);
+    test::ChangeSettings(state, c.change);
     DiscoveryRun run(state, snmp_);
     EXPECT_FALSE(run.Finished()) << c.what;
     run.StartWithVersionMode(13);
     EXPECT_TRUE(run.Finished()) << c.what;
     snmp_.RunUntilIdle();
     EXPECT_TRUE(snmp_.passesStarted.empty()) << c.what;
-    EXPECT_TRUE(state.DeviceRows.empty()) << c.what;
+    EXPECT_TRUE(state.DeviceRows().empty()) << c.what;
   }
   // A model code alone is something to search for.
   test::SelectOnly(state_, {ControllerFamily::Alder});
-  state_.ModelCode = 5;
+  test::ChangeSettings(state_, [&](SearchSettings& s) { s.ModelCode = 5; });
   snmp_.devices[V4(11)].objects[kSysObjectIdOid].text = P + ".14.1";
   RunSearch(1);
   EXPECT_EQ(Rows(), (std::vector<std::string>{V4(11) + " V1/V2"}));
 }
 
-// Without the language library nothing is read: each kept answer, in its turn, gives only the
-// identification's message.
-TEST_F(DiscoveryRunTest, WithoutTheLanguageLibraryEachKeptAnswerOnlyShowsTheMessage) {
+// Without the language library nothing is read: each kept answer, in its turn, is counted for
+// the caller to tell the user (the identification showed a message for each).
+TEST_F(DiscoveryRunTest, WithoutTheLanguageLibraryEachKeptAnswerIsCountedForTheCaller) {
   const std::filesystem::path noModules = home_.Root() / "no-modules";
   std::filesystem::create_directories(noModules);
   test::ScopedEnv modulePath("PRINTSCOUT_MODULE_PATH", noModules.string());
   DiscoveryState state(kCaller);
-  ASSERT_EQ(state.LanguageLibrary, nullptr);
-  state.TcpIpAvailable = 1;
-  state.TcpIpSearch = 1;
-  state.IPv4Search = 1;
-  state.RangeFrom = IPv4Address::FromText(V4(10));
-  state.RangeTo = IPv4Address::FromText(V4(20));
+  ASSERT_EQ(state.Language(), nullptr);
+  state.SetTransports({.TcpIpAvailable = 1});
+  test::ChangeSettings(state, [&](SearchSettings& s) { s.TcpIpSearch = 1; });
+  test::ChangeSettings(state, [&](SearchSettings& s) { s.IPv4Search = 1; });
+  test::ChangeSettings(state, [&](SearchSettings& s) { s.RangeFrom = IPv4Address::FromText(V4(10)); });
+  test::ChangeSettings(state, [&](SearchSettings& s) { s.RangeTo = IPv4Address::FromText(V4(20)); });
   test::SelectAllFamilies(state);
   AddV4(11, 10, 5);
   AddV4(21, 20, 5);  // outside the range: no identification, no message
@@ -310,9 +310,11 @@ TEST_F(DiscoveryRunTest, WithoutTheLanguageLibraryEachKeptAnswerOnlyShowsTheMess
   run.StartWithVersionMode(1);
   run.Run();
   platform::SetMessageBoxHandler(previous);
-  EXPECT_EQ(messages, std::vector<std::string>(2, "Could not load language library"));
+  // The run shows nothing itself: it counts each kept answer for its caller to tell.
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(run.CurrentProgress().withoutLanguageLibrary, 2U);
   EXPECT_TRUE(snmp_.requests.empty());
-  EXPECT_TRUE(state.DeviceRows.empty());
+  EXPECT_TRUE(state.DeviceRows().empty());
 }
 
 // A run that goes before its work ended leaves the state alone; the work ends on the loop.
@@ -327,7 +329,60 @@ TEST_F(DiscoveryRunTest, ARunDestroyedBeforeItsEndAddsNothing) {
   const int reportsAtTheEnd = reports;
   snmp_.RunUntilIdle();
   EXPECT_EQ(reports, reportsAtTheEnd);
-  EXPECT_TRUE(state_.DeviceRows.empty());
+  EXPECT_TRUE(state_.DeviceRows().empty());
+}
+
+}  // namespace
+}  // namespace ps
+
+namespace ps {
+namespace {
+
+// The one plan every run takes: what the interactive purpose plans from the settings, and
+// what the installer purpose plans whatever the settings say.
+TEST_F(DiscoveryRunTest, ThePlanFollowsThePurposeOfTheState) {
+  test::ScopedEnv major("PRINTSCOUT_OS_MAJOR", "10");
+  const SearchPlan interactive = PlanSearch(state_, 13);
+  EXPECT_EQ(interactive.purpose, SearchPurpose::kInteractive);
+  EXPECT_TRUE(interactive.searches);
+  EXPECT_EQ(interactive.passes.size(), 4U);  // IPv4 and IPv6, each with both versions
+  ASSERT_EQ(interactive.ipv4Ranges.size(), 1U);
+  EXPECT_TRUE(interactive.answers.IPv4InRange(V4(7)));
+  EXPECT_FALSE(interactive.answers.IPv4InRange("198.51.101.7"));
+  EXPECT_EQ(interactive.networkBound.count(), 0);
+
+  // Nothing chosen: no plan beyond the answer "nothing to search", and no credentials read.
+  test::SelectOnly(state_, {});
+  test::ChangeSettings(state_, [&](SearchSettings& s) { s.ModelCode = 0; });
+  const SearchPlan nothing = PlanSearch(state_, 13);
+  EXPECT_FALSE(nothing.searches);
+  EXPECT_TRUE(nothing.passes.empty());
+  EXPECT_EQ(nothing.credentials->VersionMode, kSnmpVersionV1V2c);
+
+  // The installer searches every transport it has with version 1, whatever the switches.
+  DiscoveryState installer(kCaller);
+  installer.PrepareSearch(SearchPurpose::kInstaller);
+  const SearchPlan plan = PlanSearch(installer, 13);
+  EXPECT_TRUE(plan.searches);
+  ASSERT_EQ(plan.passes.size(), 2U);  // no NetWare client here: IPv4, IPv6
+  EXPECT_EQ(plan.passes[0].transport, SearchTransport::IPv4);
+  EXPECT_EQ(plan.passes[1].transport, SearchTransport::IPv6);
+  for (const SearchPass& pass : plan.passes) EXPECT_EQ(SnmpVersionOf(pass), 1);
+  EXPECT_TRUE(plan.answers.IPv4InRange("203.0.113.9"));
+  EXPECT_TRUE(plan.families.IsSelected(ControllerFamily::Cedar));
+  EXPECT_FALSE(plan.families.IsSelected(ControllerFamily::Spruce));
+  EXPECT_EQ(plan.networkBound, kInstallerNetworkBound);
+}
+
+// A plan of several IPv4 ranges keeps an answer that lies in any of them.
+TEST(AnswerRange, AnAnswerInAnyRangeOfThePlanIsKept) {
+  const AnswerRange range =
+      AnswerRangeOf(0, "", "",
+                    {IPv4Span{{10, 0, 0, 1}, {10, 0, 0, 9}}, IPv4Span{{10, 0, 2, 0}, {10, 0, 2, 255}}});
+  EXPECT_TRUE(range.IPv4InRange("10.0.0.1"));
+  EXPECT_TRUE(range.IPv4InRange("10.0.2.77"));
+  EXPECT_FALSE(range.IPv4InRange("10.0.1.5"));
+  EXPECT_FALSE(range.IPv4InRange("not an address"));
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "discovery/installer_discovery.h"
 #include "identify/installer_device_reads.h"
 #include "identify/installer_report.h"
-#include "installer/scoped_home.h"
-#include "installer/scripted_snmp.h"
+#include "discovery/scoped_home.h"
+#include "discovery/scripted_snmp.h"
 #include "platform/config_folder.h"
 #include "platform/message_box.h"
 #include "platform/named_event.h"
@@ -461,7 +461,7 @@ TEST_F(InstallerRun, RunsOfOneStoreTakeTurns) {
   EXPECT_EQ(RunInstallerSearchWith(free, 127, options).reportCount, 8);
 }
 
-TEST_F(InstallerRun, WithoutLanguageLibraryTheReportOnlyShowsItsMessage) {
+TEST_F(InstallerRun, WithoutLanguageLibraryTheReportStoresNothingAndShowsNothing) {
   test::ScopedHome home;
   std::vector<std::string> messages;
   platform::SetMessageBoxHandler([&messages](const platform::MessageBoxRequest& request) {
@@ -469,17 +469,17 @@ TEST_F(InstallerRun, WithoutLanguageLibraryTheReportOnlyShowsItsMessage) {
     return platform::IDOK;
   });
   CDseDiscoveryDlg dlg(nullptr, 127);
-  platform::FreeLibrary(dlg.LanguageLibrary);
-  dlg.LanguageLibrary = nullptr;  // as when QXDSCVLG.so cannot be loaded
+  dlg.State().UnloadLanguageLibrary();  // as when QXDSCVLG.so cannot be loaded
   InstallerDeviceReads reads;
   reads.sysObjectId = P + ".19";
-  EXPECT_EQ(dlg.ApplyInstallerDeviceReads("198.51.100.11", 127, reads), 0);
+  EXPECT_EQ(dlg.State().ApplyInstallerDeviceReads("198.51.100.11", 127, reads), 0);
   // 192.0.2.1 (TEST-NET-1) is never asked: the report stops before any request.
-  dlg.ReportInstallerDevice("192.0.2.1", 127);
-  platform::SetMessageBoxHandler({});
-  EXPECT_EQ(messages, std::vector<std::string>(2, "Could not load language library|"));
-  EXPECT_EQ(dlg.ReportCount, 0);
+  dlg.State().ReportInstallerDevice("192.0.2.1", 127);
+  EXPECT_EQ(dlg.State().ReportCount(), 0);
   EXPECT_TRUE(test::ValuesOf(test::InstallerKeyPath()).empty());
+
+  platform::SetMessageBoxHandler({});
+  EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class DeviceList : public ::testing::Test {
 
   std::vector<std::string> HistoryAddresses() const {
     std::vector<std::string> addresses;
-    for (const HistoryRecord& record : state_.DiscoveredAddresses) {
+    for (const HistoryRecord& record : state_.DiscoveredAddresses()) {
       EXPECT_EQ(record.marker, -1);
       addresses.push_back(record.address);
     }
@@ -82,12 +82,12 @@ TEST(DeviceListAddressText, CompressesIPv6AndKeepsEverythingElse) {
 }
 
 TEST_F(DeviceList, RowsCarryTheirColumnsImagesAndVersions) {
-  ASSERT_NE(state_.LanguageLibrary, nullptr);
+  ASSERT_NE(state_.Language(), nullptr);
   state_.AddDeviceRow("Front desk", "198.51.100.11", "Floor 2", "printer-7", 0, 1);
   state_.AddDeviceRow("Lab", "fe80:0000:0000:0000:1808:f7ff:fed8:a3e5%eth0", "Bay 3", "pc-1", 1, 3);
   state_.AddDeviceRow("Odd", "198.51.100.12", "", "", 0, 2);
-  ASSERT_EQ(state_.DeviceRows.size(), 3u);
-  const DeviceRow& v1 = state_.DeviceRows[0];
+  ASSERT_EQ(state_.DeviceRows().size(), 3u);
+  const DeviceRow& v1 = state_.DeviceRows()[0];
   EXPECT_EQ(v1.name, "Front desk");
   EXPECT_EQ(v1.address, "198.51.100.11");
   EXPECT_EQ(v1.versionText, "V1/V2");
@@ -95,12 +95,12 @@ TEST_F(DeviceList, RowsCarryTheirColumnsImagesAndVersions) {
   EXPECT_EQ(v1.model, "printer-7");
   EXPECT_EQ(v1.image, kDeviceRowImage);
   EXPECT_EQ(v1.snmpVersion, 1);
-  const DeviceRow& v3 = state_.DeviceRows[1];
+  const DeviceRow& v3 = state_.DeviceRows()[1];
   EXPECT_EQ(v3.address, "fe80::1808:f7ff:fed8:a3e5%eth0");
   EXPECT_EQ(v3.versionText, "V3");
   EXPECT_EQ(v3.image, kDeviceRowHighlightImage);
-  EXPECT_EQ(state_.DeviceRows[2].versionText, "");
-  EXPECT_EQ(state_.DeviceRows[2].snmpVersion, 0);
+  EXPECT_EQ(state_.DeviceRows()[2].versionText, "");
+  EXPECT_EQ(state_.DeviceRows()[2].snmpVersion, 0);
   EXPECT_EQ(observer_.added,
             (std::vector<std::string>{"0 198.51.100.11", "1 fe80::1808:f7ff:fed8:a3e5%eth0",
                                       "2 198.51.100.12"}));
@@ -117,7 +117,7 @@ TEST_F(DeviceList, HistoryRecordsTheShownAddressOfEveryRowWithOne) {
   state_.AddDeviceRow("Ipx", "00000001:000000000001", "", "", 0, 1);
   state_.AddDeviceRow("Six", "2001:0db8:0051:0000:0000:0000:0000:0011", "", "", 0, 1);
   state_.AddDeviceRow("Link", "fe80:0000:0000:0000:1808:f7ff:fed8:a3e5%eth0", "", "", 0, 3);
-  EXPECT_EQ(state_.DeviceRows.size(), 7u);
+  EXPECT_EQ(state_.DeviceRows().size(), 7u);
   EXPECT_EQ(HistoryAddresses(),
             (std::vector<std::string>{"198.51.100.11", "198.51.100.11", "00000001:000000000001",
                                       "2001:db8:51::11", "fe80::1808:f7ff:fed8:a3e5%eth0"}));
@@ -127,29 +127,27 @@ TEST_F(DeviceList, IdentifiedDevicesShowTheVersionTheirReadsUsed) {
   const DeviceIdentity identity{"Front desk", "printer-7", "Floor 2"};
   state_.AddIdentifiedDeviceRow("198.51.100.11", 1, identity);
   state_.AddIdentifiedDeviceRow("198.51.100.11", 13, identity);  // both versions: SNMPv3
-  ASSERT_EQ(state_.DeviceRows.size(), 2u);
-  for (const DeviceRow& row : state_.DeviceRows) {
+  ASSERT_EQ(state_.DeviceRows().size(), 2u);
+  for (const DeviceRow& row : state_.DeviceRows()) {
     EXPECT_EQ(row.name, "Front desk");
     EXPECT_EQ(row.location, "Floor 2");
     EXPECT_EQ(row.model, "printer-7");  // the system name fills the model column
     EXPECT_EQ(row.image, kDeviceRowImage);
   }
-  EXPECT_EQ(state_.DeviceRows[0].versionText, "V1/V2");
-  EXPECT_EQ(state_.DeviceRows[1].versionText, "V3");
-  EXPECT_EQ(state_.DeviceRows[1].snmpVersion, 3);
+  EXPECT_EQ(state_.DeviceRows()[0].versionText, "V1/V2");
+  EXPECT_EQ(state_.DeviceRows()[1].versionText, "V3");
+  EXPECT_EQ(state_.DeviceRows()[1].snmpVersion, 3);
 }
 
-TEST_F(DeviceList, WithoutTheLanguageLibraryOnlyTheMessage) {
-  platform::FreeLibrary(state_.LanguageLibrary);
-  state_.LanguageLibrary = nullptr;
-  state_.AddDeviceRow("A", "198.51.100.11", "", "", 0, 1);
+TEST_F(DeviceList, WithoutTheLanguageLibraryNothingIsAddedAndTheCallerIsTold) {
+  state_.UnloadLanguageLibrary();
+  EXPECT_FALSE(state_.AddDeviceRow("A", "198.51.100.11", "", "", 0, 1));
   test::SelectAllFamilies(state_);
-  state_.IdentifyDevice("127.0.0.1", 1, false, "", "", "", "", 2, 1);
-  EXPECT_TRUE(state_.DeviceRows.empty());
-  EXPECT_TRUE(state_.DiscoveredAddresses.empty());
+  EXPECT_FALSE(state_.IdentifyDevice("127.0.0.1", 1, false, "", "", "", "", 2, 1));
+  EXPECT_TRUE(state_.DeviceRows().empty());
+  EXPECT_TRUE(state_.DiscoveredAddresses().empty());
   EXPECT_TRUE(observer_.added.empty());
-  EXPECT_EQ(messages_, (std::vector<std::string>{"Could not load language library|",
-                                                 "Could not load language library|"}));
+  EXPECT_TRUE(messages_.empty());  // the caller tells the user
 }
 
 }  // namespace

@@ -56,8 +56,10 @@ inline bool WriteIdFile(const std::string& path, const IdFileTexts& texts) {
                               texts.priv.c_str(), texts.authCode, texts.privCode) != 0;
 }
 
+// A row as a search lists it: the version the text names ("V1/V2" 1, "V3" 3, any other 0).
 inline DeviceRow Row(std::string address, std::string versionText) {
   DeviceRow row;
+  row.snmpVersion = versionText == "V1/V2" ? 1 : versionText == "V3" ? 3 : 0;
   row.name = "Printer at " + address;
   row.address = std::move(address);
   row.versionText = std::move(versionText);

@@ -65,17 +65,15 @@ class DiscoveryRunLab : public ::testing::Test {
   template <typename Settings>
   std::unique_ptr<DiscoveryState> NewState(Settings settings) const {
     auto state = std::make_unique<DiscoveryState>(kCaller);
-    state->CheckInstalledProtocols();
-    state->GetSubnetMask();
-    state->LoadSearchSettings();
-    settings(*state);
+    state->PrepareSearch(SearchPurpose::kInteractive);
+    test::ChangeSettings(*state, settings);
     return state;
   }
 
   static Outcome OutcomeOf(const DiscoveryState& state) {
     Outcome outcome;
-    for (const DeviceRow& row : state.DeviceRows) outcome.rows.push_back(RowText(row));
-    for (const HistoryRecord& record : state.DiscoveredAddresses) {
+    for (const DeviceRow& row : state.DeviceRows()) outcome.rows.push_back(RowText(row));
+    for (const HistoryRecord& record : state.DiscoveredAddresses()) {
       outcome.history.push_back(record.address);
     }
     return outcome;
@@ -115,7 +113,7 @@ class DiscoveryRunLab : public ::testing::Test {
   platform::MessageBoxHandler previous_;
 };
 
-const auto kAllFamilies = [](DiscoveryState& s) { test::SelectAllFamilies(s); };
+const auto kAllFamilies = [](SearchSettings& s) { test::SelectAllFamilies(s); };
 
 TEST_F(DiscoveryRunLab, EveryModeGivesTheRowsOfTheSequentialAlgorithm) {
   // Listed: every printer but the other vendor's; over SNMPv3 also not the Birch printer.
@@ -149,7 +147,7 @@ TEST_F(DiscoveryRunLab, EveryModeGivesTheRowsOfTheSequentialAlgorithm) {
 // RangeFrom and RangeTo.
 TEST_F(DiscoveryRunLab, RangesAndTheLocalSubnet) {
   for (int useSubnet : {0, 1}) {
-    auto settings = [this, useSubnet](DiscoveryState& s) {
+    auto settings = [this, useSubnet](SearchSettings& s) {
       test::SelectAllFamilies(s);
       s.UseSubnet = useSubnet;
       s.RangeFrom = IPv4Address::FromText(At(kCedar).ipv4);
@@ -173,7 +171,7 @@ TEST_F(DiscoveryRunLab, RangesAndTheLocalSubnet) {
 // Stepped as a dialog's host steps the loop (its sockets and next wakeup), the run gives the
 // same rows.
 TEST_F(DiscoveryRunLab, ARunSteppedByAHost) {
-  auto onlyIPv4 = [](DiscoveryState& s) {
+  auto onlyIPv4 = [](SearchSettings& s) {
     test::SelectAllFamilies(s);
     s.IPv6Search = 0;
   };
@@ -186,7 +184,7 @@ TEST_F(DiscoveryRunLab, ARunSteppedByAHost) {
   while (!run.Finished()) loop.Step(loop.NextWakeup().value_or(loop.Now()));
   EXPECT_EQ(OutcomeOf(*state).rows, Sequential(13, onlyIPv4).rows);
   ASSERT_FALSE(rowsSeen.empty());
-  EXPECT_EQ(rowsSeen.back(), state->DeviceRows.size());
+  EXPECT_EQ(rowsSeen.back(), state->DeviceRows().size());
 }
 
 // The rows `printscout search --json ARGS...` printed, as RowText gives them.
@@ -222,11 +220,11 @@ std::vector<std::string> SearchCommandRows(const std::string& args) {
 // stored version mode 13), and with --snmp and --ipv4-range what that search would list with
 // that mode and "Search local subnet" off with that range.
 TEST_F(DiscoveryRunLab, TheSearchCommandListsTheDialogsRows) {
-  const Outcome stored = Sequential(0, [](DiscoveryState&) {});
+  const Outcome stored = Sequential(0, [](SearchSettings&) {});
   EXPECT_FALSE(stored.rows.empty());
   EXPECT_EQ(SearchCommandRows("--caller 127"), stored.rows);
 
-  auto inRange = [this](DiscoveryState& s) {
+  auto inRange = [this](SearchSettings& s) {
     s.UseSubnet = 0;
     s.RangeFrom = IPv4Address::FromText(At(kElm).ipv4);
     s.RangeTo = IPv4Address::FromText(At(kQV7720).ipv4);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/scripted_snmp.h"
+#include "discovery/scripted_snmp.h"
 
 namespace ps {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dialogs/discovery_dlg.h"
-#include "installer/fake_network.h"
-#include "installer/scoped_home.h"
+#include "discovery/fake_network.h"
+#include "discovery/scoped_home.h"
 
 namespace ps {
 namespace {
@@ -29,13 +29,13 @@ class LocalNetworkInspection : public ::testing::Test {
 TEST_F(LocalNetworkInspection, HostNameOnLoopbackOnlyLeavesIPv4Unavailable) {
   network_.hostAddresses = {{127, 0, 0, 1}, {198, 51, 100, 2}};
   CDseDiscoveryDlg dlg(nullptr, 127);
-  dlg.SetNetworkInfo(&network_);
-  dlg.CheckInstalledProtocols();
-  EXPECT_EQ(dlg.IPv4Available, 0);
-  EXPECT_EQ(dlg.LocalAddress, "127.0.0.1");  // the first address, whatever it is
-  EXPECT_EQ(dlg.TcpIpAvailable, 0);
-  EXPECT_EQ(dlg.IPv6Available, 0);
-  EXPECT_EQ(dlg.IpxAvailable, 0);
+  dlg.State().SetNetworkInfo(&network_);
+  dlg.State().CheckInstalledProtocols();
+  EXPECT_EQ(dlg.State().Transports().IPv4Available, 0);
+  EXPECT_EQ(dlg.State().Transports().LocalAddress, "127.0.0.1");  // the first address, whatever it is
+  EXPECT_EQ(dlg.State().Transports().TcpIpAvailable, 0);
+  EXPECT_EQ(dlg.State().Transports().IPv6Available, 0);
+  EXPECT_EQ(dlg.State().Transports().IpxAvailable, 0);
 }
 
 TEST_F(LocalNetworkInspection, FirstHostAddressDecides) {
@@ -50,11 +50,11 @@ TEST_F(LocalNetworkInspection, FirstHostAddressDecides) {
         Case{{127, 0, 1, 1}, 1, "127.0.1.1"}, Case{{10, 200, 255, 254}, 1, "10.200.255.254"}}) {
     network_.hostAddresses = {c.first, {127, 0, 0, 1}};
     CDseDiscoveryDlg dlg(nullptr, 127);
-    dlg.SetNetworkInfo(&network_);
-    dlg.CheckInstalledProtocols();
-    EXPECT_EQ(dlg.IPv4Available, c.available) << c.text;
-    EXPECT_EQ(dlg.TcpIpAvailable, c.available) << c.text;
-    EXPECT_EQ(dlg.LocalAddress, c.text);
+    dlg.State().SetNetworkInfo(&network_);
+    dlg.State().CheckInstalledProtocols();
+    EXPECT_EQ(dlg.State().Transports().IPv4Available, c.available) << c.text;
+    EXPECT_EQ(dlg.State().Transports().TcpIpAvailable, c.available) << c.text;
+    EXPECT_EQ(dlg.State().Transports().LocalAddress, c.text);
   }
 }
 
@@ -66,12 +66,12 @@ TEST_F(LocalNetworkInspection, NoProbeSocketOrNoHostNameMeansNoIPv4ButIPv6StillC
     network_.hostName = variant == 1 ? std::nullopt : std::optional<std::string>("printhost");
     if (variant == 2) network_.hostAddresses.clear();
     CDseDiscoveryDlg dlg(nullptr, 127);
-    dlg.SetNetworkInfo(&network_);
-    dlg.CheckInstalledProtocols();
-    EXPECT_EQ(dlg.IPv4Available, 0) << variant;
-    EXPECT_EQ(dlg.LocalAddress, "") << variant;
-    EXPECT_EQ(dlg.IPv6Available, 1) << variant;
-    EXPECT_EQ(dlg.TcpIpAvailable, 1) << variant;
+    dlg.State().SetNetworkInfo(&network_);
+    dlg.State().CheckInstalledProtocols();
+    EXPECT_EQ(dlg.State().Transports().IPv4Available, 0) << variant;
+    EXPECT_EQ(dlg.State().Transports().LocalAddress, "") << variant;
+    EXPECT_EQ(dlg.State().Transports().IPv6Available, 1) << variant;
+    EXPECT_EQ(dlg.State().Transports().TcpIpAvailable, 1) << variant;
   }
 }
 
@@ -93,10 +93,10 @@ TEST_F(LocalNetworkInspection, IPv6FiltersLoopbackFe80One4AndDottedForms) {
     network_.ipv6.clear();
     for (auto [text, scope] : c.addresses) network_.AddIPv6(text, scope);
     CDseDiscoveryDlg dlg(nullptr, 127);
-    dlg.SetNetworkInfo(&network_);
-    dlg.CheckInstalledProtocols();
-    EXPECT_EQ(dlg.IPv6Available, c.available) << c.addresses.size() << " addresses";
-    EXPECT_EQ(dlg.TcpIpAvailable, c.available);
+    dlg.State().SetNetworkInfo(&network_);
+    dlg.State().CheckInstalledProtocols();
+    EXPECT_EQ(dlg.State().Transports().IPv6Available, c.available) << c.addresses.size() << " addresses";
+    EXPECT_EQ(dlg.State().Transports().TcpIpAvailable, c.available);
   }
 }
 
@@ -108,10 +108,10 @@ TEST_F(LocalNetworkInspection, SubnetMaskIsFirstNonLoopbackNonZeroMask) {
       Interface({10, 0, 0, 2}, {255, 0, 0, 0}),
   };
   CDseDiscoveryDlg dlg(nullptr, 127);
-  dlg.SetNetworkInfo(&network_);
-  EXPECT_EQ(dlg.SubnetMask, "0.0.0.0");
-  dlg.GetSubnetMask();
-  EXPECT_EQ(dlg.SubnetMask, "255.255.255.0");
+  dlg.State().SetNetworkInfo(&network_);
+  EXPECT_EQ(dlg.State().Transports().SubnetMask, "0.0.0.0");
+  dlg.State().GetSubnetMask();
+  EXPECT_EQ(dlg.State().Transports().SubnetMask, "255.255.255.0");
 }
 
 TEST_F(LocalNetworkInspection, SubnetMaskLooksAtTwentyRecordsOnly) {
@@ -119,37 +119,37 @@ TEST_F(LocalNetworkInspection, SubnetMaskLooksAtTwentyRecordsOnly) {
   records.push_back(Interface({10, 0, 0, 2}, {255, 255, 0, 0}));
   network_.interfaces = records;
   CDseDiscoveryDlg dlg(nullptr, 127);
-  dlg.SetNetworkInfo(&network_);
-  dlg.GetSubnetMask();
+  dlg.State().SetNetworkInfo(&network_);
+  dlg.State().GetSubnetMask();
   EXPECT_EQ(network_.askedRecords, 20u);
-  EXPECT_EQ(dlg.SubnetMask, "0.0.0.0");
+  EXPECT_EQ(dlg.State().Transports().SubnetMask, "0.0.0.0");
 
   records.erase(records.begin());  // now the 20th record has the mask
   network_.interfaces = records;
-  dlg.GetSubnetMask();
-  EXPECT_EQ(dlg.SubnetMask, "255.255.0.0");
+  dlg.State().GetSubnetMask();
+  EXPECT_EQ(dlg.State().Transports().SubnetMask, "255.255.0.0");
 }
 
 TEST_F(LocalNetworkInspection, SubnetMaskUnchangedWithoutListOrUsableMask) {
   CDseDiscoveryDlg dlg(nullptr, 127);
-  dlg.SetNetworkInfo(&network_);
-  dlg.SubnetMask = "255.255.255.128";
+  dlg.State().SetNetworkInfo(&network_);
+  dlg.State().SetTransports({.SubnetMask = "255.255.255.128"});
   network_.interfaces = std::nullopt;
-  dlg.GetSubnetMask();
-  EXPECT_EQ(dlg.SubnetMask, "255.255.255.128");
+  dlg.State().GetSubnetMask();
+  EXPECT_EQ(dlg.State().Transports().SubnetMask, "255.255.255.128");
   network_.interfaces = std::vector<InterfaceRecord>{
       Interface({127, 0, 0, 1}, {255, 0, 0, 0}, true), Interface({198, 51, 100, 2}, {0, 0, 0, 0})};
-  dlg.GetSubnetMask();
-  EXPECT_EQ(dlg.SubnetMask, "255.255.255.128");
+  dlg.State().GetSubnetMask();
+  EXPECT_EQ(dlg.State().Transports().SubnetMask, "255.255.255.128");
   // A usable list, but no IPv4 datagram socket to ask it of.
   network_.interfaces =
       std::vector<InterfaceRecord>{Interface({198, 51, 100, 2}, {255, 255, 0, 0})};
   network_.socketOk = false;
-  dlg.GetSubnetMask();
-  EXPECT_EQ(dlg.SubnetMask, "255.255.255.128");
+  dlg.State().GetSubnetMask();
+  EXPECT_EQ(dlg.State().Transports().SubnetMask, "255.255.255.128");
   network_.socketOk = true;
-  dlg.GetSubnetMask();
-  EXPECT_EQ(dlg.SubnetMask, "255.255.0.0");
+  dlg.State().GetSubnetMask();
+  EXPECT_EQ(dlg.State().Transports().SubnetMask, "255.255.0.0");
 }
 
 // --- NetWare client ---
@@ -171,19 +171,19 @@ TEST_F(NetwareClientCheck, VersionAgainstDefaultNTThresholds) {
         Case{"255.0", 1}, Case{"0.0", 0}, Case{"4.60.9", 1}, Case{"4.59.255", 0}}) {
     test::ScopedEnv version("PRINTSCOUT_TEST_NETWARE_VERSION", c.version);
     CDseDiscoveryDlg dlg(nullptr, 127);
-    EXPECT_EQ(dlg.IsWindowsNT, 1);
-    EXPECT_EQ(dlg.NetwareRequiredMajor, 4);
-    EXPECT_EQ(dlg.NetwareRequiredMinor, 60);
-    EXPECT_EQ(dlg.CheckNetwareClient(), c.passes) << c.version;
-    EXPECT_EQ(dlg.NetwareCallFailed, 0);
+    EXPECT_EQ(dlg.State().NetwareCheck().isWindowsNT, 1);
+    EXPECT_EQ(dlg.State().NetwareCheck().requiredMajor, 4);
+    EXPECT_EQ(dlg.State().NetwareCheck().requiredMinor, 60);
+    EXPECT_EQ(dlg.State().CheckNetwareClient(), c.passes) << c.version;
+    EXPECT_EQ(dlg.State().NetwareCheck().callFailed, 0);
   }
 }
 
 TEST_F(NetwareClientCheck, FailingVersionCallSetsNetwareCallFailed) {
   test::ScopedEnv version("PRINTSCOUT_TEST_NETWARE_VERSION", "fail");
   CDseDiscoveryDlg dlg(nullptr, 127);
-  EXPECT_EQ(dlg.CheckNetwareClient(), 0);
-  EXPECT_EQ(dlg.NetwareCallFailed, 1);
+  EXPECT_EQ(dlg.State().CheckNetwareClient(), 0);
+  EXPECT_EQ(dlg.State().NetwareCheck().callFailed, 1);
 }
 
 TEST_F(NetwareClientCheck, ThresholdsComeFromTheCallersSettings) {
@@ -191,16 +191,16 @@ TEST_F(NetwareClientCheck, ThresholdsComeFromTheCallersSettings) {
   test::WriteSettingsDword("MinorNetwareClientRequiredNT", 2);
   test::ScopedEnv version("PRINTSCOUT_TEST_NETWARE_VERSION", "5.1");
   CDseDiscoveryDlg dlg(nullptr, 127);
-  EXPECT_EQ(dlg.NetwareRequiredMajor, 5);
-  EXPECT_EQ(dlg.NetwareRequiredMinor, 2);
-  EXPECT_EQ(dlg.CheckNetwareClient(), 0);
+  EXPECT_EQ(dlg.State().NetwareCheck().requiredMajor, 5);
+  EXPECT_EQ(dlg.State().NetwareCheck().requiredMinor, 2);
+  EXPECT_EQ(dlg.State().CheckNetwareClient(), 0);
   test::ScopedEnv newer("PRINTSCOUT_TEST_NETWARE_VERSION", "5.2");
-  EXPECT_EQ(dlg.CheckNetwareClient(), 1);
+  EXPECT_EQ(dlg.State().CheckNetwareClient(), 1);
 
   // Caller 5 (caller type 1) reads its own settings key, which holds no thresholds.
   CDseDiscoveryDlg other(nullptr, 5);
-  EXPECT_EQ(other.NetwareRequiredMajor, 4);
-  EXPECT_EQ(other.NetwareRequiredMinor, 60);
+  EXPECT_EQ(other.State().NetwareCheck().requiredMajor, 4);
+  EXPECT_EQ(other.State().NetwareCheck().requiredMinor, 60);
 }
 
 TEST_F(NetwareClientCheck, IpxNeedsTheClientAndIPv4) {
@@ -208,16 +208,16 @@ TEST_F(NetwareClientCheck, IpxNeedsTheClientAndIPv4) {
   network_.hostAddresses = {{198, 51, 100, 7}};
   {
     CDseDiscoveryDlg dlg(nullptr, 127);
-    dlg.SetNetworkInfo(&network_);
-    EXPECT_EQ(dlg.CheckInstalledProtocols(), 1);
-    EXPECT_EQ(dlg.IpxAvailable, 1);
+    dlg.State().SetNetworkInfo(&network_);
+    EXPECT_EQ(dlg.State().CheckInstalledProtocols(), 1);
+    EXPECT_EQ(dlg.State().Transports().IpxAvailable, 1);
   }
   network_.hostAddresses = {{127, 0, 0, 1}};
   {
     CDseDiscoveryDlg dlg(nullptr, 127);
-    dlg.SetNetworkInfo(&network_);
-    EXPECT_EQ(dlg.CheckInstalledProtocols(), 1);  // the raw check result
-    EXPECT_EQ(dlg.IpxAvailable, 0);
+    dlg.State().SetNetworkInfo(&network_);
+    EXPECT_EQ(dlg.State().CheckInstalledProtocols(), 1);  // the raw check result
+    EXPECT_EQ(dlg.State().Transports().IpxAvailable, 0);
   }
 }
 
@@ -227,8 +227,8 @@ TEST(NetwareClientModule, MissingModuleOrVersionEntryFailsWithoutCallFailure) {
     test::ScopedEnv modules("PRINTSCOUT_MODULE_PATH", *folder ? test::ModulePathWithNetware(folder)
                                                               : test::ModulePathWithoutNetware());
     CDseDiscoveryDlg dlg(nullptr, 127);
-    EXPECT_EQ(dlg.CheckNetwareClient(), 0) << folder;
-    EXPECT_EQ(dlg.NetwareCallFailed, 0) << folder;
+    EXPECT_EQ(dlg.State().CheckNetwareClient(), 0) << folder;
+    EXPECT_EQ(dlg.State().NetwareCheck().callFailed, 0) << folder;
   }
 }
 

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "installer/scoped_home.h"
+#include "discovery/scoped_home.h"
 #include "lab_support/lab_network.h"
 
 namespace ps {
@@ -128,7 +128,7 @@ class FloodLab : public ::testing::Test {
     std::filesystem::remove(ready);
     auto responder = std::make_unique<Background>(std::vector<std::string>{
         LabScript(), "pexec", prefix_, std::to_string(index), "python3",
-        std::string(std::getenv("PRINTSCOUT_SOURCE_DIR")) + "/tests/installer/flood_responder.py",
+        std::string(std::getenv("PRINTSCOUT_SOURCE_DIR")) + "/tests/discovery/flood_responder.py",
         "--broadcast-answers", std::to_string(broadcastAnswers), "--read-answers",
         std::to_string(readAnswers), "--ready", ready.string()});
     EXPECT_TRUE(WaitForFile(ready));

@@ -59,19 +59,19 @@ class IdFileUse : public ::testing::Test {
 
 TEST_F(IdFileUse, TheWorkingFileIsCachedWhenItExists) {
   state_.CacheWorkingIdFile();
-  EXPECT_EQ(state_.WorkingIdFilePath, working_);
-  EXPECT_EQ(state_.IdFileCached, 0);
+  EXPECT_EQ(state_.WorkingIdFilePath(), working_);
+  EXPECT_EQ(state_.IdFileCached(), 0);
 
   ASSERT_TRUE(WriteIdFile(working_, IdFileTexts{}));
   DiscoveryState opened(kCaller);
   opened.CacheWorkingIdFile();
-  EXPECT_EQ(opened.IdFileCached, 1);
-  EXPECT_STREQ(opened.IdFileCache.szFirstText, "PGN");
-  EXPECT_STREQ(opened.IdFileCache.szUserName, "md5des");
-  EXPECT_STREQ(opened.IdFileCache.szAuthPassword, "authpass1");
-  EXPECT_STREQ(opened.IdFileCache.szPrivPassword, "privpass1");
-  EXPECT_EQ(opened.IdFileCache.nAuthCode, 1);
-  EXPECT_EQ(opened.IdFileCache.nPrivCode, 2);
+  EXPECT_EQ(opened.IdFileCached(), 1);
+  EXPECT_STREQ(opened.IdFileCache().szFirstText, "PGN");
+  EXPECT_STREQ(opened.IdFileCache().szUserName, "md5des");
+  EXPECT_STREQ(opened.IdFileCache().szAuthPassword, "authpass1");
+  EXPECT_STREQ(opened.IdFileCache().szPrivPassword, "privpass1");
+  EXPECT_EQ(opened.IdFileCache().nAuthCode, 1);
+  EXPECT_EQ(opened.IdFileCache().nPrivCode, 2);
 }
 
 TEST_F(IdFileUse, CancelWritesTheCachedCredentialsBackAndCommitsThem) {
@@ -109,14 +109,14 @@ TEST_F(IdFileUse, AFailedWriteBackIsToldAndLeavesTheLastSelectedFile) {
   WriteFile(working_, "not an ID file");  // exists, so it counts as cached, but decrypts to nothing
   WriteFile(lastSelected_, "last selected");
   state_.CacheWorkingIdFile();
-  ASSERT_EQ(state_.IdFileCached, 1);
+  ASSERT_EQ(state_.IdFileCached(), 1);
 
-  state_.RestoreWorkingIdFile();
+  // The failure comes back to the dialog, which tells the user.
+  EXPECT_FALSE(state_.RestoreWorkingIdFile());
+  EXPECT_FALSE(state_.WithdrawSelection().noLanguageLibrary);
+  EXPECT_TRUE(state_.WithdrawSelection().idFileNotWritten);
 
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].text, "Unable to Generate IDFIle");
-  EXPECT_EQ(boxes_.shown[0].caption, "Error");
-  EXPECT_EQ(boxes_.shown[0].type, platform::MB_ICONSTOP);
+  EXPECT_TRUE(boxes_.shown.empty());
   EXPECT_EQ(ReadFile(working_), "not an ID file");
   EXPECT_EQ(ReadFile(lastSelected_), "last selected");
 }
@@ -153,25 +153,25 @@ class CompareIdFilesWalk : public IdFileUse, public ::testing::WithParamInterfac
 TEST_P(CompareIdFilesWalk, ChangedCredentialsDropEverySnmpV3RowOnce) {
   ASSERT_TRUE(WriteIdFile(lastSelected_, IdFileTexts{}));
   ASSERT_TRUE(WriteIdFile(working_, IdFileTexts{"md5des", "authpass1", "changed", 1, 2}));
-  state_.DeviceRows = RowsOf(GetParam().rows);
-  const std::vector<DeviceRow> before = state_.DeviceRows;
+  state_.SetDeviceRows(RowsOf(GetParam().rows));
+  const std::vector<DeviceRow> before = state_.DeviceRows();
   RecordingObserver observer;
   state_.SetDeviceRowObserver(&observer);
-  state_.SameIdCredentials = 1;
+  state_.SetSameIdCredentials(1);
 
   EXPECT_TRUE(state_.CompareIdFiles(lastSelected_, working_));
 
-  EXPECT_EQ(state_.SameIdCredentials, 0);
-  EXPECT_EQ(LayoutOf(state_.DeviceRows), GetParam().kept);
+  EXPECT_EQ(state_.SameIdCredentials(), 0);
+  EXPECT_EQ(LayoutOf(state_.DeviceRows()), GetParam().kept);
   // The window, removing what it is told in turn, ends with the same rows.
   std::vector<DeviceRow> shown = before;
   for (std::size_t index : observer.removed) {
     ASSERT_LT(index, shown.size());
     shown.erase(shown.begin() + static_cast<std::ptrdiff_t>(index));
   }
-  ASSERT_EQ(shown.size(), state_.DeviceRows.size());
+  ASSERT_EQ(shown.size(), state_.DeviceRows().size());
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    EXPECT_EQ(shown[i].address, state_.DeviceRows[i].address);
+    EXPECT_EQ(shown[i].address, state_.DeviceRows()[i].address);
   }
 }
 
@@ -188,11 +188,11 @@ TEST_F(IdFileUse, FilesThatDifferOnlyInTheirCodesAreTheSame) {
   ASSERT_TRUE(WriteIdFile(lastSelected_, IdFileTexts{}));
   ASSERT_TRUE(WriteIdFile(working_, IdFileTexts{"md5des", "authpass1", "privpass1", 2, 1}));
   const std::string lastBefore = ReadFile(lastSelected_);
-  state_.DeviceRows = RowsOf("V3 V1/V2");
+  state_.SetDeviceRows(RowsOf("V3 V1/V2"));
 
   EXPECT_FALSE(state_.CompareIdFiles(lastSelected_, working_));
-  EXPECT_EQ(state_.SameIdCredentials, 1);
-  EXPECT_EQ(LayoutOf(state_.DeviceRows), "V3 V1/V2");
+  EXPECT_EQ(state_.SameIdCredentials(), 1);
+  EXPECT_EQ(LayoutOf(state_.DeviceRows()), "V3 V1/V2");
 
   // The same credentials copy nothing, either way.
   std::string first = working_;
@@ -207,20 +207,20 @@ TEST_F(IdFileUse, CredentialsCompareExactly) {
                                      IdFileTexts{"md5des", "Authpass1", "privpass1", 1, 2},
                                      IdFileTexts{"md5des", "authpass1", "privpass1 ", 1, 2}}) {
     ASSERT_TRUE(WriteIdFile(working_, changed));
-    state_.DeviceRows = RowsOf("V3");
+    state_.SetDeviceRows(RowsOf("V3"));
     EXPECT_TRUE(state_.CompareIdFiles(lastSelected_, working_)) << changed.user << changed.auth;
-    EXPECT_TRUE(state_.DeviceRows.empty());
+    EXPECT_TRUE(state_.DeviceRows().empty());
   }
 }
 
 TEST_F(IdFileUse, WithoutALastSelectedFileNothingIsComparedOrDropped) {
   ASSERT_TRUE(WriteIdFile(working_, IdFileTexts{}));
-  state_.DeviceRows = RowsOf("V3 V3");
-  state_.SameIdCredentials = 1;
+  state_.SetDeviceRows(RowsOf("V3 V3"));
+  state_.SetSameIdCredentials(1);
 
   EXPECT_TRUE(state_.CompareIdFiles(lastSelected_, working_));
-  EXPECT_EQ(state_.SameIdCredentials, 0);
-  EXPECT_EQ(LayoutOf(state_.DeviceRows), "V3 V3");
+  EXPECT_EQ(state_.SameIdCredentials(), 0);
+  EXPECT_EQ(LayoutOf(state_.DeviceRows()), "V3 V3");
 
   // The first SNMPv3 selection then makes the configured file the last-selected one.
   std::string first = working_;
@@ -231,11 +231,11 @@ TEST_F(IdFileUse, WithoutALastSelectedFileNothingIsComparedOrDropped) {
 TEST_F(IdFileUse, FilesThatDoNotDecryptAreNeverTheSame) {
   WriteFile(lastSelected_, "damaged");
   WriteFile(working_, "damaged too");
-  state_.DeviceRows = RowsOf("V3 V1/V2");
+  state_.SetDeviceRows(RowsOf("V3 V1/V2"));
 
   EXPECT_TRUE(state_.CompareIdFiles(lastSelected_, working_));
-  EXPECT_EQ(state_.SameIdCredentials, 0);
-  EXPECT_EQ(LayoutOf(state_.DeviceRows), "V1/V2");
+  EXPECT_EQ(state_.SameIdCredentials(), 0);
+  EXPECT_EQ(LayoutOf(state_.DeviceRows()), "V1/V2");
 }
 
 // --- CopyIdFile --------------------------------------------------------------------------------
