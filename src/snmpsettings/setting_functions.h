@@ -28,9 +28,9 @@ void WriteSettingText(int nSettingId, const char* szText, int nCallerType);
 // size below 1 reads nothing.
 void ReadSettingText(int nSettingId, char* szBuffer, int nBufferSize, int nCallerType);
 
-// The stored number: the little-endian integer of the value's bytes when the key opens and the
-// value holds at most 4 bytes (whatever its type), otherwise the id's table default. Without
-// the language library: 0.
+// The stored number: the value's 32 bits as a signed integer (so -1 reads back as -1) when the
+// key opens and the value is a REG_DWORD, otherwise the id's table default (a value of another
+// type counts as missing, with a debug line). Without the language library: 0.
 int ReadSettingDword(int nSettingId, int nCallerType);
 
 }  // namespace ps
