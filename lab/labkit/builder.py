@@ -14,7 +14,7 @@ import subprocess
 import sys
 import time
 
-from . import agents, firewall, netns, state
+from . import agents, farm as farms, firewall, netns, state
 from .config import LabError, LabPlan
 
 SYSCTLS_COMMON = {
@@ -75,13 +75,21 @@ def _client_batch(plan: LabPlan) -> str:
     if c.link:
         lines += ["link set eth0 addrgenmode none", "link set eth0 up"]
         if c.ipv4:
-            lines += [f"addr add {netns.CLIENT_IPV4}/24 brd + dev eth0",
-                      # The limited broadcast 255.255.255.255 needs a route to leave by.
-                      "route add default dev eth0"]
+            # With a farm the client is on its subnet too; its first IPv4 address is the one a
+            # local-subnet search takes: the lab's unless `client subnet=farm`.
+            ipv4 = [f"addr add {netns.CLIENT_IPV4}/24 brd + dev eth0"]
+            if plan.farm is not None:
+                farm_address = f"addr add {farms.CLIENT_IPV4}/{plan.farm.prefix_len} brd + dev eth0"
+                ipv4.insert(0 if c.subnet == "farm" else 1, farm_address)
+            lines += ipv4
+            # The limited broadcast 255.255.255.255 needs a route to leave by.
+            lines.append("route add default dev eth0")
         if c.ipv6 in ("global", "linklocal"):
             lines.append(f"addr add {netns.link_local(netns.CLIENT_MAC)}/64 dev eth0 nodad")
         if c.ipv6 == "global":
             lines.append(f"addr add {netns.CLIENT_IPV6}/64 dev eth0 nodad")
+            if plan.farm is not None:
+                lines.append(f"addr add {farms.CLIENT_IPV6}/64 dev eth0 nodad")
     return "\n".join(lines) + "\n"
 
 
@@ -106,6 +114,8 @@ def _hub_batch(prefix: str, plan: LabPlan) -> str:
         ends.append(("c", netns.client_ns(prefix), netns.CLIENT_MAC))
     for p in plan.printers:
         ends.append((f"p{p.index}", netns.printer_ns(prefix, p.index), netns.printer_mac(p.index)))
+    if plan.farm is not None:
+        ends.append(("f", netns.farm_ns(prefix), farms.MAC))
     for port, ns, mac in ends:
         lines.append(f"link add {port} type veth peer name eth0 address {mac} netns {ns}")
         lines.append(f"link set {port} master br0 up")
@@ -157,7 +167,7 @@ def _agent_ready(pid: int, relayed: bool) -> bool:
 
 def up(prefix: str, plan: LabPlan, lab_text: str, owner_pid, quiet: bool = False):
     netns.check_prefix(prefix)
-    if not plan.printers:
+    if not plan.printers and plan.farm is None:
         raise LabError("the lab file lists no printers")
     if os.path.exists(state.lab_dir(prefix)) or netns.lab_namespaces_present(prefix):
         raise LabError(f"lab {prefix!r} exists already (lab down {prefix} removes it)")
@@ -173,12 +183,16 @@ def up(prefix: str, plan: LabPlan, lab_text: str, owner_pid, quiet: bool = False
     except BaseException:
         down(prefix, quiet=True)
         raise
-    _log(quiet, f"lab {prefix}: {len(plan.printers)} printers up in {time.monotonic() - t0:.1f} s")
+    farm = f" and a farm of {len(plan.farm.printers)}" if plan.farm is not None else ""
+    _log(quiet, f"lab {prefix}: {len(plan.printers)} printers{farm} up in "
+                f"{time.monotonic() - t0:.1f} s")
 
 
 def _build(prefix: str, plan: LabPlan, quiet: bool):
     hub, client = netns.hub_ns(prefix), netns.client_ns(prefix)
     names = [hub, client] + [netns.printer_ns(prefix, p.index) for p in plan.printers]
+    if plan.farm is not None:
+        names.append(netns.farm_ns(prefix))
     printers_json = []
     for p in plan.printers:
         mac = netns.printer_mac(p.index)
@@ -187,8 +201,9 @@ def _build(prefix: str, plan: LabPlan, quiet: bool):
             "ipv4": netns.printer_ipv4(p.index), "ipv6": netns.printer_ipv6(p.index),
             "linklocal": netns.link_local(mac), "mac": mac, "profile": p.profile,
             "agent": p.agent, "settings": dict(p.settings(), engineID=agents.engine_id(p))})
+    farm_json = _farm_json(prefix, plan.farm)
     state.write_json(os.path.join(state.lab_dir(prefix), "lab.json"), {
-        "prefix": prefix, "namespaces": names, "printers": printers_json,
+        "prefix": prefix, "namespaces": names, "printers": printers_json, "farm": farm_json,
         "client": {"eth0": plan.client.link, "ipv4": plan.client.ipv4, "ipv6": plan.client.ipv6,
                    "linklocal": netns.link_local(netns.CLIENT_MAC)}})
 
@@ -217,9 +232,13 @@ def _build(prefix: str, plan: LabPlan, quiet: bool):
         jobs.append((ns, ["ip", "-batch", "-"], _printer_batch(p.index)))
         jobs.append((ns, ["nft", "-f", os.path.join(state.printer_dir(prefix, p.index),
                                                     "nft.conf")], None))
+    if plan.farm is not None:
+        jobs.append((netns.farm_ns(prefix), ["ip", "-batch", "-"], farms.address_batch(plan.farm)))
     _run_all_in(jobs, "addressing")
 
     _start_agents(prefix, plan)
+    if plan.farm is not None:
+        _start_farm(prefix, plan.farm)
     if any(agents.behind_relay(p) or p.tcp9100 for p in plan.printers):
         _start_helper(prefix)
 
@@ -253,6 +272,51 @@ def _start_agents(prefix: str, plan: LabPlan):
                 raise LabError(f"{len(waiting)} agents did not come up within "
                                f"{AGENT_READY_SECONDS} s (printer {waiting[0][0].index} first)")
             time.sleep(0.05)
+
+
+def _farm_json(prefix: str, farm) -> list:
+    """The farm's printers as `lab list` and `lab info` show them (empty without a farm)."""
+    if farm is None:
+        return []
+    ns = netns.farm_ns(prefix)
+    out = []
+    for p in farm.printers:
+        settings = p.printer.settings()
+        for key in ("agent", "engineID", "mcast_reply"):
+            settings.pop(key, None)
+        settings.update(agent="farm", behaviour=p.behaviour, spread=str(farm.spread_ms))
+        if p.behaviour == "slow":
+            settings["delay"] = str(p.printer.delay_ms + farm.slow_delay_ms)
+        elif p.behaviour == "silent":
+            settings["silent"] = "unicast"
+        elif p.behaviour == "lossy":
+            settings["loss"] = str(farm.loss_percent)
+        out.append({"index": p.printer.index, "name": ns, "ipv4": farm.ipv4(p.host),
+                    "ipv6": farm.ipv6(p.host), "linklocal": farm.link_local(p.host),
+                    "mac": farms.MAC, "profile": p.printer.profile, "agent": "farm",
+                    "settings": settings})
+    return out
+
+
+def _start_farm(prefix: str, farm):
+    """Starts the farm's responder inside its namespace; it says "ready" once it listens."""
+    folder = os.path.join(state.lab_dir(prefix), "farm")
+    os.makedirs(folder, mode=0o755, exist_ok=True)
+    config = os.path.join(folder, "farm.json")
+    state.write_json(config, farms.responder_config(farm))
+    script = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lab-farm")
+    log = open(os.path.join(folder, "farm.log"), "a")
+    proc = netns.spawn_in(netns.farm_ns(prefix), [sys.executable, script, config],
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log,
+                          cwd=folder, start_new_session=True, text=True)
+    log.close()
+    state.record_process(folder, "agent", proc.pid)
+    line = proc.stdout.readline().strip()
+    proc.stdout.close()
+    if line != "ready":
+        with open(os.path.join(folder, "farm.log"), errors="replace") as f:
+            tail = f.read()[-400:].strip()
+        raise LabError(f"the farm's responder did not start: {tail}")
 
 
 def _start_helper(prefix: str):

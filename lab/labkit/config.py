@@ -134,6 +134,7 @@ class Client:
     link: bool = True  # has eth0 at all; without it only loopback is left
     ipv4: bool = True
     ipv6: str = "global"  # global | linklocal | no
+    subnet: str = "lab"  # lab | farm: whose IPv4 address comes first (a lab with a farm)
 
 
 @dataclass
@@ -142,6 +143,7 @@ class LabPlan:
 
     client: Client
     printers: list
+    farm: object = None  # farm.Farm, from a "farm ..." line
 
 
 def oid_key(oid: str):
@@ -300,9 +302,11 @@ def _client_line(words: list, where: str) -> Client:
             client.ipv4 = value == "yes"
         elif key == "ipv6" and value in ("global", "linklocal", "no"):
             client.ipv6 = value
+        elif key == "subnet" and value in ("lab", "farm"):
+            client.subnet = value
         else:
             raise LabError(f"{where}: client takes eth0=yes|no ipv4=yes|no "
-                           f"ipv6=global|linklocal|no, not {word!r}")
+                           f"ipv6=global|linklocal|no subnet=lab|farm, not {word!r}")
     return client
 
 
@@ -310,6 +314,7 @@ def parse_lab_text(text: str, origin: str = "lab file") -> LabPlan:
     client = Client()
     printers = []
     profiles = {}
+    farm_line = None
     for n, raw in enumerate(text.splitlines(), 1):
         where = f"{origin}:{n}"
         line = raw.split("#", 1)[0].strip() if not raw.lstrip().startswith("#") else ""
@@ -321,6 +326,11 @@ def parse_lab_text(text: str, origin: str = "lab file") -> LabPlan:
             raise LabError(f"{where}: {e}") from None
         if words[0] == "client":
             client = _client_line(words[1:], where)
+            continue
+        if words[0] == "farm":
+            if farm_line is not None:
+                raise LabError(f"{where}: a lab has at most one farm line")
+            farm_line = (words[1:], where)
             continue
         if not re.fullmatch(r"[0-9]{1,3}", words[0]) or len(words) < 2:
             raise LabError(f"{where}: expected 'COUNT PROFILE [key=value ...]' or 'client ...'")
@@ -346,7 +356,11 @@ def parse_lab_text(text: str, origin: str = "lab file") -> LabPlan:
                 raise LabError(f"{origin}: at most {MAX_PRINTERS} printers")
     if not client.link and (client.ipv4 or client.ipv6 != "no"):
         client.ipv4, client.ipv6 = False, "no"
-    return LabPlan(client, printers)
+    farm = None
+    if farm_line is not None:
+        from .farm import parse_farm_line  # farm.py builds on this module
+        farm = parse_farm_line(farm_line[0], farm_line[1], len(printers) + 1)
+    return LabPlan(client, printers, farm)
 
 
 def parse_lab_file(path: str) -> LabPlan:
