@@ -139,9 +139,12 @@ def parse_farm_line(words: list, where: str, first_index: int) -> Farm:
     return farm
 
 
-def responder_config(farm: Farm) -> dict:
-    """What lab/lab-farm reads: the farm's settings and each printer's addresses and objects."""
+def responder_config(farm: Farm, loss_in: float = 0.0, loss_out: float = 0.0) -> dict:
+    """What lab/lab-farm reads: the farm's settings and each printer's addresses and objects.
+    loss_in / loss_out: percent of the requests to / answers from each printer lost on the
+    way (the lab's loss line)."""
     return {
+        "loss_in": loss_in, "loss_out": loss_out,
         "spread_ms": farm.spread_ms, "slow_delay_ms": farm.slow_delay_ms,
         "loss_percent": farm.loss_percent, "seed": farm.seed,
         "broadcast": farm.broadcast4(),
