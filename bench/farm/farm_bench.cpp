@@ -105,13 +105,28 @@ std::string ScratchHome() {
   return mkdtemp(home.data()) == nullptr ? std::string() : home;
 }
 
-// The installer search: prints "IPV4 IPV6" (devices reported over each), then one line per
+// The installer search: prints "IPV4 IPV6" (devices reported over each), "network-end S
+// writes W" (when its network part ended, and the store's writes after it), then one line per
 // answer that was not reported ("unreported PASS ADDRESS": it answered, a read did not).
 int ChildInstaller() {
   const std::string home = ScratchHome();
   if (home.empty()) return 1;
   setenv("PRINTSCOUT_HOME", home.c_str(), 1);
-  ps::InstallerRunResult result = ps::RunInstallerSearch(kCaller, ps::InstallerRunOptions{});
+  // When the network part ended (the last pass's end or the last device read): the rest of
+  // the run is the store's writes.
+  const auto start = std::chrono::steady_clock::now();
+  double networkEnd = 0;
+  int devicesRead = 0;
+  ps::InstallerRunOptions options;
+  options.onProgress = [&](const ps::InstallerProgress& p) {
+    const bool running = p.passRunning[0] || p.passRunning[1] || p.passRunning[2];
+    if (running || p.devicesRead != devicesRead) {
+      networkEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    devicesRead = p.devicesRead;
+  };
+  ps::InstallerRunResult result = ps::RunInstallerSearch(kCaller, options);
+  const double end = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   int ipv4 = 0, ipv6 = 0;
   std::string unreported;
   for (const ps::InstallerReportEntry& e : result.entries) {
@@ -122,7 +137,8 @@ int ChildInstaller() {
     }
     (e.pass == ps::InstallerPass::IPv6 ? ipv6 : ipv4) += 1;
   }
-  std::printf("%d %d\n%s", ipv4, ipv6, unreported.c_str());
+  std::printf("%d %d\nnetwork-end %.3f writes %.3f\n%s", ipv4, ipv6, networkEnd, end - networkEnd,
+              unreported.c_str());
   std::error_code ignored;
   std::filesystem::remove_all(home, ignored);
   return 0;
@@ -194,6 +210,7 @@ struct Run {
   bool ok = false;
   int listed = 0;  // devices reported, rows, or CUPS's printers
   double seconds = 0, peakMb = 0, cpuSeconds = 0, firstRow = 0;
+  double networkEnd = 0, writes = 0;  // the installer search
   std::vector<std::string> rows;
 };
 
@@ -202,7 +219,8 @@ Run Installer(const std::string& ns) {
       ps::bench::RunInNamespace(ns, {ps::bench::SelfPath(), "--child", "installer"}, {});
   Run run{p.ok, 0, p.seconds, p.peakMb, p.cpuSeconds};
   int ipv4 = 0, ipv6 = 0;
-  if (run.ok && std::sscanf(p.out.c_str(), "%d %d", &ipv4, &ipv6) == 2) {
+  if (run.ok && std::sscanf(p.out.c_str(), "%d %d network-end %lf writes %lf", &ipv4, &ipv6,
+                            &run.networkEnd, &run.writes) == 4) {
     run.listed = ipv4 + ipv6;
   } else {
     run.ok = false;
@@ -275,7 +293,12 @@ bool MeasureOurs(const char* what, const Network& net, int expected, int runs,
     }
     std::printf("  %s run %d: %d of %d, %.3f s, %.1f MB, CPU %.2f s", what, i + 1, r.listed,
                 expected, r.seconds, r.peakMb, r.cpuSeconds);
-    if (dialog) std::printf(", first row %.3f s", r.firstRow);
+    if (dialog) {
+      std::printf(", first row %.3f s", r.firstRow);
+    } else {
+      std::printf(", network part ends %.3f s, store writes after it %.3f s", r.networkEnd,
+                  r.writes);
+    }
     std::printf("\n");
     if (i == 0 && firstRows != nullptr) *firstRows = r.rows;
     all.push_back(std::move(r));
