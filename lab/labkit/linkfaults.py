@@ -32,17 +32,20 @@ def _threshold(percent: float) -> int:
     return int(round(percent * LOSS_SCALE / 100))
 
 
-def loss_ruleset(plan: LabPlan, ports: dict) -> str:
-    """ports: printer index -> its hub port. Empty when no printer loses anything."""
+def loss_ruleset(plan: LabPlan, ports: dict, other_ports: tuple = ()) -> str:
+    """ports: printer index -> its hub port; other_ports: hub ports of other printer hosts,
+    which get the lab's loss. Empty when nothing loses anything."""
     chains = {}  # (direction, threshold) -> chain name
     maps = {"in": [], "out": []}
-    for p in plan.printers:
-        for direction, percent in zip(("in", "out"), plan.loss_of(p)):
+    losses = [(ports[p.index], plan.loss_of(p)) for p in plan.printers]
+    losses += [(port, (plan.faults.loss_in, plan.faults.loss_out)) for port in other_ports]
+    for port, pair in losses:
+        for direction, percent in zip(("in", "out"), pair):
             threshold = _threshold(percent)
             if threshold == 0:
                 continue
             chain = chains.setdefault((direction, threshold), f"loss_{direction}_{threshold}")
-            maps[direction].append(f'"{ports[p.index]}" : jump {chain}')
+            maps[direction].append(f'"{port}" : jump {chain}')
     if not chains:
         return ""
     body = ["    ether type arp accept",
@@ -63,12 +66,16 @@ def loss_ruleset(plan: LabPlan, ports: dict) -> str:
 def delayed_links(prefix: str, plan: LabPlan) -> list:
     """(hub port, host namespace, delay ms, jitter ms) of every link that gets a wirefilter."""
     links = []
-    if plan.client.link and plan.faults.delay_ms:
+    if plan.client.link and (plan.faults.delay_ms or plan.faults.jitter_ms):
         links.append(("c", netns.client_ns(prefix), plan.faults.delay_ms, plan.faults.jitter_ms))
     for p in plan.printers:
-        if p.link_delay_ms:
+        if p.link_delay_ms or p.link_jitter_ms:
             links.append((f"p{p.index}", netns.printer_ns(prefix, p.index), p.link_delay_ms,
                           p.link_jitter_ms))
+    for port, _, delay, jitter in links:
+        if jitter > delay:
+            raise LabError(f"link {port}: the jitter ({jitter} ms) may not exceed the delay "
+                           f"({delay} ms)")
     return links
 
 
