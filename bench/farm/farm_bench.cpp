@@ -47,6 +47,7 @@
 #include "platform/registry.h"
 #include "snmp/request_loop.h"
 #include "snmpsettings/snmp_settings_store.h"
+#include "support/fsync_probe.h"
 #include "support/lab_process.h"
 
 namespace {
@@ -117,6 +118,7 @@ int ChildInstaller() {
   const auto start = std::chrono::steady_clock::now();
   double networkEnd = 0;
   int devicesRead = 0;
+  const ps::bench::FsyncProbe probe = ps::bench::ProbeFsync(home);
   ps::InstallerRunOptions options;
   options.onProgress = [&](const ps::InstallerProgress& p) {
     const bool running = p.passRunning[0] || p.passRunning[1] || p.passRunning[2];
@@ -137,7 +139,8 @@ int ChildInstaller() {
     }
     (e.pass == ps::InstallerPass::IPv6 ? ipv6 : ipv4) += 1;
   }
-  std::printf("%d %d\nnetwork-end %.3f writes %.3f\n%s", ipv4, ipv6, networkEnd, end - networkEnd,
+  std::printf("%d %d\nnetwork-end %.3f writes %.3f fsync %.1f %.1f dirty %ld\n%s", ipv4, ipv6,
+              networkEnd, end - networkEnd, probe.medianMs, probe.slowestMs, probe.dirtyMb,
               unreported.c_str());
   std::error_code ignored;
   std::filesystem::remove_all(home, ignored);
@@ -211,6 +214,8 @@ struct Run {
   int listed = 0;  // devices reported, rows, or CUPS's printers
   double seconds = 0, peakMb = 0, cpuSeconds = 0, firstRow = 0;
   double networkEnd = 0, writes = 0;  // the installer search
+  double fsyncMedianMs = 0, fsyncSlowestMs = 0;  // just before it (fsync_probe.h)
+  long dirtyMb = 0;
   std::vector<std::string> rows;
 };
 
@@ -219,8 +224,10 @@ Run Installer(const std::string& ns) {
       ps::bench::RunInNamespace(ns, {ps::bench::SelfPath(), "--child", "installer"}, {});
   Run run{p.ok, 0, p.seconds, p.peakMb, p.cpuSeconds};
   int ipv4 = 0, ipv6 = 0;
-  if (run.ok && std::sscanf(p.out.c_str(), "%d %d network-end %lf writes %lf", &ipv4, &ipv6,
-                            &run.networkEnd, &run.writes) == 4) {
+  if (run.ok && std::sscanf(p.out.c_str(),
+                            "%d %d network-end %lf writes %lf fsync %lf %lf dirty %ld", &ipv4,
+                            &ipv6, &run.networkEnd, &run.writes, &run.fsyncMedianMs,
+                            &run.fsyncSlowestMs, &run.dirtyMb) == 7) {
     run.listed = ipv4 + ipv6;
   } else {
     run.ok = false;
@@ -296,8 +303,10 @@ bool MeasureOurs(const char* what, const Network& net, int expected, int runs,
     if (dialog) {
       std::printf(", first row %.3f s", r.firstRow);
     } else {
-      std::printf(", network part ends %.3f s, store writes after it %.3f s", r.networkEnd,
-                  r.writes);
+      std::printf(
+          ", network part ends %.3f s, store writes after it %.3f s; fsync before the run "
+          "median %.1f ms, slowest %.1f ms, %ld MB dirty",
+          r.networkEnd, r.writes, r.fsyncMedianMs, r.fsyncSlowestMs, r.dirtyMb);
     }
     std::printf("\n");
     if (i == 0 && firstRows != nullptr) *firstRows = r.rows;
