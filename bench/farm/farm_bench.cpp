@@ -216,6 +216,7 @@ struct Run {
   double networkEnd = 0, writes = 0;  // the installer search
   double fsyncMedianMs = 0, fsyncSlowestMs = 0;  // just before it (fsync_probe.h)
   long dirtyMb = 0;
+  int unreported = 0;  // answers the installer search did not report (a read failed)
   std::vector<std::string> rows;
 };
 
@@ -231,6 +232,10 @@ Run Installer(const std::string& ns) {
     run.listed = ipv4 + ipv6;
   } else {
     run.ok = false;
+  }
+  for (std::size_t at = p.out.find("\nunreported "); at != std::string::npos;
+       at = p.out.find("\nunreported ", at + 1)) {
+    ++run.unreported;
   }
   return run;
 }
@@ -304,9 +309,9 @@ bool MeasureOurs(const char* what, const Network& net, int expected, int runs,
       std::printf(", first row %.3f s", r.firstRow);
     } else {
       std::printf(
-          ", network part ends %.3f s, store writes after it %.3f s; fsync before the run "
-          "median %.1f ms, slowest %.1f ms, %ld MB dirty",
-          r.networkEnd, r.writes, r.fsyncMedianMs, r.fsyncSlowestMs, r.dirtyMb);
+          ", %d answered but not reported; network part ends %.3f s, store writes after it "
+          "%.3f s; fsync before the run median %.1f ms, slowest %.1f ms, %ld MB dirty",
+          r.unreported, r.networkEnd, r.writes, r.fsyncMedianMs, r.fsyncSlowestMs, r.dirtyMb);
     }
     std::printf("\n");
     if (i == 0 && firstRows != nullptr) *firstRows = r.rows;
