@@ -172,12 +172,10 @@ int ChildDialog(bool sequential) {
   int status = 0;
   {
     ps::DiscoveryState state(kCaller);
-    if (state.LanguageLibrary == nullptr || !StoreVersionMode()) {
+    if (state.Language() == nullptr || !StoreVersionMode()) {
       status = 1;
     } else {
-      state.CheckInstalledProtocols();
-      if (state.IPv4Available != 0) state.GetSubnetMask();
-      state.LoadSearchSettings();
+      state.PrepareSearch(ps::SearchPurpose::kInteractive);
       const auto start = std::chrono::steady_clock::now();
       auto elapsed = [start] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -195,7 +193,7 @@ int ChildDialog(bool sequential) {
         while (!run.Finished()) loop.Step(loop.NextWakeup().value_or(loop.Now()));
       }
       const double seconds = elapsed();
-      for (const ps::DeviceRow& row : state.DeviceRows) {
+      for (const ps::DeviceRow& row : state.DeviceRows()) {
         std::printf("row %s | %s | %s | %s | %s\n", row.address.c_str(), row.name.c_str(),
                     row.versionText.c_str(), row.location.c_str(), row.model.c_str());
       }

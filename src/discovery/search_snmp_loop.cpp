@@ -17,7 +17,7 @@ class LoopSearchSnmp final : public SearchSnmp {
 
   void StartPass(const SearchPass& pass, ResponderHandler onResponder,
                  DoneHandler onDone) override {
-    readResendEvery_ = pass.recall.readResendEvery;
+    readResendEvery_ = pass.resend.readResendEvery;
     SubmitSearchPass(loop_, pass, std::move(onResponder), std::move(onDone));
   }
   // The reads are those of the devices the passes found: they resend as the passes' plan says.

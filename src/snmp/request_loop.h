@@ -51,7 +51,7 @@
 // and a broadcast with BroadcastRequest::resends goes out again every resendEvery during its
 // wait (all sends stay pending; each responder is still taken once, in order of first
 // arrival). Nothing is lost: the same responders and answers as without, at the cost of the
-// repeated datagrams. RecallSchedule is the one setting of both that a search plan carries.
+// repeated datagrams. ResendSchedule is the one setting of both that a search plan carries.
 //
 // Checks of our own, since net-snmp matches a version 1/2c reply by request id alone: a
 // reply counts only when it comes from the peer's address and port (for a broadcast: from

@@ -141,11 +141,14 @@ struct BroadcastRequest {
 
 // When a search sends again what got no answer while its time remains: its broadcasts
 // (BroadcastRequest::resends, resendEvery) and the reads of the devices that answered
-// (Target::resendEvery). All zero: every request is sent as its own settings say.
-struct RecallSchedule {
+// (Target::resendEvery). All zero: each broadcast is sent once and each read as its own
+// settings say.
+struct ResendSchedule {
   int broadcastResends = 0;
   std::chrono::milliseconds broadcastResendEvery{0};
   std::chrono::milliseconds readResendEvery{0};
+
+  friend bool operator==(const ResendSchedule&, const ResendSchedule&) = default;
 };
 
 struct Responder {

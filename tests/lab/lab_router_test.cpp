@@ -432,7 +432,7 @@ TEST_F(LabRouterOptionsTest, LinkDelayHoldsEveryFrameBackAndDownEndsItsProcesses
       }
     }
     linkProcesses = LinkProcesses(lab.prefix());
-    EXPECT_EQ(linkProcesses.size(), 8u);  // dpipe, two plugs and a wirefilter per link
+    EXPECT_EQ(linkProcesses.size(), 6u);  // two vde switches and a wirefilter per link
   }
   for (pid_t pid : linkProcesses) EXPECT_FALSE(ProcessAlive(pid)) << pid;
 }

@@ -1,4 +1,4 @@
-// The reads of a search resend by the recall schedule of its passes: a read to an agent that
+// The reads of a search resend by the resend schedule of its passes: a read to an agent that
 // loses the first request is answered when the pass's plan repeats reads, and costs the
 // device when it does not; a read's own resendEvery wins. The passes here send nothing (a
 // version selector without a broadcast), so no broadcast leaves the machine.
@@ -28,7 +28,7 @@ snmp::Status ReadAfterPass(milliseconds planned, milliseconds own, int* sends) {
   std::unique_ptr<SearchSnmp> search = MakeSearchSnmpOn(loop);
   SearchPass pass;
   pass.versionSelector = 2;  // sends nothing
-  pass.recall.readResendEvery = planned;
+  pass.resend.readResendEvery = planned;
   search->StartPass(pass, {}, {});
   snmp::Request read;
   read.target.address = *snmp::PeerAddress::Parse("127.0.0.1:" + std::to_string(agent.port()));
