@@ -29,6 +29,7 @@
 
 #include "discovery/installer_discovery.h"
 #include "lab_support/lab_network.h"
+#include "support/fsync_probe.h"
 #include "support/lab_process.h"
 
 namespace {
@@ -133,41 +134,6 @@ NetCounters ReadCounters() {
   return c;
 }
 
-struct FsyncProbe {
-  double medianMs = 0, slowestMs = 0;
-  long dirtyMb = 0;
-};
-
-// Ten small writes with fsync in the store's folder, and the system's dirty data (MB).
-FsyncProbe ProbeFsync(const std::string& folder) {
-  FsyncProbe probe;
-  const std::string path = folder + "/fsync-probe";
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  std::vector<double> ms;
-  const std::string page(4096, 'p');
-  for (int i = 0; fd >= 0 && i < 10; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    if (write(fd, page.data(), page.size()) < 0 || fsync(fd) != 0) break;
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                     .count());
-  }
-  if (fd >= 0) close(fd);
-  unlink(path.c_str());
-  std::sort(ms.begin(), ms.end());
-  if (!ms.empty()) {
-    probe.medianMs = ms[ms.size() / 2];
-    probe.slowestMs = ms.back();
-  }
-  std::ifstream meminfo("/proc/meminfo");
-  for (std::string name; meminfo >> name;) {
-    long kb = 0;
-    meminfo >> kb;
-    if (name == "Dirty:") probe.dirtyMb = kb / 1024;
-    meminfo.ignore(64, '\n');
-  }
-  return probe;
-}
-
 // The child: one installer search of caller 127 in a scratch store; prints the count, then
 // when things happened (seconds from the start: the passes' last answers and ends, the last
 // device read, the end of the writes) and the counters' changes.
@@ -201,7 +167,7 @@ int ChildSearch(bool sequential) {
   };
   // What a store write costs now: its commit waits for the file system's journal, which
   // first writes out the dirty data queued before it (a fresh lab's files, other programs').
-  const FsyncProbe probe = ProbeFsync(home);
+  const ps::bench::FsyncProbe probe = ps::bench::ProbeFsync(home);
   const NetCounters before = ReadCounters();
   ps::InstallerRunResult result = ps::RunInstallerSearch(127, options);
   const double end = elapsed();

@@ -24,6 +24,7 @@ struct ProcessRun {
   bool ok = false;  // exited with status 0
   double seconds = 0;
   double peakMb = 0;
+  double cpuSeconds = 0;  // user and system time
   std::string out;  // its standard output
 };
 
@@ -66,6 +67,8 @@ inline ProcessRun RunInNamespace(const std::string& ns, const std::vector<std::s
   wait4(child, &status, 0, &usage);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.peakMb = usage.ru_maxrss / 1024.0;  // kilobytes on Linux
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }

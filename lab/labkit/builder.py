@@ -15,7 +15,7 @@ import subprocess
 import sys
 import time
 
-from . import agents, firewall, linkfaults, netns, router, state
+from . import agents, farm as farms, firewall, linkfaults, netns, router, state
 from .config import LabError, LabPlan
 from .topology import Topology
 
@@ -78,13 +78,21 @@ def _client_batch(plan: LabPlan, topology: Topology) -> str:
         lines += [f"link set eth0 address {netns.CLIENT_MAC}", "link set eth0 addrgenmode none",
                   "link set eth0 up"]
         if c.ipv4:
-            lines += [f"addr add {netns.CLIENT_IPV4}/24 brd + dev eth0",
-                      # The limited broadcast 255.255.255.255 needs a route to leave by.
-                      "route add default dev eth0"]
+            # With a farm the client is on its subnet too; its first IPv4 address is the one a
+            # local-subnet search takes: the lab's unless `client subnet=farm`.
+            ipv4 = [f"addr add {netns.CLIENT_IPV4}/24 brd + dev eth0"]
+            if plan.farm is not None:
+                farm_address = f"addr add {farms.CLIENT_IPV4}/{plan.farm.prefix_len} brd + dev eth0"
+                ipv4.insert(0 if c.subnet == "farm" else 1, farm_address)
+            lines += ipv4
+            # The limited broadcast 255.255.255.255 needs a route to leave by.
+            lines.append("route add default dev eth0")
         if c.ipv6 in ("global", "linklocal"):
             lines.append(f"addr add {netns.link_local(netns.CLIENT_MAC)}/64 dev eth0 nodad")
         if c.ipv6 == "global":
             lines.append(f"addr add {netns.CLIENT_IPV6}/64 dev eth0 nodad")
+            if plan.farm is not None:
+                lines.append(f"addr add {farms.CLIENT_IPV6}/64 dev eth0 nodad")
         if topology.router_ports:
             lines += router.client_routes(topology, c.ipv4, c.ipv6 != "no")
     return "\n".join(lines) + "\n"
@@ -125,6 +133,8 @@ def _hub_batch(prefix: str, plan: LabPlan, topology: Topology, tapped: set) -> s
         place = topology.place(p.index)
         ends.append((place.port, place.bridge, netns.printer_ns(prefix, p.index), "eth0",
                      netns.printer_mac(p.index)))
+    if plan.farm is not None:
+        ends.append(("f", "br0", netns.farm_ns(prefix), "eth0", farms.MAC))
     for port, bridge, ns, peer, mac in ends:
         if port not in tapped:
             lines.append(f"link add {port} type veth peer name {peer} address {mac} netns {ns}")
@@ -177,7 +187,7 @@ def _agent_ready(pid: int, relayed: bool) -> bool:
 
 def up(prefix: str, plan: LabPlan, lab_text: str, owner_pid, quiet: bool = False):
     netns.check_prefix(prefix)
-    if not plan.printers:
+    if not plan.printers and plan.farm is None:
         raise LabError("the lab file lists no printers")
     if os.path.exists(state.lab_dir(prefix)) or netns.lab_namespaces_present(prefix):
         raise LabError(f"lab {prefix!r} exists already (lab down {prefix} removes it)")
@@ -193,7 +203,9 @@ def up(prefix: str, plan: LabPlan, lab_text: str, owner_pid, quiet: bool = False
     except BaseException:
         down(prefix, quiet=True)
         raise
-    _log(quiet, f"lab {prefix}: {len(plan.printers)} printers up in {time.monotonic() - t0:.1f} s")
+    farm = f" and a farm of {len(plan.farm.printers)}" if plan.farm is not None else ""
+    _log(quiet, f"lab {prefix}: {len(plan.printers)} printers{farm} up in "
+                f"{time.monotonic() - t0:.1f} s")
 
 
 def _printer_record(prefix: str, plan: LabPlan, topology: Topology, p) -> dict:
@@ -227,10 +239,12 @@ def _build(prefix: str, plan: LabPlan, quiet: bool):
     hub, client = netns.hub_ns(prefix), netns.client_ns(prefix)
     printer_names = [netns.printer_ns(prefix, p.index) for p in plan.printers]
     router_names = [netns.router_ns(prefix)] if plan.router is not None else []
-    names = [hub, client] + router_names + printer_names
+    farm_names = [netns.farm_ns(prefix)] if plan.farm is not None else []
+    names = [hub, client] + router_names + printer_names + farm_names
     state.write_json(os.path.join(state.lab_dir(prefix), "lab.json"), {
         "prefix": prefix, "namespaces": names,
         "printers": [_printer_record(prefix, plan, topology, p) for p in plan.printers],
+        "farm": _farm_json(prefix, plan),
         "client": {"eth0": plan.client.link, "ipv4": plan.client.ipv4, "ipv6": plan.client.ipv6,
                    "linklocal": netns.link_local(netns.CLIENT_MAC)},
         "router": _router_record(plan, topology),
@@ -272,9 +286,13 @@ def _build(prefix: str, plan: LabPlan, quiet: bool):
         jobs.append((ns, ["ip", "-batch", "-"], _printer_batch(p.index, topology)))
         jobs.append((ns, ["nft", "-f", os.path.join(state.printer_dir(prefix, p.index),
                                                     "nft.conf")], None))
+    if plan.farm is not None:
+        jobs.append((netns.farm_ns(prefix), ["ip", "-batch", "-"], farms.address_batch(plan.farm)))
     _run_all_in(jobs, "addressing")
 
     _start_agents(prefix, plan)
+    if plan.farm is not None:
+        _start_farm(prefix, plan)
     if any(agents.behind_relay(p) or p.tcp9100 for p in plan.printers):
         _start_helper(prefix)
 
@@ -320,6 +338,59 @@ def _start_agents(prefix: str, plan: LabPlan):
                 raise LabError(f"{len(waiting)} agents did not come up within "
                                f"{AGENT_READY_SECONDS} s (printer {waiting[0][0].index} first)")
             time.sleep(0.05)
+
+
+def _farm_json(prefix: str, plan: LabPlan) -> list:
+    """The farm's printers as `lab list` and `lab info` show them (empty without a farm)."""
+    farm = plan.farm
+    if farm is None:
+        return []
+    ns = netns.farm_ns(prefix)
+    out = []
+    for p in farm.printers:
+        settings = p.printer.settings()
+        for key in ("agent", "engineID", "mcast_reply"):
+            settings.pop(key, None)
+        settings.update(agent="farm", behaviour=p.behaviour, spread=str(farm.spread_ms),
+                        **{"loss-in": f"{plan.faults.loss_in:g}",
+                           "loss-out": f"{plan.faults.loss_out:g}"})
+        if p.behaviour == "slow":
+            settings["delay"] = str(p.printer.delay_ms + farm.slow_delay_ms)
+        elif p.behaviour == "silent":
+            settings["silent"] = "unicast"
+        elif p.behaviour == "lossy":
+            settings["loss"] = str(farm.loss_percent)
+        out.append({"index": p.printer.index, "name": ns, "ipv4": farm.ipv4(p.host),
+                    "ipv6": farm.ipv6(p.host), "linklocal": farm.link_local(p.host),
+                    "mac": farms.MAC, "profile": p.printer.profile, "agent": "farm",
+                    "settings": settings})
+    return out
+
+
+def _start_farm(prefix: str, plan: LabPlan):
+    """Starts the farm's responder inside its namespace; it says "ready" once it listens.
+    The lab's loss is the responder's to apply: a rule on the farm's one bridge port would drop
+    a broadcast for every farm printer at once, where each printer of a real segment loses its
+    own copy."""
+    farm = plan.farm
+    folder = os.path.join(state.lab_dir(prefix), "farm")
+    os.makedirs(folder, mode=0o755, exist_ok=True)
+    config = os.path.join(folder, "farm.json")
+    state.write_json(config, farms.responder_config(farm, plan.faults.loss_in,
+                                                    plan.faults.loss_out))
+    script = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lab-farm")
+    log = open(os.path.join(folder, "farm.log"), "a")
+    proc = netns.spawn_in(netns.farm_ns(prefix), [sys.executable, script, config],
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log,
+                          cwd=folder, start_new_session=True, text=True)
+    log.close()
+    state.record_process(folder, "agent", proc.pid)
+    line = proc.stdout.readline().strip()
+    proc.stdout.close()
+    if line != "ready":
+        with open(os.path.join(folder, "farm.log"), errors="replace") as f:
+            tail = f.read()[-400:].strip()
+        raise LabError(f"the farm's responder did not start: {tail}")
 
 
 def _start_helper(prefix: str):

@@ -153,6 +153,7 @@ class Client:
     link: bool = True  # has eth0 at all; without it only loopback is left
     ipv4: bool = True
     ipv6: str = "global"  # global | linklocal | no
+    subnet: str = "lab"  # lab | farm: whose IPv4 address comes first (a lab with a farm)
 
 
 @dataclass
@@ -196,6 +197,7 @@ class LabPlan:
     router: Optional[Router] = None  # set by a router or network line
     networks: list = field(default_factory=list)  # Network, at most MAX_NETWORKS
     faults: LinkFaults = field(default_factory=LinkFaults)
+    farm: object = None  # farm.Farm, from a "farm ..." line
 
     def loss_of(self, printer: Printer) -> tuple:
         """(in, out) percent for the printer: its own keys, else the lab's."""
@@ -381,9 +383,11 @@ def _client_line(words: list, where: str) -> Client:
             client.ipv4 = value == "yes"
         elif key == "ipv6" and value in ("global", "linklocal", "no"):
             client.ipv6 = value
+        elif key == "subnet" and value in ("lab", "farm"):
+            client.subnet = value
         else:
             raise LabError(f"{where}: client takes eth0=yes|no ipv4=yes|no "
-                           f"ipv6=global|linklocal|no, not {word!r}")
+                           f"ipv6=global|linklocal|no subnet=lab|farm, not {word!r}")
     return client
 
 
@@ -477,6 +481,7 @@ def parse_lab_text(text: str, origin: str = "lab file") -> LabPlan:
     client = Client()
     printers = []
     profiles = {}
+    farm_line = None
     router = None
     networks = []
     faults = LinkFaults()
@@ -492,6 +497,11 @@ def parse_lab_text(text: str, origin: str = "lab file") -> LabPlan:
         if words[0] == "client":
             client = _client_line(words[1:], where)
             continue
+        if words[0] == "farm":
+            if farm_line is not None:
+                raise LabError(f"{where}: a lab has at most one farm line")
+            farm_line = (words[1:], where)
+            continue
         if words[0] == "router":
             router = _router_line(words[1:], where)
             continue
@@ -506,7 +516,7 @@ def parse_lab_text(text: str, origin: str = "lab file") -> LabPlan:
             continue
         if not re.fullmatch(r"[0-9]{1,3}", words[0]) or len(words) < 2:
             raise LabError(f"{where}: expected 'COUNT PROFILE [key=value ...]', 'client ...', "
-                           "'router ...', 'network ...', 'loss ...' or 'link ...'")
+                           "'farm ...', 'router ...', 'network ...', 'loss ...' or 'link ...'")
         count, profile = int(words[0]), words[1]
         overrides = []
         for word in words[2:]:
@@ -531,7 +541,11 @@ def parse_lab_text(text: str, origin: str = "lab file") -> LabPlan:
         client.ipv4, client.ipv6 = False, "no"
     if networks and router is None:
         router = Router()
-    plan = LabPlan(client, printers, router, networks, faults)
+    farm = None
+    if farm_line is not None:
+        from .farm import parse_farm_line  # farm.py builds on this module
+        farm = parse_farm_line(farm_line[0], farm_line[1], len(printers) + 1)
+    plan = LabPlan(client, printers, router, networks, faults, farm)
     _check_networks(plan, origin)
     return plan
 

@@ -42,6 +42,8 @@ std::optional<snmp::BroadcastRequest> BroadcastRequestOf(const SearchPass& pass)
   request.community = pass.versionSelector == 1 ? pass.community : std::string();
   request.wait = std::chrono::seconds(std::max(pass.waitSeconds, 0));
   request.localPort = transport.localPort;
+  request.resends = pass.resend.broadcastResends;
+  request.resendEvery = pass.resend.broadcastResendEvery;
   return request;
 }
 

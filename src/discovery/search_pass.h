@@ -42,6 +42,15 @@ inline constexpr int kSearchWaitSeconds = static_cast<int>(
     std::chrono::duration_cast<std::chrono::seconds>(snmp::kDefaultTimeout).count());
 // The community of every search's version 1 passes.
 inline constexpr const char* kSearchCommunity = snmp::kDefaultCommunity;
+// What every planned search sends again while its time remains, for datagrams lost on the
+// way (search_plan.h gives it to each pass): each pass's broadcast twice more, a second and
+// two seconds after the first (within the 3-second wait; a device missed by one send in ten
+// is then missed by one in a thousand), and each read of an answering device every half
+// second while its timeout lasts.
+inline constexpr snmp::ResendSchedule kSearchResend{
+    .broadcastResends = 2,
+    .broadcastResendEvery = std::chrono::seconds(1),
+    .readResendEvery = std::chrono::milliseconds(500)};
 
 // How a pass reaches the agents. Every pass today is one broadcast (or multicast) per
 // transport; a pass of another kind (unicast requests to the addresses of a range, say) is a
@@ -54,6 +63,9 @@ struct SearchPass {
   int versionSelector = 1;                   // 1: version 1 GET, 3: SNMPv3 discovery
   int waitSeconds = kSearchWaitSeconds;      // a negative wait counts as 0
   std::string community = kSearchCommunity;  // read for selector 1 only
+  // The broadcast's resends, and those of the reads the search makes of its responders
+  // (search_snmp.h): the plan's schedule. A pass made outside a plan sends once.
+  snmp::ResendSchedule resend;
 };
 
 // 1 when the transport's target text is a valid address, -1 when it is not (the pass is then

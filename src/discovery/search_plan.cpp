@@ -83,6 +83,15 @@ void PlanInstaller(const DiscoveryState& state, SearchPlan& plan) {
   plan.networkBound = kInstallerNetworkBound;
 }
 
+// Whatever it is for, a search sends again what got no answer while its time remains; the
+// passes carry the schedule to the SNMP work (their broadcasts, and the reads of their
+// responders).
+void PlanResends(SearchPlan& plan) {
+  if (!plan.searches) return;
+  plan.resend = kSearchResend;
+  for (SearchPass& pass : plan.passes) pass.resend = plan.resend;
+}
+
 }  // namespace
 
 bool RunsVersion1(int versionMode) {
@@ -137,6 +146,7 @@ SearchPlan PlanSearch(const DiscoveryState& state, std::optional<int> versionMod
       PlanInstaller(state, plan);
       break;
   }
+  PlanResends(plan);
   return plan;
 }
 

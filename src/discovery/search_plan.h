@@ -21,7 +21,8 @@
 //
 // What a plan can carry beyond what today's runs read: a list of IPv4 ranges (the answer
 // filter tests every one; a range pass takes its targets from it), the kind of each pass
-// (search_pass.h), a family selection that is every family, and a resend schedule. A new
+// (search_pass.h), a family selection that is every family. Every plan that searches
+// resends what gets no answer while its time remains (kSearchResend, search_pass.h). A new
 // run or pass kind is a new SearchPurpose or PassKind and a branch here, not a new assembly
 // of inputs in the run.
 #pragma once
@@ -100,14 +101,6 @@ struct IPv4Span {
   IPv4Octets to{};
 };
 
-// When requests are sent again within a run. The default sends each pass's request once and
-// each read once, which is what every run does today.
-struct ResendSchedule {
-  int broadcastSends = 1;                          // sends of each pass's request in its wait
-  std::chrono::milliseconds broadcastInterval{0};  // between two sends of one pass
-  int readAttempts = 1;                            // sends of an unanswered read, time allowing
-};
-
 struct SearchPlan {
   SearchPurpose purpose = SearchPurpose::kInteractive;
   int callerCode = 0;
@@ -129,7 +122,10 @@ struct SearchPlan {
   int identifyTimeoutSeconds = 0;
   // The run's network time at most from its start; zero: no bound beyond each read's timeout.
   std::chrono::milliseconds networkBound{0};
-  ResendSchedule resend;
+  // What the run sends again while its time remains (the broadcasts, the reads of the devices
+  // that answered): kSearchResend in every plan that searches, and on each of its passes,
+  // which carry it to the SNMP work. All zero (send once) when the plan searches nothing.
+  snmp::ResendSchedule resend;
 
   // The credentials as the identification takes them; valid while the plan lives.
   IdentifyCredentials Identification() const;

@@ -29,6 +29,9 @@ class SearchSnmp : public InstallerRequests {
                          DoneHandler onDone) = 0;
 };
 
+// The reads of the SearchSnmp below resend by the resend schedule of the passes started on it
+// (SearchPass::resend, readResendEvery), unless a request sets its own Target::resendEvery.
+
 // Over a request loop of its own, with room for 512 sockets at once (a search bounds its
 // requests below that, bounded_requests.h).
 std::unique_ptr<SearchSnmp> MakeSearchSnmp();

@@ -1,5 +1,6 @@
 // SearchSnmp over a request loop of the SNMP engine: the passes' broadcasts and the reads'
 // requests share the loop, so they all wait together.
+#include <chrono>
 #include <optional>
 
 #include "discovery/search_snmp.h"
@@ -16,15 +17,22 @@ class LoopSearchSnmp final : public SearchSnmp {
 
   void StartPass(const SearchPass& pass, ResponderHandler onResponder,
                  DoneHandler onDone) override {
+    readResendEvery_ = pass.resend.readResendEvery;
     SubmitSearchPass(loop_, pass, std::move(onResponder), std::move(onDone));
   }
+  // The reads are those of the devices the passes found: they resend as the passes' plan says.
   void StartRequest(const snmp::Request& request, ResponseHandler onResponse) override {
-    loop_.Submit(request, std::move(onResponse));
+    snmp::Request read = request;
+    if (read.target.resendEvery == std::chrono::milliseconds::zero()) {
+      read.target.resendEvery = readResendEvery_;
+    }
+    loop_.Submit(std::move(read), std::move(onResponse));
   }
   void RunUntilIdle() override { loop_.Run(); }
 
  private:
   snmp::RequestLoop& loop_;
+  std::chrono::milliseconds readResendEvery_{0};
 };
 
 // The same with the loop as a member.

@@ -1,7 +1,9 @@
 // The discovery run's sequential algorithm, blocking: the passes one after another, each with
 // its full broadcast wait, and every kept responder identified one after another with
 // IdentifyDevice. The concurrent run (discovery_run.cpp) gives exactly its rows in its order;
-// tests and the benchmark compare the two.
+// tests and the benchmark compare the two. Each broadcast and each read here goes out once
+// (the plan's resends are not made), so this stays the algorithm as it always ran; where
+// nothing is lost the concurrent run's resends add no responder and no row.
 #include "discovery/broadcast_discovery.h"
 #include "discovery/discovery_run.h"
 #include "discovery/discovery_state.h"

@@ -106,15 +106,32 @@ void BroadcastJob::Start(Clock::time_point now) {
     return;
   }
 
-  if (IsMulticast(request_.target)) {
-    result_.sent = SendToEveryMulticastInterface();
-  } else if (IsLimitedBroadcast(request_.target)) {
-    result_.sent = SendToEveryBroadcastInterface();
-  } else {
-    result_.sent = session_->Send(NewDiscoveryPdu(), &BroadcastJob::OnPdu, this);
-  }
+  result_.sent = SendDiscovery();
   // Nothing went out: there is nothing to wait for.
-  if (!result_.sent) finished_ = true;
+  if (!result_.sent) {
+    finished_ = true;
+    return;
+  }
+  if (request_.resends > 0 && request_.resendEvery > std::chrono::milliseconds::zero()) {
+    resendsLeft_ = request_.resends;
+    nextResend_ = now + request_.resendEvery;
+  }
+}
+
+bool BroadcastJob::SendDiscovery() {
+  if (IsMulticast(request_.target)) return SendToEveryMulticastInterface();
+  if (IsLimitedBroadcast(request_.target)) return SendToEveryBroadcastInterface();
+  return session_->Send(NewDiscoveryPdu(), &BroadcastJob::OnPdu, this);
+}
+
+// Every send stays pending for the whole wait (HandlePdu returns 0), so the answers to each
+// of them reach HandlePdu and are taken once per responder.
+void BroadcastJob::ResendIfDue(Clock::time_point now) {
+  while (resendsLeft_ > 0 && nextResend_ < deadline_ && now >= nextResend_) {
+    SendDiscovery();
+    --resendsLeft_;
+    nextResend_ += request_.resendEvery;
+  }
 }
 
 netsnmp_pdu* BroadcastJob::NewDiscoveryPdu() const {
@@ -175,7 +192,10 @@ bool BroadcastJob::SendToEveryBroadcastInterface() {
 
 int BroadcastJob::Descriptor() const { return session_ ? session_->Descriptor() : -1; }
 
-Clock::time_point BroadcastJob::NextWakeup(Clock::time_point) const { return deadline_; }
+Clock::time_point BroadcastJob::NextWakeup(Clock::time_point) const {
+  if (resendsLeft_ > 0 && nextResend_ < deadline_) return nextResend_;
+  return deadline_;
+}
 
 void BroadcastJob::OnReadable(Clock::time_point) {
   if (finished_ || !session_) return;
@@ -190,7 +210,8 @@ void BroadcastJob::ReportNewResponders() {
 }
 
 void BroadcastJob::OnTimer(Clock::time_point now) {
-  if (finished_ || now < deadline_) return;
+  if (finished_) return;
+  if (now < deadline_) return ResendIfDue(now);
   // Whatever arrived up to the deadline still counts; bounded, so that a peer that keeps
   // sending cannot hold the search past its wait.
   for (int round = 0; round < kFinalReadRounds && session_; ++round) {

@@ -31,6 +31,10 @@ class BroadcastJob final : public LoopJob {
                    void* magic);
   int HandlePdu(int operation, netsnmp_pdu* pdu);
   netsnmp_pdu* NewDiscoveryPdu() const;
+  // Sends the discovery to the target (once per interface where it needs it); true when any
+  // copy went out.
+  bool SendDiscovery();
+  void ResendIfDue(Clock::time_point now);
   bool SendToEveryMulticastInterface();
   bool SendToEveryBroadcastInterface();
   void ReportNewResponders();
@@ -44,6 +48,8 @@ class BroadcastJob final : public LoopJob {
   std::size_t reported_ = 0;  // responders already handed to onResponder_
   std::unique_ptr<NetSnmpSession> session_;
   Clock::time_point deadline_{};
+  Clock::time_point nextResend_{};
+  int resendsLeft_ = 0;
   bool finished_ = false;
   BroadcastResult result_;
   std::unordered_set<std::string> seen_;  // identities of the responders taken (see .cpp)

@@ -28,6 +28,17 @@ void AssignSessionBytes(u_char*& field, size_t& length, const std::string& bytes
   length = bytes.size();
 }
 
+// The sends of a request: 1 + retries, or for version 1/2c with resendEvery as many as fit in
+// its timeout at that interval (never fewer).
+int AttemptsOf(const Target& target) {
+  const int attempts = std::max(target.retries, 0) + 1;
+  if (target.version == Version::kV3 || target.resendEvery <= std::chrono::milliseconds::zero()) {
+    return attempts;
+  }
+  const auto fitting = target.timeout / target.resendEvery;
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(fitting, attempts, 1000));
+}
+
 }  // namespace
 
 GetJob::GetJob(Request request, RequestLoop::Completion completion, UsmKeyCache* keys)
@@ -48,7 +59,7 @@ void GetJob::Start(Clock::time_point now) {
     oids_.push_back(std::move(*subIds));
   }
 
-  const int attempts = std::max(target.retries, 0) + 1;
+  const int attempts = AttemptsOf(target);
   attemptTimeout_ =
       std::max(std::chrono::microseconds(1000),
                std::chrono::duration_cast<std::chrono::microseconds>(target.timeout) / attempts);
@@ -210,7 +221,7 @@ void GetJob::UseDiscoveredEngine(Clock::time_point now) {
 
 void GetJob::SendRequest(Clock::time_point now) {
   // What is left of the request's time, shared by the attempts still to come.
-  const int attempts = std::max(request_.target.retries, 0) + 1;
+  const int attempts = AttemptsOf(request_.target);
   const auto remaining =
       std::chrono::duration_cast<std::chrono::microseconds>(deadline_ - now) / attempts;
   session_->SetAttemptTimeout(

@@ -45,6 +45,14 @@
 // first send and each of Target::retries resends get an equal share. A broadcast ends
 // exactly at its wait; answers after it are dropped.
 //
+// Recall under loss. A lost datagram must not cost a device while time remains: a version
+// 1/2c request with Target::resendEvery is sent again at that interval for as long as its
+// timeout lasts (net-snmp's resend, same request ID, so a late answer to any send counts),
+// and a broadcast with BroadcastRequest::resends goes out again every resendEvery during its
+// wait (all sends stay pending; each responder is still taken once, in order of first
+// arrival). Nothing is lost: the same responders and answers as without, at the cost of the
+// repeated datagrams. ResendSchedule is the one setting of both that a search plan carries.
+//
 // Checks of our own, since net-snmp matches a version 1/2c reply by request id alone: a
 // reply counts only when it comes from the peer's address and port (for a broadcast: from
 // anywhere), has the request's SNMP version and, for version 1/2c, carries our community.

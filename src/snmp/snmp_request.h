@@ -48,6 +48,12 @@ struct Target {
   // equally. For SNMPv3 the engine discovery runs within it too.
   std::chrono::milliseconds timeout = kDefaultTimeout;
   int retries = 1;
+  // Version 1/2c, when above zero: a request without an answer is sent again every
+  // `resendEvery` while its timeout lasts, so the sends are as many as fit in it (never fewer
+  // than 1 + retries). A repeated send keeps the request ID, so an answer to any of them
+  // counts, once. SNMPv3 keeps to `retries`: each of its sends carries a new message ID, and
+  // an answer to an earlier one would no longer be taken.
+  std::chrono::milliseconds resendEvery{0};
 };
 
 enum class Operation { kGet, kGetNext };
@@ -126,6 +132,23 @@ struct BroadcastRequest {
   // Responders kept at most; later new ones are dropped (far above any real network: it
   // bounds what a flood of forged sources costs the reads that follow).
   std::size_t maxResponders = kMaxBroadcastResponders;
+  // Sent again `resends` times, every `resendEvery` after the first send, for agents whose
+  // request or answer was lost on the way; a send that would fall at or past the end of the
+  // wait is not made. Every responder still counts once, in order of first arrival.
+  int resends = 0;
+  std::chrono::milliseconds resendEvery{0};
+};
+
+// When a search sends again what got no answer while its time remains: its broadcasts
+// (BroadcastRequest::resends, resendEvery) and the reads of the devices that answered
+// (Target::resendEvery). All zero: each broadcast is sent once and each read as its own
+// settings say.
+struct ResendSchedule {
+  int broadcastResends = 0;
+  std::chrono::milliseconds broadcastResendEvery{0};
+  std::chrono::milliseconds readResendEvery{0};
+
+  friend bool operator==(const ResendSchedule&, const ResendSchedule&) = default;
 };
 
 struct Responder {

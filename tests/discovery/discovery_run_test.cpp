@@ -374,6 +374,24 @@ TEST_F(DiscoveryRunTest, ThePlanFollowsThePurposeOfTheState) {
   EXPECT_EQ(plan.networkBound, kInstallerNetworkBound);
 }
 
+// Whatever a search is for, its plan resends and every pass carries the schedule to the SNMP
+// work; a plan that searches nothing sends nothing again.
+TEST_F(DiscoveryRunTest, EveryPlanThatSearchesResendsOnEachOfItsPasses) {
+  test::ScopedEnv major("PRINTSCOUT_OS_MAJOR", "10");
+  DiscoveryState installer(kCaller);
+  installer.PrepareSearch(SearchPurpose::kInstaller);
+  for (const DiscoveryState* state : {&state_, &installer}) {
+    const SearchPlan plan = PlanSearch(*state, 13);
+    ASSERT_TRUE(plan.searches);
+    ASSERT_FALSE(plan.passes.empty());
+    EXPECT_EQ(plan.resend, kSearchResend);
+    for (const SearchPass& pass : plan.passes) EXPECT_EQ(pass.resend, kSearchResend);
+  }
+  test::SelectOnly(state_, {});
+  test::ChangeSettings(state_, [&](SearchSettings& s) { s.ModelCode = 0; });
+  EXPECT_EQ(PlanSearch(state_, 13).resend, snmp::ResendSchedule{});
+}
+
 // A plan of several IPv4 ranges keeps an answer that lies in any of them.
 TEST(AnswerRange, AnAnswerInAnyRangeOfThePlanIsKept) {
   const AnswerRange range =

@@ -64,5 +64,18 @@ TEST(SearchPass, SelectorChoosesTheRequestAndWhetherTheCommunityIsSent) {
   EXPECT_EQ(request->wait, std::chrono::seconds(0));
 }
 
+TEST(SearchPass, CarriesItsResendScheduleToItsBroadcast) {
+  // A pass made outside a plan sends its broadcast once.
+  SearchPass pass;
+  EXPECT_EQ(BroadcastRequestOf(pass)->resends, 0);
+  pass.resend = kSearchResend;
+  const auto request = BroadcastRequestOf(pass);
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->resends, kSearchResend.broadcastResends);
+  EXPECT_EQ(request->resendEvery, kSearchResend.broadcastResendEvery);
+  // Every resend of the searches' schedule falls within the search's wait.
+  EXPECT_LT(kSearchResend.broadcastResends * kSearchResend.broadcastResendEvery, request->wait);
+}
+
 }  // namespace
 }  // namespace ps
