@@ -1,0 +1,237 @@
+// The backend's run: configuration, credentials, the device listing on a poll loop that also
+// watches a self-pipe for SIGTERM, and one flushed line per printer (see backend_run.h).
+//
+// The loop ends when the listing has ended (one wait and one read after its start) or at once
+// on SIGTERM or SIGINT; cups-deviced sends SIGTERM at its deadline. The signal handler only
+// writes a byte to the pipe, which is async-signal-safe; the loop sees it in its next poll.
+#include "backend_run.h"
+
+#include <cups/backend.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backend_config.h"
+#include "device_line.h"
+#include "discovery/caller_defaults.h"
+#include "discovery/device_listing.h"
+#include "discovery/run_inputs.h"
+#include "discovery/search_snmp.h"
+#include "identify/device_identification.h"
+#include "listing_merger.h"
+#include "outside/language_library.h"
+#include "platform/unique_fd.h"
+#include "snmp/request_loop.h"
+#include "snmpsettings/configured_v3_credentials.h"
+#include "snmpsettings/v3_device_check.h"
+
+namespace ps::cups {
+namespace {
+
+constexpr int kReadTimeoutSeconds = 3;
+
+// The write end of the self-pipe, for the signal handler only.
+volatile sig_atomic_t g_signalPipe = -1;
+
+extern "C" void OnTerminate(int /*signal*/) {
+  const int saved = errno;
+  const char byte = 1;
+  if (g_signalPipe >= 0) (void)!write(g_signalPipe, &byte, 1);
+  errno = saved;
+}
+
+void Complain(const std::string& text) { std::cerr << "printscout: " << text << "\n"; }
+
+// The modules (language and cipher libraries) of an installed backend lie in the library's
+// private folder, which the backend finds from its own place; in the build tree beside bin/.
+void PointAtModules() {
+  if (std::getenv("PRINTSCOUT_MODULE_PATH") != nullptr) return;
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return;
+  const std::filesystem::path folder = self.parent_path();
+  const std::string path =
+      (folder / PRINTSCOUT_BACKEND_TO_MODULES).lexically_normal().string() + ":" +
+      (folder / ".." / "lib").lexically_normal().string();
+  setenv("PRINTSCOUT_MODULE_PATH", path.c_str(), 0);
+}
+
+// The configuration; nullopt when it is refused (the line is written).
+std::optional<BackendConfig> LoadConfig() {
+  const std::string path = BackendConfigPath();
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT) return BackendConfig{};
+    Complain("cannot read " + path + ": " + std::strerror(errno));
+    return std::nullopt;
+  }
+  if (const std::string refusal = ConfigFileRefusal(status); !refusal.empty()) {
+    Complain("refusing " + path + ": it " + refusal);
+    return std::nullopt;
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    Complain("cannot read " + path);
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  ParsedConfig parsed = ParseBackendConfig(text.str());
+  for (const std::string& problem : parsed.problems) Complain(path + ": " + problem);
+  return std::move(parsed.config);
+}
+
+gid_t LpGroup() {
+  const group* lp = getgrnam("lp");
+  return lp != nullptr ? lp->gr_gid : 0;
+}
+
+// The ID file's credentials when one is configured, allowed and decrypts.
+bool LoadCredentials(const BackendConfig& config, V3IdFileCredentials& credentials) {
+  if (config.idFile.empty() || config.versionMode == 1) return false;
+  struct stat status {};
+  if (stat(config.idFile.c_str(), &status) != 0) {
+    Complain("cannot read the ID file " + config.idFile + ": " + std::strerror(errno));
+    return false;
+  }
+  if (const std::string refusal = IdFileRefusal(status, LpGroup()); !refusal.empty()) {
+    Complain("refusing the ID file " + config.idFile + ": it " + refusal);
+    return false;
+  }
+  if (DecryptIdFileCredentials(config.idFile, credentials) != IdFileDecryption::kDecrypted) {
+    credentials.Wipe();
+    Complain("cannot decrypt the ID file " + config.idFile);
+    return false;
+  }
+  return true;
+}
+
+FamilySelection FamiliesOf(const BackendConfig& config) {
+  if (!config.callerCode) return FamilySelection::All();
+  return SelectedFamiliesOf(CallerDefaultsOf(*config.callerCode).Families);
+}
+
+// Writes and flushes; false once standard output is gone.
+bool Print(const std::vector<FoundPrinter>& printers) {
+  for (const FoundPrinter& printer : printers) {
+    const std::string line = DeviceLine(printer);
+    if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size()) return false;
+    if (std::fflush(stdout) != 0) return false;
+  }
+  return true;
+}
+
+struct SignalPipe {
+  platform::UniqueFd read;
+  platform::UniqueFd write;
+};
+
+std::optional<SignalPipe> InstallSignalPipe() {
+  std::array<int, 2> fds{};
+  if (pipe2(fds.data(), O_CLOEXEC | O_NONBLOCK) != 0) return std::nullopt;
+  SignalPipe pipe{platform::UniqueFd(fds[0]), platform::UniqueFd(fds[1])};
+  g_signalPipe = fds[1];
+  struct sigaction action {};
+  action.sa_handler = OnTerminate;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  return pipe;
+}
+
+int PollTimeoutMs(const snmp::RequestLoop& loop) {
+  constexpr int kIdleMs = 100;
+  const std::optional<snmp::RequestLoop::Clock::time_point> wake = loop.NextWakeup();
+  if (!wake) return kIdleMs;
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*wake - loop.Now()).count();
+  if (left <= 0) return 0;
+  return left < kIdleMs ? static_cast<int>(left) + 1 : kIdleMs;
+}
+
+int List(const BackendConfig& config) {
+  std::optional<SignalPipe> signals = InstallSignalPipe();
+  if (!signals) {
+    Complain("cannot make a pipe for signals");
+    return CUPS_BACKEND_FAILED;
+  }
+  PointAtModules();
+  V3IdFileCredentials secrets;
+  const bool haveCredentials = LoadCredentials(config, secrets);
+  const LanguageLibrary language;
+
+  DeviceListingRequest request;
+  request.versionMode = config.versionMode;
+  request.credentials = IdentifyCredentials{haveCredentials,
+                                            secrets.szFirstText,
+                                            secrets.szUserName,
+                                            secrets.szAuthPassword,
+                                            secrets.szPrivPassword,
+                                            V3AuthProtocolOf(secrets.nAuthCode),
+                                            secrets.nPrivCode};
+  request.families = FamiliesOf(config);
+  request.qv7720Names = LoadQV7720ModelNames(language.Handle());
+  request.waitSeconds = config.waitSeconds;
+  request.readTimeoutSeconds = kReadTimeoutSeconds;
+  request.ranges = config.ranges;
+
+  snmp::RequestLoop loop;
+  const std::unique_ptr<SearchSnmp> snmp = MakeSearchSnmpOn(loop);
+  ListingMerger merger(EffectiveListingVersionMode(config.versionMode, haveCredentials) != 0);
+  bool outputGone = false;
+  auto print = [&outputGone](const std::vector<FoundPrinter>& printers) {
+    if (!outputGone && !Print(printers)) outputGone = true;
+  };
+  DeviceListing listing(*snmp, std::move(request));
+  listing.onDevice = [&](const ListedDevice& device) { print(merger.Offer(device)); };
+  listing.onTransportDone = [&](SearchTransport transport) {
+    print(merger.TransportDone(transport));
+  };
+  listing.Start();
+
+  while (!listing.Finished() && !outputGone) {
+    std::vector<pollfd> fds = loop.Sockets();
+    fds.push_back({signals->read.get(), POLLIN, 0});
+    const int ready = poll(fds.data(), fds.size(), PollTimeoutMs(loop));
+    if (ready < 0 && errno != EINTR) break;
+    if ((fds.back().revents & POLLIN) != 0) break;  // SIGTERM: end now, quietly
+    loop.Step(loop.Now());
+  }
+  g_signalPipe = -1;
+  return CUPS_BACKEND_OK;
+}
+
+}  // namespace
+
+int RunBackend(int argc, char** argv) {
+  (void)argv;
+  if (argc != 1) {
+    Complain(
+        "this backend only lists devices for cups-deviced (run it without arguments); "
+        "print through a socket:// queue");
+    return CUPS_BACKEND_FAILED;
+  }
+  const std::optional<BackendConfig> config = LoadConfig();
+  if (!config) return CUPS_BACKEND_FAILED;
+  return List(*config);
+}
+
+}  // namespace ps::cups

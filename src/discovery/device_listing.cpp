@@ -1,0 +1,233 @@
+// The device listing (see device_listing.h). Each responder is identified with the discovery's
+// steps; an accepted one gets three more GETs at once (port object, device description,
+// engine ID) and goes to onDevice when the last has answered. Per transport the listing
+// counts passes still waiting and answers still being read, so that it can say when all
+// answers of a transport are in.
+#include "discovery/device_listing.h"
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "discovery/answer_text.h"
+#include "discovery/bounded_requests.h"
+#include "discovery/search_plan.h"
+#include "discovery/search_snmp.h"
+#include "discovery/selection_hand_over.h"
+#include "identify/device_oids.h"
+#include "identify/installer_device_reads.h"
+#include "outside/prn_snmp.h"
+
+namespace ps {
+namespace {
+
+constexpr std::size_t kTransportCount = 3;
+
+std::size_t IndexOf(SearchTransport transport) { return static_cast<std::size_t>(transport); }
+
+// The switches of a search of every TCP/IP transport; IPX is not searched.
+SearchSwitches TcpIpSwitches() {
+  SearchSwitches switches;
+  switches.TcpIpAvailable = 1;
+  switches.IPv6Available = 1;
+  switches.TcpIpSearch = 1;
+  switches.IPv4Search = 1;
+  switches.IPv6Search = 1;
+  return switches;
+}
+
+// Any value as text, the way the hand-over reads the port object.
+std::string AnyValueText(const snmp::Response& response) {
+  std::array<char, CPrnSnmp::kValueBufferSize> value{};
+  if (CPrnSnmp::CopyResponseValue(response, value.data(), value.size()) != CPrnSnmp::kSuccess) {
+    return {};
+  }
+  return value.data();
+}
+
+// The device description: the first object of the column, and only from inside it.
+std::string DeviceDescriptionOf(const snmp::Response& response) {
+  if (response.ValueText(0) == nullptr) return {};
+  const std::string_view column = kDeviceDescrColumnOid;
+  const std::string& oid = response.varbinds[0].oid;
+  if (oid.size() <= column.size() || oid.compare(0, column.size(), column) != 0 ||
+      oid[column.size()] != '.') {
+    return {};
+  }
+  return DescriptiveValueOf(response);
+}
+
+std::string EngineIdOf(const snmp::Response& response) {
+  constexpr int kAsnOctetString = 0x04;
+  const std::string* text = response.ValueText(0);
+  if (text == nullptr || response.varbinds[0].type != kAsnOctetString) return {};
+  return *text;
+}
+
+}  // namespace
+
+int EffectiveListingVersionMode(int versionMode, bool haveCredentials) {
+  if (haveCredentials) return versionMode;
+  if (versionMode == 13) return 1;
+  if (versionMode == 3) return 0;
+  return versionMode;
+}
+
+struct DeviceListing::Impl : std::enable_shared_from_this<DeviceListing::Impl> {
+  Impl(SearchSnmp& listingSnmp, DeviceListingRequest listingRequest)
+      : snmp(listingSnmp),
+        request(std::move(listingRequest)),
+        requests(listingSnmp, request.maxInFlight) {}
+
+  void Start() {
+    if (started) return;
+    started = true;
+    const int mode = EffectiveListingVersionMode(request.versionMode, request.credentials.idFileOk);
+    passes = PlanSearchPasses(mode, TcpIpSwitches(), OperatingSystemMajorVersion());
+    for (SearchPass& pass : passes) {
+      pass.waitSeconds = request.waitSeconds;
+      ++passesWaiting[IndexOf(pass.transport)];
+      searched[IndexOf(pass.transport)] = true;
+    }
+    const auto wait = std::chrono::seconds(request.waitSeconds > 0 ? request.waitSeconds : 0);
+    requests.SetDeadline(std::chrono::steady_clock::now() + wait +
+                         std::chrono::seconds(request.readTimeoutSeconds));
+    // A copy: a pass that sends nothing ends from inside StartPass.
+    const std::vector<SearchPass> toSend = passes;
+    for (const SearchPass& pass : toSend) {
+      snmp.StartPass(
+          pass,
+          [self = shared_from_this(), pass](const DiscoveredAddress& found) {
+            self->ReadResponder(pass, found);
+          },
+          [self = shared_from_this(), transport = pass.transport] {
+            --self->passesWaiting[IndexOf(transport)];
+            self->CheckTransport(transport);
+          });
+    }
+  }
+
+  void ReadResponder(const SearchPass& pass, const DiscoveredAddress& found) {
+    if (detached) return;
+    auto device = std::make_shared<ListedDevice>();
+    device->transport = pass.transport;
+    device->snmpVersion = SnmpVersionOf(pass);
+    device->address = AnswerAddressText(pass.transport, found.get_printable());
+    device->engineId = found.engineId();
+    ++reading[IndexOf(pass.transport)];
+    // The selection is asked once, for the class the identification found: that is the family.
+    auto family = std::make_shared<std::optional<ControllerFamily>>();
+    FamilySelection recording([family, families = request.families](ControllerFamily f) {
+      *family = f;
+      return families.IsSelected(f);
+    });
+    StartDeviceIdentification(
+        requests, device->address.c_str(), device->snmpVersion, request.credentials,
+        request.readTimeoutSeconds, request.qv7720Names, recording,
+        [self = shared_from_this(), device, family](std::optional<DeviceIdentity> identity) {
+          if (!identity || !*family) {
+            self->Finish(device->transport);
+            return;
+          }
+          device->family = **family;
+          device->identity = std::move(*identity);
+          self->ReadQueueObjects(device);
+        });
+  }
+
+  // The port object, the device description and, without one from the discovery, the engine
+  // ID, all at once; the device is listed after the last answer.
+  void ReadQueueObjects(const std::shared_ptr<ListedDevice>& device) {
+    std::optional<snmp::Request> base =
+        IdentifyRequestOf(device->address.c_str(), device->snmpVersion, request.credentials,
+                          request.readTimeoutSeconds);
+    if (!base || detached) {
+      Finish(device->transport);
+      return;
+    }
+    auto pending = std::make_shared<int>(device->engineId.empty() ? 3 : 2);
+    auto answered = [self = shared_from_this(), device, pending] {
+      if (--*pending > 0) return;
+      if (!self->detached && self->onDevice && *self->onDevice) (*self->onDevice)(*device);
+      self->Finish(device->transport);
+    };
+    snmp::Request port = *base;
+    port.oids = {kSelectedPortOid};
+    snmp::Request model = *base;
+    model.operation = snmp::Operation::kGetNext;
+    model.oids = {kDeviceDescrColumnOid};
+    const bool readEngineId = device->engineId.empty();
+    requests.StartRequest(port, [device, answered](const snmp::Response& response) {
+      device->port = AnyValueText(response);
+      answered();
+    });
+    requests.StartRequest(model, [device, answered](const snmp::Response& response) {
+      device->model = DeviceDescriptionOf(response);
+      answered();
+    });
+    if (readEngineId) {
+      snmp::Request engine = *base;
+      engine.oids = {kSnmpEngineIdOid};
+      requests.StartRequest(engine, [device, answered](const snmp::Response& response) {
+        device->engineId = EngineIdOf(response);
+        answered();
+      });
+    }
+  }
+
+  void Finish(SearchTransport transport) {
+    --reading[IndexOf(transport)];
+    CheckTransport(transport);
+  }
+
+  void CheckTransport(SearchTransport transport) {
+    const std::size_t i = IndexOf(transport);
+    if (!searched[i] || reported[i] || passesWaiting[i] > 0 || reading[i] > 0) return;
+    reported[i] = true;
+    if (!detached && onTransportDone && *onTransportDone) (*onTransportDone)(transport);
+  }
+
+  bool Finished() const {
+    if (!started) return false;
+    for (std::size_t i = 0; i < kTransportCount; ++i) {
+      if (searched[i] && !reported[i]) return false;
+    }
+    return true;
+  }
+
+  SearchSnmp& snmp;
+  DeviceListingRequest request;
+  BoundedRequests requests;
+  const std::function<void(const ListedDevice&)>* onDevice = nullptr;
+  const std::function<void(SearchTransport)>* onTransportDone = nullptr;
+  bool started = false;
+  bool detached = false;
+  std::vector<SearchPass> passes;
+  std::array<int, kTransportCount> passesWaiting{};
+  std::array<int, kTransportCount> reading{};
+  std::array<bool, kTransportCount> searched{};
+  std::array<bool, kTransportCount> reported{};
+};
+
+DeviceListing::DeviceListing(SearchSnmp& snmp, DeviceListingRequest request)
+    : impl_(std::make_shared<Impl>(snmp, std::move(request))) {
+  impl_->onDevice = &onDevice;
+  impl_->onTransportDone = &onTransportDone;
+}
+
+DeviceListing::~DeviceListing() {
+  // Work still on the loop holds the rest of the listing until it ends or the loop goes.
+  impl_->detached = true;
+  impl_->onDevice = nullptr;
+  impl_->onTransportDone = nullptr;
+}
+
+void DeviceListing::Start() { impl_->Start(); }
+
+bool DeviceListing::Finished() const { return impl_->Finished(); }
+
+const std::vector<SearchPass>& DeviceListing::Passes() const { return impl_->passes; }
+
+}  // namespace ps

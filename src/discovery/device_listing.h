@@ -1,0 +1,94 @@
+// The device listing: a search for programs that list every printer they find as soon as it is
+// identified (the CUPS backend), not as rows in the sequential order. It sends the passes of
+// the one plan of every search (PlanSearchPasses, with TCP/IP, IPv4 and IPv6 on), identifies
+// each responder as the discovery does (StartDeviceIdentification) and then reads what a print
+// queue needs: the port object, the host-resources device description (the first object of
+// the column, as the installer reads it) and, for telling one printer's answers apart from
+// another's, its snmpEngineID. Each identified printer goes to onDevice once per answer: a
+// printer answering over IPv4 and IPv6, or to both SNMP versions, comes once per answer (the
+// caller decides which it keeps), with the engine ID that says they are one agent.
+//
+// Every read ends by one wait and one read timeout after Start(): reads started late get the
+// time left, so the listing ends then however many printers answer.
+//
+// Single-threaded: Start() and every handler run on the caller's thread, inside the steps of
+// the SearchSnmp's loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "discovery/search_pass.h"
+#include "identify/controller_family.h"
+#include "identify/device_identification.h"
+#include "identify/family_selection.h"
+
+namespace ps {
+
+class SearchSnmp;
+
+// The snmpEngineID object (SNMP-FRAMEWORK-MIB): unique per agent, served by net-snmp's agent
+// to version 1 and SNMPv3 requests alike.
+inline constexpr const char* kSnmpEngineIdOid = "1.3.6.1.6.3.10.2.1.1.0";
+
+struct DeviceListingRequest {
+  // 1 (version 1/2c), 3 (SNMPv3) or 13 (both). The SNMPv3 passes run only with credentials
+  // (credentials.idFileOk); without, mode 3 searches nothing and 13 searches as 1.
+  int versionMode = 1;
+  // The texts are not copied: they must outlive the listing.
+  IdentifyCredentials credentials;
+  FamilySelection families = FamilySelection::All();
+  QV7720ModelNames qv7720Names;
+  int waitSeconds = kSearchWaitSeconds;  // each pass's wait
+  int readTimeoutSeconds = 3;            // each read's timeout
+  // Remote ranges to search besides the broadcasts, as the configuration names them. Kept for
+  // the range search of the one plan; not searched yet.
+  std::vector<std::string> ranges;
+  int maxInFlight = 256;
+};
+
+// One identified answer.
+struct ListedDevice {
+  SearchTransport transport = SearchTransport::IPv4;
+  int snmpVersion = 1;   // 1 or 3: the pass's version
+  std::string address;   // AnswerAddressText: IPv4 dotted, IPv6 compressed ("%if" for link-local)
+  ControllerFamily family = ControllerFamily::Alder;
+  DeviceIdentity identity;  // name object, system name, location
+  std::string model;        // host-resources device description; "" when not served
+  std::string port;         // the port object's text; "" when not served
+  std::string engineId;     // raw bytes; "" when the agent gave none
+};
+
+class DeviceListing {
+ public:
+  // `snmp` is not owned and must outlive the listing and the work it starts.
+  DeviceListing(SearchSnmp& snmp, DeviceListingRequest request);
+  ~DeviceListing();
+  DeviceListing(const DeviceListing&) = delete;
+  DeviceListing& operator=(const DeviceListing&) = delete;
+
+  // Each identified answer, as soon as its reads are done.
+  std::function<void(const ListedDevice&)> onDevice;
+  // Once per transport that was searched, when its every pass has ended and every answer of it
+  // has been read (or dropped); before Finished() turns true.
+  std::function<void(SearchTransport)> onTransportDone;
+
+  // Plans and sends every pass. Returns at once; one start per listing.
+  void Start();
+  // Started, and every pass and read has ended.
+  bool Finished() const;
+  // The passes the listing sends (after Start()).
+  const std::vector<SearchPass>& Passes() const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+// The version mode the listing searches with: 13 without credentials is 1, 3 without
+// credentials is 0 (nothing).
+int EffectiveListingVersionMode(int versionMode, bool haveCredentials);
+
+}  // namespace ps
