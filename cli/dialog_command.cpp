@@ -1,9 +1,11 @@
-// `printscout dialog [--caller N] [--show-snmp-settings] [--json]`: opens the discovery dialog
-// as DoNetworkDiscovery does and, after OK, prints the six "Last Selected" values the dialog
-// left for the calling program (--json: one object, absent values null). Exit status 0 after
-// OK, 1 after Cancel (or the close box); 2 when the dialog cannot open: no display on which
-// somebody could answer it (dialog_display.h), a caller code that may not open it, or another
-// discovery dialog already open.
+// `printscout dialog [--caller N] [--show-snmp-settings] [--json] [--add-queue]`: opens the
+// discovery dialog as DoNetworkDiscovery does and, after OK, prints the six "Last Selected"
+// values the dialog left for the calling program (--json: one object, absent values null).
+// Exit status 0 after OK, 1 after Cancel (or the close box); 2 when the dialog cannot open: no
+// display on which somebody could answer it (dialog_display.h), a caller code that may not
+// open it, or another discovery dialog already open. --add-queue then makes a CUPS queue for
+// the printer picked (as printscout add-queue without an address does; its failure exits
+// with status 1).
 #include <array>
 #include <iostream>
 #include <memory>
@@ -12,14 +14,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "add_queue.h"
 #include "command_registry.h"
 #include "core/caller_codes.h"
 #include "dialog_display.h"
-#include "discovery/selection_hand_over.h"
+#include "hand_over_values.h"
 #include "interface/entry_points.h"
-#include "outside/language_library.h"
 #include "platform/named_event.h"
-#include "platform/registry_access.h"
 #include "terminal_text.h"
 
 namespace ps::cli {
@@ -31,20 +32,11 @@ struct DialogArguments {
   int callerCode = 5;
   bool showSnmpSettings = false;
   bool json = false;
+  bool addQueue = false;
 };
-
-// The six values, in the order OK writes them.
-constexpr std::array kHandOverValueNames = {kLastSelectedIp,          kLastSelectedName,
-                                            kLastSelectedLocation,    kLastSelectedModel,
-                                            kLastSelectedSnmpVersion, kLastSelectedPort};
 
 // The single-instance name DoNetworkDiscovery holds while its dialog is open.
 constexpr const char* kSingleInstanceName = "QXLaunchLD";
-
-struct HandOverValue {
-  const char* name;
-  std::optional<std::string> text;  // nullopt: no such value
-};
 
 // The codes that may open the dialog, for the message that refuses another one.
 std::string AllowedCallerCodes() {
@@ -60,20 +52,6 @@ std::string AllowedCallerCodes() {
 [[noreturn]] void Fail(const std::string& message) {
   std::cerr << "printscout: dialog: " << message << "\n";
   throw ExitStatus{2};
-}
-
-std::array<HandOverValue, kHandOverValueNames.size()> ReadHandOverValues() {
-  std::array<HandOverValue, kHandOverValueNames.size()> values{};
-  const std::string strKeyPath = HandOverKeyPath(LanguageLibrary());
-  const pf::UniqueHKEY key = strKeyPath.empty()
-                                 ? pf::UniqueHKEY()
-                                 : pf::OpenRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_READ);
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    values[i].name = kHandOverValueNames[i];
-    if (!key) continue;
-    values[i].text = pf::ReadRegistryText(key.get(), values[i].name);
-  }
-  return values;
 }
 
 void PrintHandOverValues(const DialogArguments& args) {
@@ -110,6 +88,7 @@ void RunDialogCommand(const DialogArguments& args) {
     throw ExitStatus{1};
   }
   PrintHandOverValues(args);
+  if (args.addQueue) RunAddQueue({});
 }
 
 const CommandRegistration registration([](CLI::App& app) {
@@ -126,6 +105,8 @@ const CommandRegistration registration([](CLI::App& app) {
   command->add_flag("--show-snmp-settings", args->showSnmpSettings,
                     "show the \"SNMP Settings\" buttons of the dialog's sub-dialogs");
   command->add_flag("--json", args->json, "print the values as JSON");
+  command->add_flag("--add-queue", args->addQueue,
+                    "after OK, make a CUPS queue for the printer picked (as add-queue does)");
   command->callback([args] { RunDialogCommand(*args); });
 });
 

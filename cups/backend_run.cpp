@@ -177,6 +177,10 @@ int List(const BackendConfig& config) {
   V3IdFileCredentials secrets;
   const bool haveCredentials = LoadCredentials(config, secrets);
   const LanguageLibrary language;
+  if (!language.IsLoaded()) {
+    // Without it the PC-based models are not told apart and no ID file can be decrypted.
+    Complain("cannot load the language library QXDSCVLG.so (set PRINTSCOUT_MODULE_PATH)");
+  }
 
   DeviceListingRequest request;
   request.versionMode = config.versionMode;

@@ -75,6 +75,75 @@ int EffectiveListingVersionMode(int versionMode, bool haveCredentials) {
   return versionMode;
 }
 
+namespace {
+
+// The port object, the device description and, without one from the discovery, the engine
+// ID, all at once; onDone after the last answer.
+void ReadQueueObjects(InstallerRequests& requests, const std::shared_ptr<ListedDevice>& device,
+                      const DeviceListingRequest& request,
+                      std::function<void(std::optional<ListedDevice>)> onDone) {
+  std::optional<snmp::Request> base =
+      IdentifyRequestOf(device->address.c_str(), device->snmpVersion, request.credentials,
+                        request.readTimeoutSeconds);
+  if (!base) {
+    onDone(std::nullopt);
+    return;
+  }
+  const bool readEngineId = device->engineId.empty();
+  auto pending = std::make_shared<int>(readEngineId ? 3 : 2);
+  auto answered = [device, pending, onDone = std::move(onDone)] {
+    if (--*pending == 0) onDone(std::move(*device));
+  };
+  snmp::Request port = *base;
+  port.oids = {kSelectedPortOid};
+  snmp::Request model = *base;
+  model.operation = snmp::Operation::kGetNext;
+  model.oids = {kDeviceDescrColumnOid};
+  snmp::Request engine = *base;
+  engine.oids = {kSnmpEngineIdOid};
+  requests.StartRequest(port, [device, answered](const snmp::Response& response) {
+    device->port = AnyValueText(response);
+    answered();
+  });
+  requests.StartRequest(model, [device, answered](const snmp::Response& response) {
+    device->model = DeviceDescriptionOf(response);
+    answered();
+  });
+  if (readEngineId) {
+    requests.StartRequest(engine, [device, answered](const snmp::Response& response) {
+      device->engineId = EngineIdOf(response);
+      answered();
+    });
+  }
+}
+
+}  // namespace
+
+void StartListedDeviceRead(InstallerRequests& requests, ListedDevice device,
+                           const DeviceListingRequest& request,
+                           std::function<void(std::optional<ListedDevice>)> onDone) {
+  auto shared = std::make_shared<ListedDevice>(std::move(device));
+  // The selection is asked once, for the class the identification found: that is the family.
+  auto family = std::make_shared<std::optional<ControllerFamily>>();
+  FamilySelection recording([family, families = request.families](ControllerFamily f) {
+    *family = f;
+    return families.IsSelected(f);
+  });
+  StartDeviceIdentification(
+      requests, shared->address.c_str(), shared->snmpVersion, request.credentials,
+      request.readTimeoutSeconds, request.qv7720Names, recording,
+      [&requests, &request, shared, family,
+       onDone = std::move(onDone)](std::optional<DeviceIdentity> identity) mutable {
+        if (!identity || !*family) {
+          onDone(std::nullopt);
+          return;
+        }
+        shared->family = **family;
+        shared->identity = std::move(*identity);
+        ReadQueueObjects(requests, shared, request, std::move(onDone));
+      });
+}
+
 struct DeviceListing::Impl : std::enable_shared_from_this<DeviceListing::Impl> {
   Impl(SearchSnmp& listingSnmp, DeviceListingRequest listingRequest)
       : snmp(listingSnmp),
@@ -111,70 +180,20 @@ struct DeviceListing::Impl : std::enable_shared_from_this<DeviceListing::Impl> {
 
   void ReadResponder(const SearchPass& pass, const DiscoveredAddress& found) {
     if (detached) return;
-    auto device = std::make_shared<ListedDevice>();
-    device->transport = pass.transport;
-    device->snmpVersion = SnmpVersionOf(pass);
-    device->address = AnswerAddressText(pass.transport, found.get_printable());
-    device->engineId = found.engineId();
+    ListedDevice device;
+    device.transport = pass.transport;
+    device.snmpVersion = SnmpVersionOf(pass);
+    device.address = AnswerAddressText(pass.transport, found.get_printable());
+    device.engineId = found.engineId();
     ++reading[IndexOf(pass.transport)];
-    // The selection is asked once, for the class the identification found: that is the family.
-    auto family = std::make_shared<std::optional<ControllerFamily>>();
-    FamilySelection recording([family, families = request.families](ControllerFamily f) {
-      *family = f;
-      return families.IsSelected(f);
-    });
-    StartDeviceIdentification(
-        requests, device->address.c_str(), device->snmpVersion, request.credentials,
-        request.readTimeoutSeconds, request.qv7720Names, recording,
-        [self = shared_from_this(), device, family](std::optional<DeviceIdentity> identity) {
-          if (!identity || !*family) {
-            self->Finish(device->transport);
-            return;
-          }
-          device->family = **family;
-          device->identity = std::move(*identity);
-          self->ReadQueueObjects(device);
-        });
-  }
-
-  // The port object, the device description and, without one from the discovery, the engine
-  // ID, all at once; the device is listed after the last answer.
-  void ReadQueueObjects(const std::shared_ptr<ListedDevice>& device) {
-    std::optional<snmp::Request> base =
-        IdentifyRequestOf(device->address.c_str(), device->snmpVersion, request.credentials,
-                          request.readTimeoutSeconds);
-    if (!base || detached) {
-      Finish(device->transport);
-      return;
-    }
-    auto pending = std::make_shared<int>(device->engineId.empty() ? 3 : 2);
-    auto answered = [self = shared_from_this(), device, pending] {
-      if (--*pending > 0) return;
-      if (!self->detached && self->onDevice && *self->onDevice) (*self->onDevice)(*device);
-      self->Finish(device->transport);
-    };
-    snmp::Request port = *base;
-    port.oids = {kSelectedPortOid};
-    snmp::Request model = *base;
-    model.operation = snmp::Operation::kGetNext;
-    model.oids = {kDeviceDescrColumnOid};
-    const bool readEngineId = device->engineId.empty();
-    requests.StartRequest(port, [device, answered](const snmp::Response& response) {
-      device->port = AnyValueText(response);
-      answered();
-    });
-    requests.StartRequest(model, [device, answered](const snmp::Response& response) {
-      device->model = DeviceDescriptionOf(response);
-      answered();
-    });
-    if (readEngineId) {
-      snmp::Request engine = *base;
-      engine.oids = {kSnmpEngineIdOid};
-      requests.StartRequest(engine, [device, answered](const snmp::Response& response) {
-        device->engineId = EngineIdOf(response);
-        answered();
-      });
-    }
+    StartListedDeviceRead(requests, std::move(device), request,
+                          [self = shared_from_this(), transport = pass.transport](
+                              std::optional<ListedDevice> listed) {
+                            if (listed && !self->detached && self->onDevice && *self->onDevice) {
+                              (*self->onDevice)(*listed);
+                            }
+                            self->Finish(transport);
+                          });
   }
 
   void Finish(SearchTransport transport) {

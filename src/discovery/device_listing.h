@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,17 @@ class DeviceListing {
   struct Impl;
   std::shared_ptr<Impl> impl_;
 };
+
+class InstallerRequests;
+
+// One address's reads as the listing makes them: the identification, then (for an accepted
+// printer) the port object, the device description and, when `device.engineId` is empty, the
+// engine ID. `device` carries the transport, version, address and any engine ID already known;
+// onDone gets it filled in, or nullopt when the address gave no accepted printer. `request`
+// (and its credentials' texts) must outlive the reads.
+void StartListedDeviceRead(InstallerRequests& requests, ListedDevice device,
+                           const DeviceListingRequest& request,
+                           std::function<void(std::optional<ListedDevice>)> onDone);
 
 // The version mode the listing searches with: 13 without credentials is 1, 3 without
 // credentials is 0 (nothing).
