@@ -1,6 +1,8 @@
 // The backend's configuration file (see backend_config.h).
 #include "backend_config.h"
 
+#include "backend_paths.h"
+
 #include <charconv>
 #include <cstdlib>
 
@@ -102,7 +104,7 @@ std::string BackendConfigPath() {
   if (const char* path = std::getenv("PRINTSCOUT_CUPS_CONF"); path != nullptr && *path != '\0') {
     return path;
   }
-  return PRINTSCOUT_CUPS_CONF_PATH;
+  return BackendPathsBeside(OwnFolder()).config.string();
 }
 
 }  // namespace ps::cups

@@ -45,7 +45,8 @@ std::string ConfigFileRefusal(const struct stat& status);
 // `lpGroup` (or root's group).
 std::string IdFileRefusal(const struct stat& status, gid_t lpGroup);
 
-// The configuration path: $PRINTSCOUT_CUPS_CONF when set (tests), else the built-in one.
+// The configuration path: $PRINTSCOUT_CUPS_CONF when set (tests), else the installed one
+// (backend_paths.h); "" for a backend that is not installed.
 std::string BackendConfigPath();
 
 }  // namespace ps::cups

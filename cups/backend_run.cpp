@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "backend_config.h"
+#include "backend_paths.h"
 #include "device_line.h"
 #include "discovery/caller_defaults.h"
 #include "discovery/device_listing.h"
@@ -63,19 +64,27 @@ void Complain(const std::string& text) { std::cerr << "printscout: " << text << 
 // private folder, which the backend finds from its own place; in the build tree beside bin/.
 void PointAtModules() {
   if (std::getenv("PRINTSCOUT_MODULE_PATH") != nullptr) return;
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return;
-  const std::filesystem::path folder = self.parent_path();
+  const std::filesystem::path folder = OwnFolder();
+  if (folder.empty()) return;
   const std::string path =
       (folder / PRINTSCOUT_BACKEND_TO_MODULES).lexically_normal().string() + ":" +
       (folder / ".." / "lib").lexically_normal().string();
   setenv("PRINTSCOUT_MODULE_PATH", path.c_str(), 0);
 }
 
+// The ID-file key is the running user's (idfile.key in the configuration folder). cups-deviced
+// runs the backend as lp with no home of its own, so an installed backend's configuration
+// folder is its own (backend_paths.h, made by the package, owned by lp); $PRINTSCOUT_HOME,
+// when set, is kept (tests).
+void UseBackendHome() {
+  const std::filesystem::path home = BackendPathsBeside(OwnFolder()).home;
+  if (!home.empty()) setenv("PRINTSCOUT_HOME", home.c_str(), 0);
+}
+
 // The configuration; nullopt when it is refused (the line is written).
 std::optional<BackendConfig> LoadConfig() {
   const std::string path = BackendConfigPath();
+  if (path.empty()) return BackendConfig{};
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
     if (errno == ENOENT) return BackendConfig{};
@@ -117,7 +126,9 @@ bool LoadCredentials(const BackendConfig& config, V3IdFileCredentials& credentia
   }
   if (DecryptIdFileCredentials(config.idFile, credentials) != IdFileDecryption::kDecrypted) {
     credentials.Wipe();
-    Complain("cannot decrypt the ID file " + config.idFile);
+    Complain("cannot decrypt the ID file " + config.idFile + " with the key in " +
+             (std::getenv("PRINTSCOUT_HOME") != nullptr ? std::getenv("PRINTSCOUT_HOME") : "") +
+             "/idfile.key");
     return false;
   }
   return true;
@@ -174,6 +185,7 @@ int List(const BackendConfig& config) {
     return CUPS_BACKEND_FAILED;
   }
   PointAtModules();
+  UseBackendHome();
   V3IdFileCredentials secrets;
   const bool haveCredentials = LoadCredentials(config, secrets);
   const LanguageLibrary language;

@@ -1,5 +1,6 @@
 // The backend's configuration: keys, bad lines, and which files it refuses.
 #include "backend_config.h"
+#include "backend_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,26 @@ TEST(BackendConfig, IdFileReadableByRootAndLpOnly) {
   for (const Case& c : cases) {
     EXPECT_EQ(IdFileRefusal(Status(c.mode, c.uid, c.gid), kLp).empty(), c.allowed)
         << std::oct << c.mode << " uid " << c.uid << " gid " << c.gid;
+  }
+}
+
+TEST(BackendPaths, FollowTheBackendsPlace) {
+  struct Case {
+    const char* folder;
+    const char* config;
+    const char* home;
+  };
+  const Case cases[] = {
+      {"/usr/lib/cups/backend", "/etc/printscout/cups.conf", "/var/lib/printscout/cups"},
+      {"/opt/ps/lib/cups/backend/", "/opt/ps/etc/printscout/cups.conf",
+       "/opt/ps/var/lib/printscout/cups"},
+      {"/work/build/default/cups", "", ""},
+      {"/usr/lib/x86_64-linux-gnu/cups/backend", "", ""},
+  };
+  for (const Case& c : cases) {
+    const BackendPaths paths = BackendPathsBeside(c.folder);
+    EXPECT_EQ(paths.config.string(), c.config) << c.folder;
+    EXPECT_EQ(paths.home.string(), c.home) << c.folder;
   }
 }
 
