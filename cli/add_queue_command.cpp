@@ -60,14 +60,16 @@ PrinterForQueue ReadPrinterAt(const std::string& address) {
   device.address = address;
   std::optional<ListedDevice> listed;
   const std::unique_ptr<InstallerRequests> requests = MakeInstallerRequests();
-  StartListedDeviceRead(*requests, device, request,
-                        [&listed](std::optional<ListedDevice> result) { listed = std::move(result); });
+  StartListedDeviceRead(*requests, device, request, [&listed](std::optional<ListedDevice> result) {
+    listed = std::move(result);
+  });
   requests->RunUntilIdle();
   if (!listed) Fail("no printer of a known family answers SNMP at " + address);
   PrinterForQueue printer;
   printer.address = address;
   printer.port = ps::cups::PortOfText(listed->port);
-  printer.name = listed->identity.name.empty() ? listed->identity.systemName : listed->identity.name;
+  printer.name =
+      listed->identity.name.empty() ? listed->identity.systemName : listed->identity.name;
   printer.location = listed->identity.location;
   printer.model = listed->model.empty() ? std::string(FamilyName(listed->family)) : listed->model;
   return printer;
@@ -79,8 +81,9 @@ PrinterForQueue PickedPrinter() {
   PrinterForQueue printer;
   printer.address = HandOverText(values, kLastSelectedIp);
   if (printer.address.empty()) {
-    Fail("no printer was picked in the discovery dialog; give an ADDRESS, or pick one with "
-         "printscout dialog");
+    Fail(
+        "no printer was picked in the discovery dialog; give an ADDRESS, or pick one with "
+        "printscout dialog");
   }
   if (!IsAddress(printer.address)) {
     Fail("the printer picked in the discovery dialog has no network address (" +
@@ -134,7 +137,8 @@ void RunAddQueue(const AddQueueArguments& args) {
     Fail("not an IPv4 or IPv6 address: " + EscapeForTerminal(args.address), kUsageErrorStatus);
   }
   if (!args.server.empty()) cupsSetServer(args.server.c_str());
-  const PrinterForQueue printer = args.address.empty() ? PickedPrinter() : ReadPrinterAt(args.address);
+  const PrinterForQueue printer =
+      args.address.empty() ? PickedPrinter() : ReadPrinterAt(args.address);
   QueueSpec spec;
   spec.name = QueueNameOf(args, printer);
   spec.address = printer.address;
@@ -152,12 +156,14 @@ const CommandRegistration kAddQueue([](CLI::App& app) {
       "add-queue",
       "Make a CUPS print queue for the printer at ADDRESS, or for the printer last picked in "
       "the discovery dialog: IPP Everywhere when it answers IPP on port 631, else raw");
-  command->add_option("--name", args->name,
-                      "the queue's name (default: the printer's name, made a valid queue name)")
+  command
+      ->add_option("--name", args->name,
+                   "the queue's name (default: the printer's name, made a valid queue name)")
       ->check(kNotEmpty);
-  command->add_option("--server", args->server,
-                      "the CUPS server: host, host:port or socket path (default: $CUPS_SERVER, "
-                      "else the local server)")
+  command
+      ->add_option("--server", args->server,
+                   "the CUPS server: host, host:port or socket path (default: $CUPS_SERVER, "
+                   "else the local server)")
       ->check(kNotEmpty);
   command->add_option("address", args->address,
                       "the printer's IPv4 or IPv6 address (default: the dialog's pick)");

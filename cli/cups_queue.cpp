@@ -119,8 +119,8 @@ std::optional<std::string> IppEverywhereUri(const std::string& address) {
   if (!response || ippGetStatusCode(response.get()) > IPP_STATUS_OK_CONFLICTING) {
     return std::nullopt;
   }
-  ipp_attribute_t* formats = ippFindAttribute(response.get(), "document-format-supported",
-                                              IPP_TAG_MIMETYPE);
+  ipp_attribute_t* formats =
+      ippFindAttribute(response.get(), "document-format-supported", IPP_TAG_MIMETYPE);
   if (formats == nullptr || ippContainsString(formats, "image/pwg-raster") == 0) {
     return std::nullopt;
   }

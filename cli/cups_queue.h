@@ -42,7 +42,7 @@ struct QueueResult {
   QueueOutcome outcome = QueueOutcome::kFailed;
   bool everywhere = false;  // the queue uses the IPP Everywhere model (else raw)
   std::string deviceUri;
-  std::string detail;       // the server's message for a failure
+  std::string detail;  // the server's message for a failure
 };
 
 // Makes the queue on the server libcups is pointed at (CUPS_SERVER, cupsSetServer): raw over

@@ -69,8 +69,8 @@ ParsedConfig ParseBackendConfig(std::string_view text) {
     if (equals == std::string_view::npos) {
       problem = "not a \"key = value\" line";
     } else {
-      problem = Apply(parsed.config, Trimmed(line.substr(0, equals)),
-                      Trimmed(line.substr(equals + 1)));
+      problem =
+          Apply(parsed.config, Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)));
     }
     if (!problem.empty()) {
       // The key is ours; a value may be anything: show only its printable ASCII.

@@ -66,9 +66,8 @@ void PointAtModules() {
   if (std::getenv("PRINTSCOUT_MODULE_PATH") != nullptr) return;
   const std::filesystem::path folder = OwnFolder();
   if (folder.empty()) return;
-  const std::string path =
-      (folder / PRINTSCOUT_BACKEND_TO_MODULES).lexically_normal().string() + ":" +
-      (folder / ".." / "lib").lexically_normal().string();
+  const std::string path = (folder / PRINTSCOUT_BACKEND_TO_MODULES).lexically_normal().string() +
+                           ":" + (folder / ".." / "lib").lexically_normal().string();
   setenv("PRINTSCOUT_MODULE_PATH", path.c_str(), 0);
 }
 
@@ -103,7 +102,11 @@ std::optional<BackendConfig> LoadConfig() {
   std::ostringstream text;
   text << file.rdbuf();
   ParsedConfig parsed = ParseBackendConfig(text.str());
-  for (const std::string& problem : parsed.problems) Complain(path + ": " + problem);
+  for (const std::string& problem : parsed.problems) {
+    std::string line = path;
+    line.append(": ").append(problem);
+    Complain(line);
+  }
   return std::move(parsed.config);
 }
 
@@ -196,13 +199,10 @@ int List(const BackendConfig& config) {
 
   DeviceListingRequest request;
   request.versionMode = config.versionMode;
-  request.credentials = IdentifyCredentials{haveCredentials,
-                                            secrets.szFirstText,
-                                            secrets.szUserName,
-                                            secrets.szAuthPassword,
-                                            secrets.szPrivPassword,
-                                            V3AuthProtocolOf(secrets.nAuthCode),
-                                            secrets.nPrivCode};
+  request.credentials = IdentifyCredentials{
+      haveCredentials,        secrets.szFirstText,    secrets.szUserName,
+      secrets.szAuthPassword, secrets.szPrivPassword, V3AuthProtocolOf(secrets.nAuthCode),
+      secrets.nPrivCode};
   request.families = FamiliesOf(config);
   request.qv7720Names = LoadQV7720ModelNames(language.Handle());
   request.waitSeconds = config.waitSeconds;

@@ -45,8 +45,8 @@ bool IsControl(char c) {
 }
 
 bool IsUnreserved(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '-' || c == '.' || c == '_' || c == '~';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
 }
 
 // `extra`: one more character kept as it stands (':' inside an IPv6 literal).
@@ -106,7 +106,8 @@ std::string SocketUri(std::string_view address, int port) {
   } else {
     const std::size_t percent = address.find('%');
     host = "[" + PercentEncoded(address.substr(0, percent), ':');
-    if (percent != std::string_view::npos) host += "%25" + PercentEncoded(address.substr(percent + 1));
+    if (percent != std::string_view::npos)
+      host += "%25" + PercentEncoded(address.substr(percent + 1));
     host += "]";
   }
   return "socket://" + host + ":" + std::to_string(port);
@@ -114,7 +115,8 @@ std::string SocketUri(std::string_view address, int port) {
 
 std::string MakeAndModel(const FoundPrinter& printer) {
   std::string text = CleanText(printer.model, kFieldBytes);
-  if (text.find_first_not_of(' ') == std::string::npos) text = CleanText(printer.family, kFieldBytes);
+  if (text.find_first_not_of(' ') == std::string::npos)
+    text = CleanText(printer.family, kFieldBytes);
   if (text.empty()) text = "Unknown";
   return text;
 }

@@ -48,8 +48,8 @@ Run Lpinfo(const std::string& socket, const std::string& scheme) {
   if (child == 0) {
     close(fds[0]);
     dup2(fds[1], STDOUT_FILENO);
-    execl("/usr/sbin/lpinfo", "lpinfo", "-h", socket.c_str(), "--include-schemes",
-          scheme.c_str(), "-v", static_cast<char*>(nullptr));
+    execl("/usr/sbin/lpinfo", "lpinfo", "-h", socket.c_str(), "--include-schemes", scheme.c_str(),
+          "-v", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -84,8 +84,8 @@ std::string LabText(const Options& options) {
   for (int i = 0; i < 5; ++i) {
     const int count = i == 4 ? options.printers - 4 * each : each;
     if (count > 0) {
-      text += std::to_string(count) + " " + profiles[i] + " delay=" +
-              std::to_string(options.delayMs) + " tcp9100=yes\n";
+      text += std::to_string(count) + " " + profiles[i] +
+              " delay=" + std::to_string(options.delayMs) + " tcp9100=yes\n";
     }
   }
   return text;
@@ -101,10 +101,11 @@ void PrintSummary(const char* what, const Summary& s, int printers) {
   const int fewest = *std::min_element(s.listed.begin(), s.listed.end());
   const int most = *std::max_element(s.listed.begin(), s.listed.end());
   const int maxLines = *std::max_element(s.lines.begin(), s.lines.end());
-  std::printf("%s: listed %d-%d of %d (at most %d lines), median %.3f s, fastest %.3f s, slowest %.3f s\n",
-              what, fewest, most, printers, maxLines, Median(s.seconds),
-              *std::min_element(s.seconds.begin(), s.seconds.end()),
-              *std::max_element(s.seconds.begin(), s.seconds.end()));
+  std::printf(
+      "%s: listed %d-%d of %d (at most %d lines), median %.3f s, fastest %.3f s, slowest %.3f s\n",
+      what, fewest, most, printers, maxLines, Median(s.seconds),
+      *std::min_element(s.seconds.begin(), s.seconds.end()),
+      *std::max_element(s.seconds.begin(), s.seconds.end()));
 }
 
 }  // namespace
@@ -142,14 +143,15 @@ int main(int argc, char** argv) {
   }
   std::ofstream(cupsd.folder() + "/root/snmp.conf") << "Address @LOCAL\nCommunity public\n";
 
-  std::printf("lab: %d printers, answers %d ms late; cupsd %s\n", options.printers,
-              options.delayMs, cupsd.socket().c_str());
+  std::printf("lab: %d printers, answers %d ms late; cupsd %s\n", options.printers, options.delayMs,
+              cupsd.socket().c_str());
   Summary ours, theirs;
   for (int run = 0; run < options.runs; ++run) {
     const Run a = Lpinfo(cupsd.socket(), "printscout");
     const Run b = Lpinfo(cupsd.socket(), "snmp");
-    std::printf("  run %2d: printscout %3d listed (%3d lines) %.3f s | CUPS snmp %3d listed %.3f s\n",
-                run + 1, a.listed, a.lines, a.seconds, b.listed, b.seconds);
+    std::printf(
+        "  run %2d: printscout %3d listed (%3d lines) %.3f s | CUPS snmp %3d listed %.3f s\n",
+        run + 1, a.listed, a.lines, a.seconds, b.listed, b.seconds);
     ours.seconds.push_back(a.seconds);
     ours.listed.push_back(a.listed);
     ours.lines.push_back(a.lines);

@@ -187,8 +187,8 @@ struct DeviceListing::Impl : std::enable_shared_from_this<DeviceListing::Impl> {
     device.engineId = found.engineId();
     ++reading[IndexOf(pass.transport)];
     StartListedDeviceRead(requests, std::move(device), request,
-                          [self = shared_from_this(), transport = pass.transport](
-                              std::optional<ListedDevice> listed) {
+                          [self = shared_from_this(),
+                           transport = pass.transport](std::optional<ListedDevice> listed) {
                             if (listed && !self->detached && self->onDevice && *self->onDevice) {
                               (*self->onDevice)(*listed);
                             }

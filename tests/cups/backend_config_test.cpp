@@ -27,9 +27,8 @@ TEST(BackendConfig, EveryKey) {
   EXPECT_EQ(parsed.config.callerCode, 127);
   EXPECT_EQ(parsed.config.versionMode, 3);
   EXPECT_EQ(parsed.config.idFile, "/etc/printscout/cups.id");
-  EXPECT_EQ(parsed.config.ranges,
-            (std::vector<std::string>{"203.0.113.1-203.0.113.50",
-                                      "2001:db8:99::1-2001:db8:99::ff"}));
+  EXPECT_EQ(parsed.config.ranges, (std::vector<std::string>{"203.0.113.1-203.0.113.50",
+                                                            "2001:db8:99::1-2001:db8:99::ff"}));
   EXPECT_EQ(parsed.config.waitSeconds, 5);
 }
 
@@ -76,10 +75,10 @@ TEST(BackendConfig, IdFileReadableByRootAndLpOnly) {
     bool allowed;
   };
   const Case cases[] = {
-      {S_IFREG | 0640, 0, kLp, true},   {S_IFREG | 0600, 0, 0, true},
-      {S_IFREG | 0640, 0, 0, true},     {S_IFREG | 0600, 0, 100, true},
-      {S_IFREG | 0644, 0, kLp, false},  {S_IFREG | 0642, 0, kLp, false},
-      {S_IFREG | 0660, 0, kLp, false},  {S_IFREG | 0640, 0, 100, false},
+      {S_IFREG | 0640, 0, kLp, true},     {S_IFREG | 0600, 0, 0, true},
+      {S_IFREG | 0640, 0, 0, true},       {S_IFREG | 0600, 0, 100, true},
+      {S_IFREG | 0644, 0, kLp, false},    {S_IFREG | 0642, 0, kLp, false},
+      {S_IFREG | 0660, 0, kLp, false},    {S_IFREG | 0640, 0, 100, false},
       {S_IFREG | 0640, 1000, kLp, false}, {S_IFDIR | 0750, 0, kLp, false},
   };
   for (const Case& c : cases) {

@@ -3,8 +3,8 @@
 // only with an ID file that the backend accepts; a refused configuration lists nothing; the
 // backend refuses job arguments and ends at once on SIGTERM; a queue made by add-queue prints,
 // and the bytes arrive at the printer's port 9100.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -74,7 +74,8 @@ class CupsLab : public ::testing::Test {
     if (!LabTestsCanRun() || CurrentLabPrefix().empty()) return;
     printers_ = new std::vector<LabPrinter>(ListLabPrinters(CurrentLabPrefix()));
     infos_ = new std::map<int, std::map<std::string, std::string>>;
-    for (const LabPrinter& p : *printers_) (*infos_)[p.index] = LabPrinterInfo(CurrentLabPrefix(), p.index);
+    for (const LabPrinter& p : *printers_)
+      (*infos_)[p.index] = LabPrinterInfo(CurrentLabPrefix(), p.index);
   }
   static void TearDownTestSuite() {
     delete printers_;
@@ -85,7 +86,8 @@ class CupsLab : public ::testing::Test {
 
   void SetUp() override {
     if (!LabTestsCanRun() || CurrentLabPrefix().empty()) GTEST_SKIP() << "needs root and the lab";
-    home_ = std::filesystem::path(::testing::TempDir()) / ("cups_lab_home_" + std::to_string(getpid()));
+    home_ =
+        std::filesystem::path(::testing::TempDir()) / ("cups_lab_home_" + std::to_string(getpid()));
     std::filesystem::create_directories(home_);
     config_ = home_ / "printscout-cups.conf";
     // The ID files are written with the key of a configuration folder of the test's; the
@@ -120,9 +122,8 @@ class CupsLab : public ::testing::Test {
   std::string WriteIdFile(mode_t mode) {
     const std::string path = (home_ / "cups.id").string();
     const CipherLibrary cipher;
-    EXPECT_NE(cipher.EncryptIDFile(path.c_str(), "PGN", "labsha", "labauth-sha", "labpriv-sha", 2,
-                                   2),
-              0);
+    EXPECT_NE(
+        cipher.EncryptIDFile(path.c_str(), "PGN", "labsha", "labauth-sha", "labpriv-sha", 2, 2), 0);
     const group* lp = getgrnam("lp");
     EXPECT_EQ(chown(path.c_str(), 0, lp != nullptr ? lp->gr_gid : 0), 0);
     chmod(path.c_str(), mode);
@@ -132,7 +133,8 @@ class CupsLab : public ::testing::Test {
     std::filesystem::copy_file(writerHome_ / "idfile.key", key,
                                std::filesystem::copy_options::overwrite_existing);
     for (const std::filesystem::path& p : {backendHome_, key}) {
-      EXPECT_EQ(chown(p.c_str(), lp != nullptr ? lp->gr_gid : 0, lp != nullptr ? lp->gr_gid : 0), 0);
+      EXPECT_EQ(chown(p.c_str(), lp != nullptr ? lp->gr_gid : 0, lp != nullptr ? lp->gr_gid : 0),
+                0);
     }
     chmod(backendHome_.c_str(), 0700);
     chmod(key.c_str(), 0600);
@@ -140,8 +142,8 @@ class CupsLab : public ::testing::Test {
   }
 
   ProgramResult Lpinfo(bool longForm) {
-    std::vector<std::string> argv = {"/usr/sbin/lpinfo", "-h", cupsd_->socket(), "--include-schemes",
-                                     "printscout"};
+    std::vector<std::string> argv = {"/usr/sbin/lpinfo", "-h", cupsd_->socket(),
+                                     "--include-schemes", "printscout"};
     if (longForm) argv.push_back("-l");
     argv.push_back("-v");
     return RunProgram(argv);
@@ -217,13 +219,13 @@ TEST_F(CupsLab, ListsEveryPrinterOfAKnownFamilyOnceWithItsFields) {
 TEST_F(CupsLab, TheSnmpV3OnlyPrinterNeedsAnAcceptedIdFile) {
   const std::string idFile = WriteIdFile(0640);
   WriteConfig("snmp = 13\nid-file = " + idFile + "\n");
-  EXPECT_EQ(ListedUris(), ExpectedUris(true))
-      << cupsd_->errorLog().substr(0, 4000);
+  EXPECT_EQ(ListedUris(), ExpectedUris(true)) << cupsd_->errorLog().substr(0, 4000);
 
   // Readable by others: refused, and the search goes on with version 1.
   chmod(idFile.c_str(), 0644);
   EXPECT_EQ(ListedUris(), ExpectedUris(false));
-  const std::string direct = RunProgram({Backend()}, {"PRINTSCOUT_CUPS_CONF=" + config_.string()}).err;
+  const std::string direct =
+      RunProgram({Backend()}, {"PRINTSCOUT_CUPS_CONF=" + config_.string()}).err;
   EXPECT_NE(direct.find("refusing the ID file"), std::string::npos) << direct;
 
   // SNMPv3 only: every snmpd printer of a known family, once each although each answers over
@@ -241,15 +243,15 @@ TEST_F(CupsLab, ACallerCodeNarrowsTheFamiliesAndARefusedConfigurationListsNothin
 
   WriteConfig("wait = 2\n", 0666);
   EXPECT_TRUE(ListedUris().empty());
-  const ProgramResult direct = RunProgram({Backend()}, {"PRINTSCOUT_CUPS_CONF=" + config_.string()});
+  const ProgramResult direct =
+      RunProgram({Backend()}, {"PRINTSCOUT_CUPS_CONF=" + config_.string()});
   EXPECT_EQ(direct.status, 1);
   EXPECT_NE(direct.err.find("refusing"), std::string::npos) << direct.err;
   EXPECT_TRUE(direct.out.empty());
 }
 
 TEST_F(CupsLab, JobArgumentsAreRefusedAndSigtermEndsAtOnce) {
-  const ProgramResult job =
-      RunProgram({Backend(), "1", "user", "title", "1", "", "/tmp/file"});
+  const ProgramResult job = RunProgram({Backend(), "1", "user", "title", "1", "", "/tmp/file"});
   EXPECT_EQ(job.status, 1);  // CUPS_BACKEND_FAILED
   EXPECT_NE(job.err.find("only lists devices"), std::string::npos) << job.err;
 
@@ -264,7 +266,8 @@ TEST_F(CupsLab, JobArgumentsAreRefusedAndSigtermEndsAtOnce) {
   int status = 0;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   pid_t ended = 0;
-  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (ended == 0) {
@@ -290,7 +293,8 @@ TEST_F(CupsLab, AQueueMadeByAddQueuePrintsToThePrintersPort9100) {
       << added.out;
   EXPECT_NE(added.out.find("raw queue"), std::string::npos) << added.out;
 
-  const ProgramResult attributes = RunProgram({"/usr/bin/lpstat", "-h", cupsd_->socket(), "-l", "-p", queue});
+  const ProgramResult attributes =
+      RunProgram({"/usr/bin/lpstat", "-h", cupsd_->socket(), "-l", "-p", queue});
   EXPECT_NE(attributes.out.find(info.at("ctlLocation")), std::string::npos) << attributes.out;
   EXPECT_NE(attributes.out.find(info.at("hrDeviceDescr")), std::string::npos) << attributes.out;
 
@@ -315,7 +319,7 @@ TEST_F(CupsLab, AQueueMadeByAddQueuePrintsToThePrintersPort9100) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_NE(received.find(text), std::string::npos) << "received: " << received << "\n"
-                                                     << cupsd_->errorLog().substr(0, 4000);
+                                                    << cupsd_->errorLog().substr(0, 4000);
 }
 
 TEST_F(CupsLab, AddQueueErrors) {
@@ -328,10 +332,14 @@ TEST_F(CupsLab, AddQueueErrors) {
   };
   const Case cases[] = {
       {{"--server", cupsd_->socket()}, 1, "no printer was picked"},
-      {{"--server", (home_ / "none.sock").string(), "198.51.100.11"}, 1, "cannot reach the CUPS server"},
+      {{"--server", (home_ / "none.sock").string(), "198.51.100.11"},
+       1,
+       "cannot reach the CUPS server"},
       {{"--server", cupsd_->socket(), "--name", "a/b", "198.51.100.11"}, 2, "not a queue name"},
       {{"--server", cupsd_->socket(), "not-an-address"}, 2, "not an IPv4 or IPv6 address"},
-      {{"--server", cupsd_->socket(), PrinterOf(kOtherVendor).ipv4}, 1, "no printer of a known family"},
+      {{"--server", cupsd_->socket(), PrinterOf(kOtherVendor).ipv4},
+       1,
+       "no printer of a known family"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {tool, "add-queue"};

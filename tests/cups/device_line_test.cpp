@@ -115,8 +115,8 @@ TEST(DeviceLine, LongTextsAreCutAtCharacters) {
   EXPECT_EQ(fields[3].size(), 127U);
   EXPECT_TRUE(fields[3].ends_with(" (198.51.100.11)"));
   EXPECT_EQ(fields[5], std::string(126, 'l'));
-  EXPECT_EQ(fields[4], "MFG:" + std::string(127, 'f') + ";MDL:" + std::string(127, 'm') +
-                           ";CLS:PRINTER;");
+  EXPECT_EQ(fields[4],
+            "MFG:" + std::string(127, 'f') + ";MDL:" + std::string(127, 'm') + ";CLS:PRINTER;");
 }
 
 TEST(DeviceLine, WorstCaseLineStaysShort) {
@@ -128,9 +128,12 @@ TEST(DeviceLine, WorstCaseLineStaysShort) {
 }
 
 TEST(DeviceLine, InvalidUtf8BecomesQuestionMarks) {
-  EXPECT_EQ(CleanText("a\xFF" "b\xC3(\xE2\x82", 127), "a?b?(??");
-  EXPECT_EQ(CleanText("\xED\xA0\x80", 127), "???");     // a surrogate
-  EXPECT_EQ(CleanText("\xC0\xAF", 127), "??");          // overlong
+  EXPECT_EQ(CleanText("a\xFF"
+                      "b\xC3(\xE2\x82",
+                      127),
+            "a?b?(??");
+  EXPECT_EQ(CleanText("\xED\xA0\x80", 127), "???");  // a surrogate
+  EXPECT_EQ(CleanText("\xC0\xAF", 127), "??");       // overlong
   EXPECT_EQ(CleanText("\xF0\x9F\x96\xA8", 127), "\xF0\x9F\x96\xA8");
   EXPECT_EQ(CleanText("ab\xF0\x9F\x96\xA8", 5), "ab");  // never half a character
 }
@@ -140,9 +143,9 @@ TEST(DeviceLine, PortObjectTexts) {
     const char* text;
     int port;
   };
-  const Case cases[] = {{"9100", 9100}, {" 9101 ", 9101}, {"", 9100},     {"0", 9100},
-                        {"65536", 9100}, {"-1", 9100},    {"91x", 9100}, {"65535", 65535},
-                        {"+515", 9100}, {"515", 515}};
+  const Case cases[] = {{"9100", 9100},  {" 9101 ", 9101}, {"", 9100},    {"0", 9100},
+                        {"65536", 9100}, {"-1", 9100},     {"91x", 9100}, {"65535", 65535},
+                        {"+515", 9100},  {"515", 515}};
   for (const Case& c : cases) EXPECT_EQ(PortOfText(c.text), c.port) << c.text;
 }
 

@@ -67,7 +67,8 @@ bool PrivateCupsd::Prepare(const Options& options) {
   std::error_code ec;
   // cupsd refuses a ServerBin (and its backends) that others than root may write; the folders
   // it writes belong to group lp.
-  for (const char* sub : {"bin", "bin/backend", "root"}) fs::create_directories(folder_ + "/" + sub, ec);
+  for (const char* sub : {"bin", "bin/backend", "root"})
+    fs::create_directories(folder_ + "/" + sub, ec);
   for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log"}) {
     const std::string path = folder_ + "/" + sub;
     fs::create_directories(path, ec);

@@ -18,8 +18,8 @@ namespace ps::testing {
 class PrivateCupsd {
  public:
   struct Options {
-    std::string backend;                 // the backend to stage as backend/printscout
-    std::vector<std::string> setEnv;     // "NAME VALUE" lines for cups-files.conf's SetEnv
+    std::string backend;              // the backend to stage as backend/printscout
+    std::vector<std::string> setEnv;  // "NAME VALUE" lines for cups-files.conf's SetEnv
     std::vector<std::string> debianBackends = {"socket", "snmp"};
   };
 
