@@ -169,8 +169,8 @@ deb-check)
   [ "$PS_QT" = ON ] && contains printscout-qt "usr/$PS_MODULEDIR/PSQTHOST.so"
   contains printscout-cups "usr/lib/cups/backend/printscout"
   # 0755: cups-deviced runs it as lp, not as root.
-  dpkg-deb -c "$(deb printscout-cups)" | grep -q '^-rwxr-xr-x .*usr/lib/cups/backend/printscout$' \
-    || fail "the backend is not 0755"
+  backend_mode=$(dpkg-deb -c "$(deb printscout-cups)" | awk '$6 == "./usr/lib/cups/backend/printscout" {print $1}')
+  [ "$backend_mode" = "-rwxr-xr-x" ] || fail "the backend is not 0755 ($backend_mode)"
   [[ $(field printscout-cups Depends) =~ (^|[ ,])cups($|[ ,]) ]] || fail "printscout-cups does not depend on cups"
 
   # Declared dependencies: the library's are its shared libraries (never Qt); the others
