@@ -64,7 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fields.size() != 4) __builtin_trap();
   for (const std::string& field : fields) {
     if (ps::cups::CleanText(field, field.size()) != field) __builtin_trap();
-    if (field.size() > 2 * ps::cups::kFieldBytes + 16) __builtin_trap();
+  }
+  // Make and model, info and location at most 127 bytes; the device ID two such values and
+  // its three keys.
+  constexpr std::size_t kDeviceIdBytes =
+      2 * ps::cups::kFieldBytes + sizeof "MFG:;MDL:;CLS:PRINTER;";
+  if (fields[0].size() > ps::cups::kFieldBytes || fields[1].size() > ps::cups::kFieldBytes ||
+      fields[3].size() > ps::cups::kFieldBytes || fields[2].size() > kDeviceIdBytes) {
+    __builtin_trap();
   }
   int separators = 0;
   for (const char c : fields[2]) separators += (c == ';') ? 1 : 0;
