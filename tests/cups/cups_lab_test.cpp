@@ -5,6 +5,7 @@
 // and the bytes arrive at the printer's port 9100.
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -250,26 +251,46 @@ TEST_F(CupsLab, ACallerCodeNarrowsTheFamiliesAndARefusedConfigurationListsNothin
   EXPECT_TRUE(direct.out.empty());
 }
 
-TEST_F(CupsLab, JobArgumentsAreRefusedAndSigtermEndsAtOnce) {
+TEST_F(CupsLab, LinesComeWhileTheWaitRunsAndSigtermEndsAtOnce) {
   const ProgramResult job = RunProgram({Backend(), "1", "user", "title", "1", "", "/tmp/file"});
   EXPECT_EQ(job.status, 1);  // CUPS_BACKEND_FAILED
   EXPECT_NE(job.err.find("only lists devices"), std::string::npos) << job.err;
 
+  // A 10-second wait: the first line must come while it runs, and SIGTERM then ends it.
+  WriteConfig("wait = 10\n");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const std::string backend = Backend();
+  const std::string conf = "PRINTSCOUT_CUPS_CONF=" + config_.string();
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    execl(Backend().c_str(), "printscout", static_cast<char*>(nullptr));
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    putenv(const_cast<char*>(conf.c_str()));
+    execl(backend.c_str(), "printscout", static_cast<char*>(nullptr));
     _exit(127);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  close(out[1]);
+  std::string first;
+  pollfd readable{out[0], POLLIN, 0};
+  while (first.find('\n') == std::string::npos && poll(&readable, 1, 8000) == 1) {
+    char buffer[512];
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    first.append(buffer, n);
+  }
   int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the backend ended before its wait";
+  EXPECT_EQ(first.rfind("network socket://198.51.100.", 0), 0U) << first;
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   pid_t ended = 0;
   while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
          std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  close(out[0]);
   if (ended == 0) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
