@@ -1,13 +1,30 @@
 // One line per printer (see listing_merger.h).
 #include "listing_merger.h"
 
+#include <array>
 #include <utility>
+
+#include "address/ipv6_text.h"
 
 namespace ps::cups {
 
+namespace {
+
+// The search reports IPv6 addresses in full form; a URI and a list show the short one.
+std::string ShortAddress(const ListedDevice& device) {
+  if (device.transport != SearchTransport::IPv6) return device.address;
+  std::array<char, kIPv6ScopedOutputSize> shortForm{};
+  if (CompressIPv6TextKeepingScope(device.address.c_str(), shortForm.data()) != 1) {
+    return device.address;
+  }
+  return shortForm.data();
+}
+
+}  // namespace
+
 FoundPrinter FoundPrinterOf(const ListedDevice& device) {
   FoundPrinter printer;
-  printer.address = device.address;
+  printer.address = ShortAddress(device);
   printer.port = PortOfText(device.port);
   printer.model = device.model;
   printer.family = std::string(FamilyName(device.family));

@@ -22,8 +22,8 @@
 
 namespace ps::cups {
 
-// The line's view of an answer: the port object's port (else 9100), the name object's name
-// (else the system name), the family's name.
+// The line's view of an answer: an IPv6 address in its short form, the port object's port
+// (else 9100), the name object's name (else the system name), the family's name.
 FoundPrinter FoundPrinterOf(const ListedDevice& device);
 
 class ListingMerger {

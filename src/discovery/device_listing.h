@@ -54,7 +54,7 @@ struct DeviceListingRequest {
 struct ListedDevice {
   SearchTransport transport = SearchTransport::IPv4;
   int snmpVersion = 1;  // 1 or 3: the pass's version
-  std::string address;  // AnswerAddressText: IPv4 dotted, IPv6 compressed ("%if" for link-local)
+  std::string address;  // AnswerAddressText: IPv4 dotted, IPv6 full form ("%if" for link-local)
   ControllerFamily family = ControllerFamily::Alder;
   DeviceIdentity identity;  // name object, system name, location
   std::string model;        // host-resources device description; "" when not served

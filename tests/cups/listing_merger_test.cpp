@@ -114,6 +114,12 @@ TEST(ListingMerger, FoundPrinterFields) {
   EXPECT_EQ(p.location, "Floor 1");
   d.port = "";
   EXPECT_EQ(FoundPrinterOf(d).port, 9100);
+  // IPv6 as the search reports it, in full form, is shown short, with its interface.
+  d.transport = kV6;
+  d.address = "fe80:0000:0000:0000:0000:51ff:fe00:0001%eth0";
+  EXPECT_EQ(FoundPrinterOf(d).address, "fe80::51ff:fe00:1%eth0");
+  d.address = "2001:0db8:0051:0000:0000:0000:0000:0011";
+  EXPECT_EQ(FoundPrinterOf(d).address, "2001:db8:51::11");
 }
 
 }  // namespace
