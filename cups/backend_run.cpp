@@ -208,6 +208,10 @@ int List(const BackendConfig& config) {
   request.waitSeconds = config.waitSeconds;
   request.readTimeoutSeconds = kReadTimeoutSeconds;
   request.ranges = config.ranges;
+  if (!request.ranges.empty()) {
+    // Until the search plan has range passes, an administrator must not think them searched.
+    Complain("the range key is read, but this build does not search remote ranges yet");
+  }
 
   snmp::RequestLoop loop;
   const std::unique_ptr<SearchSnmp> snmp = MakeSearchSnmpOn(loop);
