@@ -6,7 +6,12 @@
 // wall time of lpinfo (cups-deviced's start, the backend's whole run, the listing). Prints
 // every run and the medians.
 //
-//   build/default/bin/cups_bench [--printers N] [--delay MS] [--runs N]   (root)
+// With --v3-only N, N more printers answer SNMPv3 only (their community is not "public"), and
+// our backend gets an ID file for them (snmp = 13), as an administrator would configure it.
+//
+//   build/default/bin/cups_bench [--printers N] [--delay MS] [--runs N] [--v3-only N]   (root)
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -23,6 +29,7 @@
 
 #include "cups/private_cupsd.h"
 #include "lab_support/lab_network.h"
+#include "outside/cipher_library.h"
 
 namespace {
 
@@ -30,6 +37,7 @@ struct Options {
   int printers = 100;
   int delayMs = 100;
   int runs = 10;
+  int v3Only = 0;
 };
 
 struct Run {
@@ -88,6 +96,11 @@ std::string LabText(const Options& options) {
               " delay=" + std::to_string(options.delayMs) + " tcp9100=yes\n";
     }
   }
+  if (options.v3Only > 0) {
+    text += std::to_string(options.v3Only) +
+            " oak-snmpd community=hidden delay=" + std::to_string(options.delayMs) +
+            " tcp9100=yes\n";
+  }
   return text;
 }
 
@@ -117,6 +130,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--printers") == 0) options.printers = value;
     if (std::strcmp(argv[i], "--delay") == 0) options.delayMs = value;
     if (std::strcmp(argv[i], "--runs") == 0) options.runs = value;
+    if (std::strcmp(argv[i], "--v3-only") == 0) options.v3Only = value;
   }
   if (!ps::LabTestsCanRun()) {
     std::fprintf(stderr, "cups_bench: needs root (network namespaces)\n");
@@ -136,6 +150,41 @@ int main(int argc, char** argv) {
   ps::testing::PrivateCupsd::Options cupsOptions;
   cupsOptions.backend = PS_CUPS_BACKEND;
   cupsOptions.setEnv = {std::string("PRINTSCOUT_MODULE_PATH ") + PS_MODULE_DIR};
+  // The backend's configuration and ID file (user labsha), its key in a folder of lp's.
+  namespace fs = std::filesystem;
+  const fs::path work = fs::temp_directory_path() / ("cups-bench-" + std::to_string(getpid()));
+  const fs::path writer = work / "writer";
+  const fs::path backendHome = work / "backend-home";
+  fs::create_directories(writer);
+  fs::create_directories(backendHome);
+  chmod(work.c_str(), 0755);
+  setenv("PRINTSCOUT_HOME", writer.c_str(), 1);
+  const group* lp = getgrnam("lp");
+  const gid_t lpId = lp != nullptr ? lp->gr_gid : 0;
+  const std::string idFile = (work / "cups.id").string();
+  const std::string conf = (work / "cups.conf").string();
+  if (options.v3Only > 0) {
+    const ps::CipherLibrary cipher;
+    if (cipher.EncryptIDFile(idFile.c_str(), "PGN", "labsha", "labauth-sha", "labpriv-sha", 2, 2) ==
+        0) {
+      std::fprintf(stderr, "cups_bench: cannot write the ID file\n");
+      return 1;
+    }
+    (void)!chown(idFile.c_str(), 0, lpId);
+    chmod(idFile.c_str(), 0640);
+    fs::copy_file(writer / "idfile.key", backendHome / "idfile.key");
+    for (const fs::path& p : {backendHome, backendHome / "idfile.key"}) {
+      (void)!chown(p.c_str(), lpId, lpId);
+    }
+    chmod(backendHome.c_str(), 0700);
+    chmod((backendHome / "idfile.key").c_str(), 0600);
+    std::ofstream(conf) << "snmp = 13\nid-file = " << idFile << "\n";
+  } else {
+    std::ofstream(conf) << "# defaults\n";
+  }
+  chmod(conf.c_str(), 0644);
+  cupsOptions.setEnv.push_back("PRINTSCOUT_CUPS_CONF " + conf);
+  cupsOptions.setEnv.push_back("PRINTSCOUT_HOME " + backendHome.string());
   ps::testing::PrivateCupsd cupsd(cupsOptions);
   if (!cupsd.ok()) {
     std::fprintf(stderr, "cups_bench: cupsd: %s\n", cupsd.error().c_str());
@@ -143,8 +192,9 @@ int main(int argc, char** argv) {
   }
   std::ofstream(cupsd.folder() + "/root/snmp.conf") << "Address @LOCAL\nCommunity public\n";
 
-  std::printf("lab: %d printers, answers %d ms late; cupsd %s\n", options.printers, options.delayMs,
-              cupsd.socket().c_str());
+  const int total = options.printers + options.v3Only;
+  std::printf("lab: %d printers (%d SNMPv3 only), answers %d ms late; cupsd %s\n", total,
+              options.v3Only, options.delayMs, cupsd.socket().c_str());
   Summary ours, theirs;
   for (int run = 0; run < options.runs; ++run) {
     const Run a = Lpinfo(cupsd.socket(), "printscout");
@@ -159,9 +209,11 @@ int main(int argc, char** argv) {
     theirs.listed.push_back(b.listed);
     theirs.lines.push_back(b.lines);
   }
-  PrintSummary("printscout backend", ours, options.printers);
-  PrintSummary("CUPS snmp backend", theirs, options.printers);
+  PrintSummary("printscout backend", ours, total);
+  PrintSummary("CUPS snmp backend", theirs, total);
   std::printf("printscout: %.2f x the 3 s wait; CUPS snmp: %.2f x printscout's time\n",
               Median(ours.seconds) / 3.0, Median(theirs.seconds) / Median(ours.seconds));
+  std::error_code ignored;
+  if (std::getenv("PRINTSCOUT_KEEP_CUPSD") == nullptr) fs::remove_all(work, ignored);
   return 0;
 }
