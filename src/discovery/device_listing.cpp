@@ -206,12 +206,13 @@ struct DeviceListing::Impl : std::enable_shared_from_this<DeviceListing::Impl> {
     if (!searched[i] || reported[i] || passesWaiting[i] > 0 || reading[i] > 0) return;
     reported[i] = true;
     if (!detached && onTransportDone && *onTransportDone) (*onTransportDone)(transport);
+    settled[i] = true;  // Finished() only after the handler, as the header says
   }
 
   bool Finished() const {
     if (!started) return false;
     for (std::size_t i = 0; i < kTransportCount; ++i) {
-      if (searched[i] && !reported[i]) return false;
+      if (searched[i] && !settled[i]) return false;
     }
     return true;
   }
@@ -228,6 +229,7 @@ struct DeviceListing::Impl : std::enable_shared_from_this<DeviceListing::Impl> {
   std::array<int, kTransportCount> reading{};
   std::array<bool, kTransportCount> searched{};
   std::array<bool, kTransportCount> reported{};
+  std::array<bool, kTransportCount> settled{};
 };
 
 DeviceListing::DeviceListing(SearchSnmp& snmp, DeviceListingRequest request)
