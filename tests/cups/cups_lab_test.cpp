@@ -374,3 +374,33 @@ TEST_F(CupsLab, AddQueueErrors) {
 
 }  // namespace
 }  // namespace ps
+
+namespace ps {
+namespace {
+
+TEST(CupsLabRefusing, AServerThatRefusesQueuesIsOneClearLine) {
+  if (!LabTestsCanRun() || CurrentLabPrefix().empty()) GTEST_SKIP() << "needs root and the lab";
+  PrivateCupsd::Options options;
+  options.backend = Backend();
+  options.policyLimits =
+      "  <Limit CUPS-Add-Modify-Printer>\n    AuthType Default\n    Require user nobody\n"
+      "  </Limit>\n";
+  PrivateCupsd cupsd(options);
+  ASSERT_TRUE(cupsd.ok()) << cupsd.error();
+  const std::string home = ::testing::TempDir() + "cups_refusing_" + std::to_string(getpid());
+  const ProgramResult result =
+      RunProgram({snmp::testing::PrintscoutTool(), "add-queue", "--server", cupsd.socket(),
+                  "--name", "refused", ListLabPrinters(CurrentLabPrefix()).at(0).ipv4},
+                 {"PRINTSCOUT_HOME=" + home});
+  std::error_code ec;
+  std::filesystem::remove_all(home, ec);
+  EXPECT_EQ(result.status, 1) << result.out;
+  EXPECT_NE(result.err.find("does not allow this user to add queues"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  const ProgramResult queues = RunProgram({"/usr/bin/lpstat", "-h", cupsd.socket(), "-v"});
+  EXPECT_EQ(queues.out.find("refused"), std::string::npos) << queues.out;
+}
+
+}  // namespace
+}  // namespace ps

@@ -97,7 +97,8 @@ bool PrivateCupsd::Prepare(const Options& options) {
   const std::string& d = folder_;
   std::ostringstream conf;
   conf << "Listen " << socket() << "\nLogLevel debug\nWebInterface No\nBrowsing No\n"
-       << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+       << "<Policy default>\n"
+       << options.policyLimits << "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
        << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n";
   std::ostringstream files;
   files << "ServerRoot " << d << "/root\nServerBin " << d << "/bin\nDataDir /usr/share/cups\n"

@@ -21,6 +21,9 @@ class PrivateCupsd {
     std::string backend;              // the backend to stage as backend/printscout
     std::vector<std::string> setEnv;  // "NAME VALUE" lines for cups-files.conf's SetEnv
     std::vector<std::string> debianBackends = {"socket", "snmp"};
+    // <Limit ...> sections of the default policy before the one that allows everything
+    // (a test that is refused an operation).
+    std::string policyLimits;
   };
 
   // Makes the folders and starts cupsd; waits until its socket accepts connections.
