@@ -77,7 +77,9 @@ PrinterForQueue ReadPrinterAt(const std::string& address) {
 
 // The printer last picked in the discovery dialog.
 PrinterForQueue PickedPrinter() {
-  const HandOverValues values = ReadHandOverValues();
+  std::string failure;
+  const HandOverValues values = ReadHandOverValues(failure);
+  if (!failure.empty()) Fail("cannot read the printer picked in the discovery dialog: " + failure);
   PrinterForQueue printer;
   printer.address = HandOverText(values, kLastSelectedIp);
   if (printer.address.empty()) {

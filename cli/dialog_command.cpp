@@ -3,13 +3,12 @@
 // values the dialog left for the calling program (--json: one object, absent values null).
 // Exit status 0 after OK, 1 after Cancel (or the close box); 2 when the dialog cannot open: no
 // display on which somebody could answer it (dialog_display.h), a caller code that may not
-// open it, or another discovery dialog already open. --add-queue then makes a CUPS queue for
-// the printer picked (as printscout add-queue without an address does; its failure exits
-// with status 1).
-#include <array>
+// open it, another discovery dialog already open, or a store that cannot be used (nothing
+// could be saved). OK on a store that refuses the values shows string 49 and keeps the dialog
+// open. --add-queue then makes a CUPS queue for the printer picked (as printscout add-queue
+// without an address does; its failure exits with status 1).
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -20,7 +19,9 @@
 #include "dialog_display.h"
 #include "hand_over_values.h"
 #include "interface/entry_points.h"
+#include "json_text.h"
 #include "platform/named_event.h"
+#include "store_refusal.h"
 #include "terminal_text.h"
 
 namespace ps::cli {
@@ -55,14 +56,18 @@ std::string AllowedCallerCodes() {
 }
 
 void PrintHandOverValues(const DialogArguments& args) {
-  const auto values = ReadHandOverValues();
+  std::string failure;
+  const HandOverValues values = ReadHandOverValues(failure);
+  // OK ended the dialog, so the values were saved; a store that cannot be read now tells so
+  // rather than printing empty values.
+  if (!failure.empty()) Fail("cannot read the \"Last Selected\" values: " + failure);
   if (args.json) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     for (const HandOverValue& value : values) {
       out[value.name] = value.text ? nlohmann::ordered_json(*value.text) : nullptr;
     }
-    // Device texts need not be UTF-8; invalid bytes become U+FFFD instead of failing.
-    std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+    // Device texts need not be UTF-8 and may carry terminal controls (json_text.h).
+    std::cout << JsonText(out) << "\n";
     return;
   }
   bool bAny = false;
@@ -80,6 +85,8 @@ void RunDialogCommand(const DialogArguments& args) {
          " may not open the discovery dialog; these may: " + AllowedCallerCodes());
   }
   RequireDialogDisplay("dialog");
+  // Nothing the user chooses could be saved.
+  if (const std::string unusable = UnusableStore(); !unusable.empty()) Fail(unusable);
   if (pf::NamedEvent::Exists(kSingleInstanceName)) {
     Fail("another discovery dialog is open; close it first");
   }
@@ -100,7 +107,9 @@ const CommandRegistration registration([](CLI::App& app) {
   command
       ->add_option("--caller", args->callerCode,
                    "caller code that opens the dialog, one that may use the interactive "
-                   "discovery (default 5)")
+                   "discovery (default 5: a caller whose search settings only caller 4 "
+                   "shares, so that settings changed in a trial do not reach the callers that "
+                   "share theirs with 127, the default of search and discover)")
       ->check(kNotEmpty);
   command->add_flag("--show-snmp-settings", args->showSnmpSettings,
                     "show the \"SNMP Settings\" buttons of the dialog's sub-dialogs");

@@ -5,17 +5,24 @@
 
 #include "outside/language_library.h"
 #include "platform/registry_access.h"
+#include "store_refusal.h"
 
 namespace ps::cli {
 
 namespace pf = ps::platform;
 
-HandOverValues ReadHandOverValues() {
+HandOverValues ReadHandOverValues(std::string& failure) {
   HandOverValues values{};
   const std::string strKeyPath = HandOverKeyPath(LanguageLibrary());
-  const pf::UniqueHKEY key = strKeyPath.empty()
-                                 ? pf::UniqueHKEY()
-                                 : pf::OpenRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_READ);
+  pf::LONG result = pf::ERROR_FILE_NOT_FOUND;
+  const pf::UniqueHKEY key = strKeyPath.empty() ? pf::UniqueHKEY()
+                                                : pf::OpenRegistryKey(HKEY_CURRENT_USER, strKeyPath,
+                                                                      pf::KEY_READ, &result);
+  // A store that cannot be read tells so rather than reading as no values.
+  if (result != pf::ERROR_SUCCESS && result != pf::ERROR_FILE_NOT_FOUND) {
+    const std::string why = UnusableStore();
+    failure = why.empty() ? "error " + std::to_string(result) : why;
+  }
   for (std::size_t i = 0; i < values.size(); ++i) {
     values[i].name = kHandOverValueNames[i];
     if (!key) continue;

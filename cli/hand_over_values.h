@@ -23,7 +23,9 @@ struct HandOverValue {
 using HandOverValues = std::array<HandOverValue, kHandOverValueNames.size()>;
 
 // The values as the store holds them now; every text nullopt when there is no hand-over key.
-HandOverValues ReadHandOverValues();
+// A store that cannot be read (it is refused, or is no printscout store) sets `failure` to one
+// line saying why, and every text is nullopt; `failure` is left alone otherwise.
+HandOverValues ReadHandOverValues(std::string& failure);
 
 // The text of the named value; "" when it is absent.
 std::string HandOverText(const HandOverValues& values, const char* name);

@@ -24,11 +24,14 @@
 #include "address/ipv4_address.h"
 #include "address/ipv4_range.h"
 #include "command_registry.h"
+#include "command_texts.h"
 #include "discovery/discovery_run.h"
 #include "discovery/discovery_state.h"
-#include "discovery/run_inputs.h"
+#include "discovery/search_plan.h"
+#include "json_text.h"
 #include "progress_line.h"
 #include "snmp/request_loop.h"
+#include "store_refusal.h"
 #include "terminal_text.h"
 #include "text_table.h"
 
@@ -63,13 +66,9 @@ const CLI::Validator kIPv4Range(
 
 // The state as the dialog has it when it opens for the caller.
 void PrepareState(DiscoveryState& state, const SearchOptions& options) {
-  state.CheckInstalledProtocols();
-  if (state.IPv4Available != 0) state.GetSubnetMask();
-  state.LoadSearchSettings();
+  state.PrepareSearch(SearchPurpose::kInteractive);
   if (const auto range = ParseIPv4Range(options.ipv4Range)) {
-    state.UseSubnet = 0;
-    state.RangeFrom = range->first;
-    state.RangeTo = range->second;
+    state.SearchIPv4Range(range->first, range->second);
   }
 }
 
@@ -100,22 +99,51 @@ void PrintJson(const std::vector<DeviceRow>& devices, int callerCode) {
                     {"model", d.model}});
   }
   nlohmann::ordered_json out = {{"caller", callerCode}, {"devices", list}};
-  // Device texts need not be UTF-8; invalid bytes become U+FFFD instead of failing.
-  std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+  // Device texts need not be UTF-8 and may carry terminal controls (json_text.h).
+  std::cout << JsonText(out) << "\n";
+}
+
+void PrintResult(const SearchOptions& options, const std::vector<DeviceRow>& devices) {
+  if (options.json) {
+    PrintJson(devices, options.callerCode);
+  } else {
+    PrintTable(devices);
+  }
+}
+
+// Whether the search can list a printer at all: the rows it lists are those of the chosen
+// family flags, whatever the ModelCode of the entry check.
+bool HasListableFamily(const DiscoveryState& state) {
+  return static_cast<const FamilyFlags&>(state.Settings()) != FamilyFlags{};
 }
 
 void RunSearch(const SearchOptions& options) {
   DiscoveryState state(options.callerCode);
-  if (state.LanguageLibrary == nullptr) {
+  if (state.Language() == nullptr) {
     std::cerr << "printscout: cannot load the language library QXDSCVLG.so (set "
                  "PRINTSCOUT_MODULE_PATH to its folder)\n";
     throw ExitStatus{1};
   }
+  // The search settings come from the store: on a store that cannot be read it would run on
+  // defaults the user never chose.
+  if (const std::string unusable = UnusableStore(); !unusable.empty()) {
+    std::cerr << "printscout: search: " << unusable << "\n";
+    throw ExitStatus{1};
+  }
   PrepareState(state, options);
-  if (!HasSomethingToSearch(state)) {
+  if (!HasListableFamily(state)) {
+    // An unknown caller code still has a ModelCode, so the run would search and list nothing:
+    // the user learns why, as discover says it, and nothing is sent.
+    std::cerr << "printscout: " << NoFamiliesLine(options.callerCode) << "\n";
+    PrintResult(options, {});
+    return;
+  }
+  SearchPlan plan = PlanSearch(state, options.versionMode == 0
+                                          ? std::nullopt
+                                          : std::optional<int>(options.versionMode));
+  if (!plan.searches) {
     // As the dialog does: the list stays empty; the user learns why.
-    std::cerr << "printscout: nothing to search for (caller " << options.callerCode
-              << " has no printer families, or no transport is available)\n";
+    std::cerr << "printscout: nothing to search for (no transport is available or chosen)\n";
   }
 
   ProgressLine progress(isatty(STDOUT_FILENO) == 1);
@@ -127,19 +155,11 @@ void RunSearch(const SearchOptions& options) {
     passesRunning = p.passesRunning;
     progress.Show(ProgressText(p), milestone);
   };
-  if (options.versionMode == 0) {
-    run.Start();
-  } else {
-    run.StartWithVersionMode(options.versionMode);
-  }
+  run.Start(std::move(plan));
   run.Run();
   progress.Clear();
 
-  if (options.json) {
-    PrintJson(state.DeviceRows, options.callerCode);
-  } else {
-    PrintTable(state.DeviceRows);
-  }
+  PrintResult(options, state.DeviceRows());
 }
 
 const CommandRegistration kSearch([](CLI::App& app) {
@@ -148,9 +168,11 @@ const CommandRegistration kSearch([](CLI::App& app) {
       "search",
       "Run the discovery dialog's search without a window and print the printers it lists "
       "(name, address, SNMP version, location, model) in its order");
+  command->footer(kSearchReachFooter);
   command
       ->add_option("--caller", options->callerCode,
-                   "caller code whose settings and families are used (default 127)")
+                   std::string("caller code whose settings and families are used (default ") +
+                       kMostFamiliesCallerReason + ")")
       ->check(kNotEmpty);
   command
       ->add_option("--snmp", options->versionMode,

@@ -1,5 +1,7 @@
-// The backend's run: configuration, credentials, the device listing on a poll loop that also
-// watches a self-pipe for SIGTERM, and one flushed line per printer (see backend_run.h).
+// The backend's run: configuration, the plan of a device listing (PlanSearch for
+// SearchPurpose::kDeviceListing, with the configuration's version mode, ID file, families and
+// wait), the listing on a poll loop that also watches a self-pipe for SIGTERM, and one flushed
+// line per printer (see backend_run.h).
 //
 // The loop ends when the listing has ended (one wait and one read after its start) or at once
 // on SIGTERM or SIGINT; cups-deviced sends SIGTERM at its deadline. The signal handler only
@@ -31,22 +33,23 @@
 #include "backend_config.h"
 #include "backend_paths.h"
 #include "device_line.h"
-#include "discovery/caller_defaults.h"
 #include "discovery/device_listing.h"
-#include "discovery/run_inputs.h"
+#include "discovery/discovery_state.h"
+#include "discovery/search_plan.h"
 #include "discovery/search_snmp.h"
 #include "identify/device_identification.h"
 #include "listing_merger.h"
-#include "outside/language_library.h"
 #include "platform/unique_fd.h"
 #include "snmp/request_loop.h"
-#include "snmpsettings/configured_v3_credentials.h"
-#include "snmpsettings/v3_device_check.h"
+#include "snmpsettings/caller_context.h"
 
 namespace ps::cups {
 namespace {
 
 constexpr int kReadTimeoutSeconds = 3;
+// The caller code the listing works for without a `caller` key: the tool's default one. Its
+// families are not read then (every family is listed); the code only names the caller.
+constexpr int kDefaultCallerCode = 127;
 
 // The write end of the self-pipe, for the signal handler only.
 volatile sig_atomic_t g_signalPipe = -1;
@@ -73,8 +76,8 @@ void PointAtModules() {
 
 // The ID-file key is the running user's (idfile.key in the configuration folder). cups-deviced
 // runs the backend as lp with no home of its own, so an installed backend's configuration
-// folder is its own (backend_paths.h, made by the package, owned by lp); $PRINTSCOUT_HOME,
-// when set, is kept (tests).
+// folder is its own (backend_paths.h, owned by lp, made by the administrator who gives it the
+// key); $PRINTSCOUT_HOME, when set, is kept (tests).
 void UseBackendHome() {
   const std::filesystem::path home = BackendPathsBeside(OwnFolder()).home;
   if (!home.empty()) setenv("PRINTSCOUT_HOME", home.c_str(), 0);
@@ -115,31 +118,31 @@ gid_t LpGroup() {
   return lp != nullptr ? lp->gr_gid : 0;
 }
 
-// The ID file's credentials when one is configured, allowed and decrypts.
-bool LoadCredentials(const BackendConfig& config, V3IdFileCredentials& credentials) {
-  if (config.idFile.empty() || config.versionMode == 1) return false;
+// The configured ID file when SNMPv3 is asked for and the file may be used; "" otherwise (the
+// reason is written). The plan decrypts it.
+std::string AllowedIdFile(const BackendConfig& config) {
+  if (config.idFile.empty() || !RunsVersion3(config.versionMode)) return {};
   struct stat status {};
   if (stat(config.idFile.c_str(), &status) != 0) {
     Complain("cannot read the ID file " + config.idFile + ": " + std::strerror(errno));
-    return false;
+    return {};
   }
   if (const std::string refusal = IdFileRefusal(status, LpGroup()); !refusal.empty()) {
     Complain("refusing the ID file " + config.idFile + ": it " + refusal);
-    return false;
+    return {};
   }
-  if (DecryptIdFileCredentials(config.idFile, credentials) != IdFileDecryption::kDecrypted) {
-    credentials.Wipe();
-    Complain("cannot decrypt the ID file " + config.idFile + " with the key in " +
-             (std::getenv("PRINTSCOUT_HOME") != nullptr ? std::getenv("PRINTSCOUT_HOME") : "") +
-             "/idfile.key");
-    return false;
-  }
-  return true;
+  return config.idFile;
 }
 
-FamilySelection FamiliesOf(const BackendConfig& config) {
-  if (!config.callerCode) return FamilySelection::All();
-  return SelectedFamiliesOf(CallerDefaultsOf(*config.callerCode).Families);
+DeviceListingInputs ListingInputsOf(const BackendConfig& config) {
+  DeviceListingInputs inputs;
+  inputs.versionMode = config.versionMode;
+  inputs.idFilePath = AllowedIdFile(config);
+  inputs.callerFamilies = config.callerCode.has_value();
+  inputs.waitSeconds = config.waitSeconds;
+  inputs.readTimeoutSeconds = kReadTimeoutSeconds;
+  inputs.ranges = config.ranges;
+  return inputs;
 }
 
 // Writes and flushes; false once standard output is gone.
@@ -189,38 +192,33 @@ int List(const BackendConfig& config) {
   }
   PointAtModules();
   UseBackendHome();
-  V3IdFileCredentials secrets;
-  const bool haveCredentials = LoadCredentials(config, secrets);
-  const LanguageLibrary language;
-  if (!language.IsLoaded()) {
+  CallerContext caller(config.callerCode.value_or(kDefaultCallerCode));
+  if (!caller.Language().IsLoaded()) {
     // Without it the PC-based models are not told apart and no ID file can be decrypted.
     Complain("cannot load the language library QXDSCVLG.so (set PRINTSCOUT_MODULE_PATH)");
   }
-
-  DeviceListingRequest request;
-  request.versionMode = config.versionMode;
-  request.credentials = IdentifyCredentials{
-      haveCredentials,        secrets.szFirstText,    secrets.szUserName,
-      secrets.szAuthPassword, secrets.szPrivPassword, V3AuthProtocolOf(secrets.nAuthCode),
-      secrets.nPrivCode};
-  request.families = FamiliesOf(config);
-  request.qv7720Names = LoadQV7720ModelNames(language.Handle());
-  request.waitSeconds = config.waitSeconds;
-  request.readTimeoutSeconds = kReadTimeoutSeconds;
-  request.ranges = config.ranges;
-  if (!request.ranges.empty()) {
+  DiscoveryState state(caller);
+  state.SetListingInputs(ListingInputsOf(config));
+  state.PrepareSearch(SearchPurpose::kDeviceListing);
+  SearchPlan plan = PlanSearch(state);
+  if (!state.ListingInputs().idFilePath.empty() && plan.credentials->DecryptResult == 0) {
+    const char* home = std::getenv("PRINTSCOUT_HOME");
+    Complain("cannot decrypt the ID file " + config.idFile + " with the key in " +
+             (home != nullptr ? home : "") + "/idfile.key");
+  }
+  if (!state.ListingInputs().ranges.empty()) {
     // Until the search plan has range passes, an administrator must not think them searched.
     Complain("the range key is read, but this build does not search remote ranges yet");
   }
 
   snmp::RequestLoop loop;
   const std::unique_ptr<SearchSnmp> snmp = MakeSearchSnmpOn(loop);
-  ListingMerger merger(EffectiveListingVersionMode(config.versionMode, haveCredentials) != 0);
+  ListingMerger merger(plan.searches);
   bool outputGone = false;
   auto print = [&outputGone](const std::vector<FoundPrinter>& printers) {
     if (!outputGone && !Print(printers)) outputGone = true;
   };
-  DeviceListing listing(*snmp, std::move(request));
+  DeviceListing listing(*snmp, std::move(plan), LoadQV7720ModelNames(caller.Language().Handle()));
   listing.onDevice = [&](const ListedDevice& device) { print(merger.Offer(device)); };
   listing.onTransportDone = [&](SearchTransport transport) {
     print(merger.TransportDone(transport));

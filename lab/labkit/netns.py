@@ -41,6 +41,10 @@ def client_ns(prefix: str) -> str:
     return f"{prefix}-c"
 
 
+def router_ns(prefix: str) -> str:
+    return f"{prefix}-r"
+
+
 def printer_ns(prefix: str, index: int) -> str:
     return f"{prefix}-p{index}"
 
@@ -51,7 +55,7 @@ def ns_path(name: str) -> str:
 
 def lab_namespaces_present(prefix: str) -> list:
     """Namespaces on this machine that carry the lab's names (also those of a half-built lab)."""
-    pattern = re.compile(rf"^{re.escape(prefix)}-(hub|c|p[0-9]{{1,3}})$")
+    pattern = re.compile(rf"^{re.escape(prefix)}-(hub|c|r|p[0-9]{{1,3}})$")
     try:
         return sorted(n for n in os.listdir(NETNS_DIR) if pattern.match(n))
     except FileNotFoundError:
@@ -59,17 +63,20 @@ def lab_namespaces_present(prefix: str) -> list:
 
 
 def host_octet(index: int) -> int:
-    """Printer i (1-based) gets .10+i; past 244 printers the addresses .2 to .9 follow."""
+    """The i-th printer (1-based) of the client's segment gets .10+i; past 244 printers the
+    addresses .2 to .9 follow. Where each printer sits, router or not: topology.Topology."""
     return 10 + index if index <= 244 else index - 243
 
 
-def printer_ipv4(index: int) -> str:
-    return f"{SUBNET4}.{host_octet(index)}"
+def printer_ipv4(position: int) -> str:
+    """The address of the position-th printer of the client's segment (not its lab index once
+    printers sit behind a router: topology.Topology has every printer's place)."""
+    return f"{SUBNET4}.{host_octet(position)}"
 
 
-def printer_ipv6(index: int) -> str:
+def printer_ipv6(position: int) -> str:
     # The host number written as decimal digits in the last group: printer 1 -> ::11.
-    return f"{SUBNET6}::{host_octet(index)}"
+    return f"{SUBNET6}::{host_octet(position)}"
 
 
 def printer_mac(index: int) -> str:

@@ -27,17 +27,6 @@ constexpr std::size_t kTransportCount = 3;
 
 std::size_t IndexOf(SearchTransport transport) { return static_cast<std::size_t>(transport); }
 
-// The switches of a search of every TCP/IP transport; IPX is not searched.
-SearchSwitches TcpIpSwitches() {
-  SearchSwitches switches;
-  switches.TcpIpAvailable = 1;
-  switches.IPv6Available = 1;
-  switches.TcpIpSearch = 1;
-  switches.IPv4Search = 1;
-  switches.IPv6Search = 1;
-  return switches;
-}
-
 // Any value as text, the way the hand-over reads the port object.
 std::string AnyValueText(const snmp::Response& response) {
   std::array<char, CPrnSnmp::kValueBufferSize> value{};
@@ -68,11 +57,13 @@ std::string EngineIdOf(const snmp::Response& response) {
 
 }  // namespace
 
-int EffectiveListingVersionMode(int versionMode, bool haveCredentials) {
-  if (haveCredentials) return versionMode;
-  if (versionMode == 13) return 1;
-  if (versionMode == 3) return 0;
-  return versionMode;
+DeviceListingRequest ListingReadsOf(const SearchPlan& plan, QV7720ModelNames qv7720Names) {
+  DeviceListingRequest request;
+  request.credentials = plan.Identification();
+  request.families = plan.families;
+  request.qv7720Names = std::move(qv7720Names);
+  request.readTimeoutSeconds = plan.identifyTimeoutSeconds;
+  return request;
 }
 
 namespace {
@@ -145,26 +136,24 @@ void StartListedDeviceRead(InstallerRequests& requests, ListedDevice device,
 }
 
 struct DeviceListing::Impl : std::enable_shared_from_this<DeviceListing::Impl> {
-  Impl(SearchSnmp& listingSnmp, DeviceListingRequest listingRequest)
+  Impl(SearchSnmp& listingSnmp, SearchPlan listingPlan, QV7720ModelNames qv7720Names)
       : snmp(listingSnmp),
-        request(std::move(listingRequest)),
+        plan(std::move(listingPlan)),
+        request(ListingReadsOf(plan, std::move(qv7720Names))),
         requests(listingSnmp, request.maxInFlight) {}
 
   void Start() {
     if (started) return;
     started = true;
-    const int mode = EffectiveListingVersionMode(request.versionMode, request.credentials.idFileOk);
-    passes = PlanSearchPasses(mode, TcpIpSwitches(), OperatingSystemMajorVersion());
-    for (SearchPass& pass : passes) {
-      pass.waitSeconds = request.waitSeconds;
+    for (const SearchPass& pass : plan.passes) {
       ++passesWaiting[IndexOf(pass.transport)];
       searched[IndexOf(pass.transport)] = true;
     }
-    const auto wait = std::chrono::seconds(request.waitSeconds > 0 ? request.waitSeconds : 0);
-    requests.SetDeadline(std::chrono::steady_clock::now() + wait +
-                         std::chrono::seconds(request.readTimeoutSeconds));
+    if (plan.networkBound.count() > 0) {
+      requests.SetDeadline(std::chrono::steady_clock::now() + plan.networkBound);
+    }
     // A copy: a pass that sends nothing ends from inside StartPass.
-    const std::vector<SearchPass> toSend = passes;
+    const std::vector<SearchPass> toSend = plan.passes;
     for (const SearchPass& pass : toSend) {
       snmp.StartPass(
           pass,
@@ -218,13 +207,13 @@ struct DeviceListing::Impl : std::enable_shared_from_this<DeviceListing::Impl> {
   }
 
   SearchSnmp& snmp;
+  SearchPlan plan;  // holds the credentials' texts that `request` points at
   DeviceListingRequest request;
   BoundedRequests requests;
   const std::function<void(const ListedDevice&)>* onDevice = nullptr;
   const std::function<void(SearchTransport)>* onTransportDone = nullptr;
   bool started = false;
   bool detached = false;
-  std::vector<SearchPass> passes;
   std::array<int, kTransportCount> passesWaiting{};
   std::array<int, kTransportCount> reading{};
   std::array<bool, kTransportCount> searched{};
@@ -232,8 +221,8 @@ struct DeviceListing::Impl : std::enable_shared_from_this<DeviceListing::Impl> {
   std::array<bool, kTransportCount> settled{};
 };
 
-DeviceListing::DeviceListing(SearchSnmp& snmp, DeviceListingRequest request)
-    : impl_(std::make_shared<Impl>(snmp, std::move(request))) {
+DeviceListing::DeviceListing(SearchSnmp& snmp, SearchPlan plan, QV7720ModelNames qv7720Names)
+    : impl_(std::make_shared<Impl>(snmp, std::move(plan), std::move(qv7720Names))) {
   impl_->onDevice = &onDevice;
   impl_->onTransportDone = &onTransportDone;
 }
@@ -249,6 +238,6 @@ void DeviceListing::Start() { impl_->Start(); }
 
 bool DeviceListing::Finished() const { return impl_->Finished(); }
 
-const std::vector<SearchPass>& DeviceListing::Passes() const { return impl_->passes; }
+const std::vector<SearchPass>& DeviceListing::Passes() const { return impl_->plan.passes; }
 
 }  // namespace ps

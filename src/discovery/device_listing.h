@@ -1,15 +1,18 @@
 // The device listing: a search for programs that list every printer they find as soon as it is
 // identified (the CUPS backend), not as rows in the sequential order. It sends the passes of
-// the one plan of every search (PlanSearchPasses, with TCP/IP, IPv4 and IPv6 on), identifies
-// each responder as the discovery does (StartDeviceIdentification) and then reads what a print
+// the plan of a device listing (PlanSearch for SearchPurpose::kDeviceListing: IPv4 and IPv6,
+// the listing's version mode, ID file and wait), identifies each responder as the discovery
+// does (StartDeviceIdentification) with the plan's credentials, families and read timeout,
+// and then reads what a print
 // queue needs: the port object, the host-resources device description (the first object of
 // the column, as the installer reads it) and, for telling one printer's answers apart from
 // another's, its snmpEngineID. Each identified printer goes to onDevice once per answer: a
 // printer answering over IPv4 and IPv6, or to both SNMP versions, comes once per answer (the
 // caller decides which it keeps), with the engine ID that says they are one agent.
 //
-// Every read ends by one wait and one read timeout after Start(): reads started late get the
-// time left, so the listing ends then however many printers answer.
+// Every read ends by the plan's network bound (one wait and one read timeout) after Start():
+// reads started late get the time left, so the listing ends then however many printers
+// answer.
 //
 // Single-threaded: Start() and every handler run on the caller's thread, inside the steps of
 // the SearchSnmp's loop.
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "discovery/search_pass.h"
+#include "discovery/search_plan.h"
 #include "identify/controller_family.h"
 #include "identify/device_identification.h"
 #include "identify/family_selection.h"
@@ -34,21 +38,20 @@ class SearchSnmp;
 // to version 1 and SNMPv3 requests alike.
 inline constexpr const char* kSnmpEngineIdOid = "1.3.6.1.6.3.10.2.1.1.0";
 
+// What the reads of one answer are made with: a listing takes it from its plan
+// (ListingReadsOf), add-queue's single read fills it in itself.
 struct DeviceListingRequest {
-  // 1 (version 1/2c), 3 (SNMPv3) or 13 (both). The SNMPv3 passes run only with credentials
-  // (credentials.idFileOk); without, mode 3 searches nothing and 13 searches as 1.
-  int versionMode = 1;
-  // The texts are not copied: they must outlive the listing.
+  // The texts are not copied: they must outlive the reads.
   IdentifyCredentials credentials;
   FamilySelection families = FamilySelection::All();
   QV7720ModelNames qv7720Names;
-  int waitSeconds = kSearchWaitSeconds;  // each pass's wait
-  int readTimeoutSeconds = 3;            // each read's timeout
-  // Remote ranges to search besides the broadcasts, as the configuration names them. Kept for
-  // the range search of the one plan; not searched yet.
-  std::vector<std::string> ranges;
+  int readTimeoutSeconds = 3;  // each read's timeout
   int maxInFlight = 256;
 };
+
+// The reads' inputs of the plan: its credentials (whose texts the plan holds: valid while the
+// plan lives), families and read timeout.
+DeviceListingRequest ListingReadsOf(const SearchPlan& plan, QV7720ModelNames qv7720Names);
 
 // One identified answer.
 struct ListedDevice {
@@ -64,8 +67,10 @@ struct ListedDevice {
 
 class DeviceListing {
  public:
+  // Sends the plan's passes and reads each answer with its credentials, families and read
+  // timeout; the listing holds the plan (and so its credentials) until its work has ended.
   // `snmp` is not owned and must outlive the listing and the work it starts.
-  DeviceListing(SearchSnmp& snmp, DeviceListingRequest request);
+  DeviceListing(SearchSnmp& snmp, SearchPlan plan, QV7720ModelNames qv7720Names);
   ~DeviceListing();
   DeviceListing(const DeviceListing&) = delete;
   DeviceListing& operator=(const DeviceListing&) = delete;
@@ -76,7 +81,7 @@ class DeviceListing {
   // has been read (or dropped); before Finished() turns true.
   std::function<void(SearchTransport)> onTransportDone;
 
-  // Plans and sends every pass. Returns at once; one start per listing.
+  // Sends every pass of the plan. Returns at once; one start per listing.
   void Start();
   // Started, and every pass and read has ended.
   bool Finished() const;
@@ -98,9 +103,5 @@ class InstallerRequests;
 void StartListedDeviceRead(InstallerRequests& requests, ListedDevice device,
                            const DeviceListingRequest& request,
                            std::function<void(std::optional<ListedDevice>)> onDone);
-
-// The version mode the listing searches with: 13 without credentials is 1, 3 without
-// credentials is 0 (nothing).
-int EffectiveListingVersionMode(int versionMode, bool haveCredentials);
 
 }  // namespace ps

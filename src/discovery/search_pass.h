@@ -43,7 +43,13 @@ inline constexpr int kSearchWaitSeconds = static_cast<int>(
 // The community of every search's version 1 passes.
 inline constexpr const char* kSearchCommunity = snmp::kDefaultCommunity;
 
+// How a pass reaches the agents. Every pass today is one broadcast (or multicast) per
+// transport; a pass of another kind (unicast requests to the addresses of a range, say) is a
+// new value here that the plan (search_plan.h) gives and SearchSnmp sends.
+enum class PassKind { kBroadcast };
+
 struct SearchPass {
+  PassKind kind = PassKind::kBroadcast;
   SearchTransport transport = SearchTransport::IPv4;
   int versionSelector = 1;                   // 1: version 1 GET, 3: SNMPv3 discovery
   int waitSeconds = kSearchWaitSeconds;      // a negative wait counts as 0

@@ -5,8 +5,7 @@
 #include "discovery/broadcast_discovery.h"
 #include "discovery/discovery_run.h"
 #include "discovery/discovery_state.h"
-#include "discovery/run_inputs.h"
-#include "discovery/search_credentials.h"
+#include "discovery/search_plan.h"
 
 namespace ps {
 namespace {
@@ -24,34 +23,33 @@ BroadcastFunction BroadcastOf(SearchTransport transport) {
 
 }  // namespace
 
-void RunSequentialDiscovery(DiscoveryState& state, int versionMode) {
-  if (!HasSomethingToSearch(state)) return;
-  SearchCredentials credentials;
-  if (versionMode == 0) {
-    ReadSearchCredentials(state.CallerCode, credentials);
-  } else {
-    ReadSearchCredentials(state.CallerCode, versionMode, credentials);
-  }
-  const AnswerRange range = AnswerRangeOf(state);
-  for (const SearchPass& pass : PlanSearchPasses(credentials.VersionMode, SearchSwitchesOf(state),
-                                                 OperatingSystemMajorVersion())) {
+std::size_t RunSequentialDiscovery(DiscoveryState& state, int versionMode) {
+  const SearchPlan plan =
+      PlanSearch(state, versionMode == 0 ? std::nullopt : std::optional<int>(versionMode));
+  std::size_t withoutLanguageLibrary = 0;
+  if (!plan.searches) return withoutLanguageLibrary;
+  const IdentifyCredentials credentials = plan.Identification();
+  for (const SearchPass& pass : plan.passes) {
     SnmpCollection addresses;
     BroadcastOf(pass.transport)(pass.waitSeconds, addresses, pass.versionSelector,
                                 pass.community.c_str());
     for (int i = 0; i < addresses.size(); ++i) {
-      if (pass.transport == SearchTransport::IPv6 && range.UseSubnet == 0) {
+      if (pass.transport == SearchTransport::IPv6 && plan.answers.UseSubnet == 0) {
         state.ExpandIPv6RangeBounds();
       }
       const std::optional<std::string> szAddress =
-          AddressToHandOver(pass, addresses[i].get_printable(), range);
+          AddressToHandOver(pass, addresses[i].get_printable(), plan.answers);
       if (!szAddress) continue;
-      state.IdentifyDevice(szAddress->c_str(), SnmpVersionOf(pass), credentials.DecryptResult != 0,
-                           credentials.szFirstText, credentials.szUserName,
-                           credentials.szAuthPassword, credentials.szPrivPassword,
-                           credentials.AuthProtocol, credentials.PrivProtocol);
+      if (!state.IdentifyDevice(szAddress->c_str(), SnmpVersionOf(pass), credentials.idFileOk,
+                                credentials.firstString, credentials.userName,
+                                credentials.authPassword, credentials.privPassword,
+                                credentials.authProtocol, credentials.privacyCode)) {
+        ++withoutLanguageLibrary;
+      }
     }
     addresses.clear();
   }
+  return withoutLanguageLibrary;
 }
 
 }  // namespace ps

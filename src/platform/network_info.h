@@ -1,11 +1,12 @@
 // What the discovery learns about the computer's own network before it searches: the host
 // name and the IPv4 addresses it resolves to (gethostname / gethostbyname), the IPv6 address
 // list of the interfaces (SIO_ADDRESS_LIST_QUERY), numeric address texts (getnameinfo) and the
-// IPv4 interface list with flags and netmasks (SIO_GET_INTERFACE_LIST).
+// IPv4 interface list with flags and netmasks (SIO_GET_INTERFACE_LIST), and the names of the
+// interfaces (if_nameindex).
 //
 // NetworkInfo is the interface; SystemNetworkInfo() is the Linux backend over gethostname,
-// getaddrinfo and getifaddrs (network_info_linux.cpp). Tests hand the discovery a fake to show
-// cases a real namespace cannot (say, 25 interfaces with chosen masks).
+// getaddrinfo, getifaddrs and if_nameindex (network_info_linux.cpp). Tests hand the discovery a
+// fake to show cases a real namespace cannot (say, 25 interfaces with chosen masks).
 #pragma once
 
 #include <netinet/in.h>
@@ -40,6 +41,12 @@ struct InterfaceRecord {
   IPv4Bytes netmask{};
 };
 
+// A network interface of the computer: its name ("eth0") and its index (if_nametoindex).
+struct NamedInterface {
+  unsigned index = 0;
+  std::string name;
+};
+
 class NetworkInfo {
  public:
   virtual ~NetworkInfo() = default;
@@ -65,6 +72,10 @@ class NetworkInfo {
   // SIO_GET_INTERFACE_LIST on an IPv4 socket: at most maxRecords records in interface order,
   // loopback included; nullopt when the list cannot be had.
   virtual std::optional<std::vector<InterfaceRecord>> InterfaceList(std::size_t maxRecords) = 0;
+
+  // if_nameindex: every network interface, with or without an address, in index order; what
+  // the zone of a link-local address ("%eth0") may name. Empty when the list cannot be had.
+  virtual std::vector<NamedInterface> InterfaceNames() = 0;
 };
 
 // The backend of this computer. Lives for the whole process.

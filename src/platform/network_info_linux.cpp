@@ -1,4 +1,4 @@
-// The Linux backend of NetworkInfo: gethostname, getaddrinfo and getifaddrs.
+// The Linux backend of NetworkInfo: gethostname, getaddrinfo, getifaddrs and if_nameindex.
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -20,6 +20,11 @@ struct IfAddrsFreer {
   void operator()(ifaddrs* list) const { freeifaddrs(list); }
 };
 using UniqueIfAddrs = std::unique_ptr<ifaddrs, IfAddrsFreer>;
+
+struct NameIndexFreer {
+  void operator()(struct if_nameindex* list) const { if_freenameindex(list); }
+};
+using UniqueNameIndex = std::unique_ptr<struct if_nameindex, NameIndexFreer>;
 
 struct AddrInfoFreer {
   void operator()(addrinfo* list) const { freeaddrinfo(list); }
@@ -135,6 +140,16 @@ class LinuxNetworkInfo final : public NetworkInfo {
     std::optional<std::vector<InterfaceRecord>> records = AllIPv4Records();
     if (records && records->size() > maxRecords) records->resize(maxRecords);
     return records;
+  }
+
+  std::vector<NamedInterface> InterfaceNames() override {
+    std::vector<NamedInterface> interfaces;
+    const UniqueNameIndex list(::if_nameindex());
+    if (!list) return interfaces;
+    for (const struct if_nameindex* entry = list.get(); entry->if_index != 0; ++entry) {
+      interfaces.push_back({entry->if_index, entry->if_name});
+    }
+    return interfaces;
   }
 };
 
