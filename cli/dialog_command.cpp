@@ -1,27 +1,26 @@
-// `printscout dialog [--caller N] [--show-snmp-settings] [--json]`: opens the discovery dialog
-// as DoNetworkDiscovery does and, after OK, prints the six "Last Selected" values the dialog
-// left for the calling program (--json: one object, absent values null). Exit status 0 after
-// OK, 1 after Cancel (or the close box); 2 when the dialog cannot open: no display on which
-// somebody could answer it (dialog_display.h), a caller code that may not open it, another
-// discovery dialog already open, or a store that cannot be used (nothing could be saved). OK
-// on a store that refuses the values shows string 49 and keeps the dialog open.
-#include <array>
+// `printscout dialog [--caller N] [--show-snmp-settings] [--json] [--add-queue]`: opens the
+// discovery dialog as DoNetworkDiscovery does and, after OK, prints the six "Last Selected"
+// values the dialog left for the calling program (--json: one object, absent values null).
+// Exit status 0 after OK, 1 after Cancel (or the close box); 2 when the dialog cannot open: no
+// display on which somebody could answer it (dialog_display.h), a caller code that may not
+// open it, another discovery dialog already open, or a store that cannot be used (nothing
+// could be saved). OK on a store that refuses the values shows string 49 and keeps the dialog
+// open. --add-queue then makes a CUPS queue for the printer picked (as printscout add-queue
+// without an address does; its failure exits with status 1).
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "add_queue.h"
 #include "command_registry.h"
 #include "core/caller_codes.h"
 #include "dialog_display.h"
-#include "discovery/selection_hand_over.h"
+#include "hand_over_values.h"
 #include "interface/entry_points.h"
 #include "json_text.h"
-#include "outside/language_library.h"
 #include "platform/named_event.h"
-#include "platform/registry_access.h"
 #include "store_refusal.h"
 #include "terminal_text.h"
 
@@ -34,20 +33,11 @@ struct DialogArguments {
   int callerCode = 5;
   bool showSnmpSettings = false;
   bool json = false;
+  bool addQueue = false;
 };
-
-// The six values, in the order OK writes them.
-constexpr std::array kHandOverValueNames = {kLastSelectedIp,          kLastSelectedName,
-                                            kLastSelectedLocation,    kLastSelectedModel,
-                                            kLastSelectedSnmpVersion, kLastSelectedPort};
 
 // The single-instance name DoNetworkDiscovery holds while its dialog is open.
 constexpr const char* kSingleInstanceName = "QXLaunchLD";
-
-struct HandOverValue {
-  const char* name;
-  std::optional<std::string> text;  // nullopt: no such value
-};
 
 // The codes that may open the dialog, for the message that refuses another one.
 std::string AllowedCallerCodes() {
@@ -65,30 +55,12 @@ std::string AllowedCallerCodes() {
   throw ExitStatus{2};
 }
 
-std::array<HandOverValue, kHandOverValueNames.size()> ReadHandOverValues() {
-  std::array<HandOverValue, kHandOverValueNames.size()> values{};
-  const std::string strKeyPath = HandOverKeyPath(LanguageLibrary());
-  pf::LONG result = pf::ERROR_FILE_NOT_FOUND;
-  const pf::UniqueHKEY key =
-      strKeyPath.empty() ? pf::UniqueHKEY()
-                         : pf::OpenRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_READ, &result);
+void PrintHandOverValues(const DialogArguments& args) {
+  std::string failure;
+  const HandOverValues values = ReadHandOverValues(failure);
   // OK ended the dialog, so the values were saved; a store that cannot be read now tells so
   // rather than printing empty values.
-  if (result != pf::ERROR_SUCCESS && result != pf::ERROR_FILE_NOT_FOUND) {
-    const std::string why = UnusableStore();
-    Fail("cannot read the \"Last Selected\" values: " +
-         (why.empty() ? "error " + std::to_string(result) : why));
-  }
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    values[i].name = kHandOverValueNames[i];
-    if (!key) continue;
-    values[i].text = pf::ReadRegistryText(key.get(), values[i].name);
-  }
-  return values;
-}
-
-void PrintHandOverValues(const DialogArguments& args) {
-  const auto values = ReadHandOverValues();
+  if (!failure.empty()) Fail("cannot read the \"Last Selected\" values: " + failure);
   if (args.json) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     for (const HandOverValue& value : values) {
@@ -123,6 +95,7 @@ void RunDialogCommand(const DialogArguments& args) {
     throw ExitStatus{1};
   }
   PrintHandOverValues(args);
+  if (args.addQueue) RunAddQueue({});
 }
 
 const CommandRegistration registration([](CLI::App& app) {
@@ -141,6 +114,8 @@ const CommandRegistration registration([](CLI::App& app) {
   command->add_flag("--show-snmp-settings", args->showSnmpSettings,
                     "show the \"SNMP Settings\" buttons of the dialog's sub-dialogs");
   command->add_flag("--json", args->json, "print the values as JSON");
+  command->add_flag("--add-queue", args->addQueue,
+                    "after OK, make a CUPS queue for the printer picked (as add-queue does)");
   command->callback([args] { RunDialogCommand(*args); });
 });
 

@@ -40,3 +40,7 @@ ps_relative_install_path(PRINTSCOUT_LIB_TO_MODULES ${CMAKE_INSTALL_LIBDIR} ${PRI
 ps_relative_install_path(PRINTSCOUT_BIN_TO_MODULES ${CMAKE_INSTALL_BINDIR} ${PRINTSCOUT_INSTALL_MODULEDIR})
 ps_relative_install_path(PRINTSCOUT_LIB_TO_DATA ${CMAKE_INSTALL_LIBDIR} ${PRINTSCOUT_INSTALL_DATADIR})
 ps_relative_install_path(PRINTSCOUT_BIN_TO_DATA ${CMAKE_INSTALL_BINDIR} ${PRINTSCOUT_INSTALL_DATADIR})
+
+# The CUPS backend: where cups-deviced looks for backends (also under another prefix: CUPS's
+# ServerBin is <prefix>/lib/cups on every distribution, never the multiarch folder).
+set(PRINTSCOUT_CUPS_BACKEND_DIR lib/cups/backend)

@@ -14,8 +14,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "discovery/device_listing_inputs.h"
 #include "discovery/device_rows.h"
 #include "discovery/local_transports.h"
 #include "discovery/search_plan.h"
@@ -78,9 +80,16 @@ class DiscoveryState {
   // network inspected (CheckInstalledProtocols, then GetSubnetMask with IPv4, the mask
   // 0.0.0.0 without) and the search settings loaded (LoadSearchSettings). kInstaller: every
   // transport and switch on, IPX only when the NetWare client passes its check.
+  // kDeviceListing: IPv4 and IPv6 on, no IPX, and every family flag on (or, with
+  // ListingInputs().callerFamilies, the caller code's default families); nothing is read
+  // from the store.
   void PrepareSearch(SearchPurpose purpose);
   // What the state is prepared for (kInteractive until PrepareSearch says otherwise).
   SearchPurpose Purpose() const { return purpose_; }
+  // A device listing's own inputs, which its start-up and plan read; set them before
+  // PrepareSearch(SearchPurpose::kDeviceListing).
+  const DeviceListingInputs& ListingInputs() const { return listingInputs_; }
+  void SetListingInputs(DeviceListingInputs inputs) { listingInputs_ = std::move(inputs); }
 
   // --- Local network inspection (local_network_check.cpp) ---
 
@@ -317,6 +326,7 @@ class DiscoveryState {
   platform::NetworkInfo* network_ = &platform::SystemNetworkInfo();
   LocalTransports transports_;
   SearchPurpose purpose_ = SearchPurpose::kInteractive;
+  DeviceListingInputs listingInputs_;
 };
 
 }  // namespace ps

@@ -4,6 +4,7 @@
 // of "not available".
 #include <cstring>
 
+#include "discovery/caller_defaults.h"
 #include "discovery/discovery_state.h"
 #include "discovery/netware_client.h"
 #include "platform/ascii_case.h"
@@ -46,6 +47,17 @@ void DiscoveryState::PrepareSearch(SearchPurpose purpose) {
       transports_.IpxAvailable = CheckNetwareClient() == 1 ? 1 : 0;
       transports_.TcpIpAvailable = transports_.IPv4Available = transports_.IPv6Available = 1;
       settings_.TcpIpSearch = settings_.IpxSearch = settings_.IPv4Search = settings_.IPv6Search = 1;
+      break;
+    case SearchPurpose::kDeviceListing:
+      transports_.IpxAvailable = 0;
+      transports_.TcpIpAvailable = transports_.IPv4Available = transports_.IPv6Available = 1;
+      settings_.IpxSearch = 0;
+      settings_.TcpIpSearch = settings_.IPv4Search = settings_.IPv6Search = 1;
+      if (listingInputs_.callerFamilies) {
+        ApplyCallerDefaults(settings_, CallerCode());
+      } else {
+        for (const FamilyFlagMember& member : kFamilyFlagMembers) settings_.*member.flag = 1;
+      }
       break;
   }
 }

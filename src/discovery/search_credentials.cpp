@@ -40,4 +40,9 @@ void ReadSearchCredentials(int nCallerCode, int nVersionMode, SearchCredentials&
   FillSearchCredentials(nVersionMode, ReadConfiguredSnmp(nCallerCode).strIdFilePath, credentials);
 }
 
+void ReadSearchCredentialsFromFile(int nVersionMode, std::string strIdFilePath,
+                                   SearchCredentials& credentials) {
+  FillSearchCredentials(nVersionMode, std::move(strIdFilePath), credentials);
+}
+
 }  // namespace ps

@@ -37,5 +37,9 @@ void ReadSearchCredentials(int nCallerCode, SearchCredentials& credentials);
 // The same with the version mode given instead of the stored one (a run of `printscout
 // search --snmp`): the ID file of the record is decrypted for modes 3 and 13.
 void ReadSearchCredentials(int nCallerCode, int nVersionMode, SearchCredentials& credentials);
+// The same with the version mode and the ID file given instead of the caller's record (a
+// listing configured on its own, device_listing_inputs.h).
+void ReadSearchCredentialsFromFile(int nVersionMode, std::string strIdFilePath,
+                                   SearchCredentials& credentials);
 
 }  // namespace ps

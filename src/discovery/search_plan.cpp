@@ -2,6 +2,8 @@
 // which every run takes its inputs from.
 #include "discovery/search_plan.h"
 
+#include <algorithm>
+
 #include "address/ipv4_range.h"
 #include "discovery/discovery_state.h"
 #include "discovery/local_transports.h"
@@ -83,6 +85,31 @@ void PlanInstaller(const DiscoveryState& state, SearchPlan& plan) {
   plan.networkBound = kInstallerNetworkBound;
 }
 
+// SNMPv3 runs only with decrypted credentials: 13 then searches as 1, 3 searches nothing.
+int ListingVersionMode(int versionMode, bool haveCredentials) {
+  if (haveCredentials || !RunsVersion3(versionMode)) return versionMode;
+  return versionMode == kSnmpVersionBoth ? kSnmpVersionV1V2c : 0;
+}
+
+void PlanDeviceListing(const DiscoveryState& state, std::optional<int> versionMode,
+                       SearchPlan& plan) {
+  const DeviceListingInputs& inputs = state.ListingInputs();
+  ReadSearchCredentialsFromFile(versionMode.value_or(inputs.versionMode), inputs.idFilePath,
+                                *plan.credentials);
+  plan.credentials->VersionMode =
+      ListingVersionMode(plan.credentials->VersionMode, plan.credentials->DecryptResult != 0);
+  plan.passes = PlanSearchPasses(plan.credentials->VersionMode, state.Transports(),
+                                 state.Settings(), OperatingSystemMajorVersion());
+  for (SearchPass& pass : plan.passes) pass.waitSeconds = inputs.waitSeconds;
+  plan.searches = !plan.passes.empty();
+  plan.answers.UseSubnet = 1;  // every answer is listed
+  plan.answers.IPv4InRange = [](const std::string&) { return true; };
+  plan.families = SelectedFamiliesOf(state.Settings());
+  plan.identifyTimeoutSeconds = inputs.readTimeoutSeconds;
+  plan.networkBound = std::chrono::seconds(std::max(inputs.waitSeconds, 0)) +
+                      std::chrono::seconds(inputs.readTimeoutSeconds);
+}
+
 // Whatever it is for, a search sends again what got no answer while its time remains; the
 // passes carry the schedule to the SNMP work (their broadcasts, and the reads of their
 // responders).
@@ -144,6 +171,9 @@ SearchPlan PlanSearch(const DiscoveryState& state, std::optional<int> versionMod
       break;
     case SearchPurpose::kInstaller:
       PlanInstaller(state, plan);
+      break;
+    case SearchPurpose::kDeviceListing:
+      PlanDeviceListing(state, versionMode, plan);
       break;
   }
   PlanResends(plan);

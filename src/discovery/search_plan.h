@@ -17,7 +17,8 @@
 // (SNMPv3 only) or 13; so mode 13 runs every transport twice. Every pass has the wait and the
 // community of every search (search_pass.h). The installer search plans with the same table
 // on the transports its start-up sets (every transport on, IPX when the NetWare client passes
-// its check) and version mode 1.
+// its check) and version mode 1; the device listing (the CUPS backend) on IPv4 and IPv6 with
+// the version mode, ID file and wait of its own configuration (DeviceListingInputs).
 //
 // What a plan can carry beyond what today's runs read: a list of IPv4 ranges (the answer
 // filter tests every one; a range pass takes its targets from it), the kind of each pass
@@ -53,6 +54,11 @@ enum class SearchPurpose {
   // "public", every answer handed to the installer report (which keeps the caller's
   // installer families), reads bounded by kInstallerNetworkBound.
   kInstaller,
+  // A listing of every printer for a print system (the CUPS backend): IPv4 and IPv6, no IPX,
+  // every family and PC-based model (or the caller code's default families), the listing's
+  // own version mode, ID file, wait and read timeout (DeviceListingInputs), every answer
+  // kept, reads bounded by one wait and one read timeout.
+  kDeviceListing,
 };
 
 // The concurrent installer run's network time at most: one broadcast wait and one read

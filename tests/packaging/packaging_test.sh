@@ -42,6 +42,7 @@ check_only_installed_files() {
     "$prefix$PS_MODULEDIR/libprintscout-platform.so.*" "$prefix$PS_MODULEDIR/libprintscout-ui.so.*"
     "$prefix$PS_LIBDIR/pkgconfig/printscout.pc" "$prefix$PS_LIBDIR/cmake/printscout/*.cmake"
     "$prefix$PS_BINDIR/printscout" "$prefix$PS_MANDIR/man1/printscout.1.gz"
+    "${prefix}lib/cups/backend/printscout"
     "$prefix$PS_DATADIR/bash-completion/completions/printscout"
     "$prefix$PS_DATADIR/printscout/*" "$prefix$PS_DATADIR/doc/*printscout*/copyright"
     "$prefix$PS_DATADIR/doc/*printscout*/changelog.gz")
@@ -61,7 +62,7 @@ check_only_installed_files() {
 
 deb() { ls "$PS_WORK/deb/$1"_*.deb; }
 field() { dpkg-deb -f "$(deb "$1")" "$2"; }
-packages=(libprintscout0 libprintscout-dev printscout)
+packages=(libprintscout0 libprintscout-dev printscout printscout-cups)
 [ "$PS_QT" = ON ] && packages+=(printscout-qt)
 
 case "$step" in
@@ -175,6 +176,11 @@ deb-check)
   contains printscout "usr/$PS_MANDIR/man1/printscout.1.gz"
   contains printscout "usr/share/bash-completion/completions/printscout"
   [ "$PS_QT" = ON ] && contains printscout-qt "usr/$PS_MODULEDIR/PSQTHOST.so"
+  contains printscout-cups "usr/lib/cups/backend/printscout"
+  # 0755: cups-deviced runs it as lp, not as root.
+  backend_mode=$(dpkg-deb -c "$(deb printscout-cups)" | awk '$6 == "./usr/lib/cups/backend/printscout" {print $1}')
+  [ "$backend_mode" = "-rwxr-xr-x" ] || fail "the backend is not 0755 ($backend_mode)"
+  [[ $(field printscout-cups Depends) =~ (^|[ ,])cups($|[ ,]) ]] || fail "printscout-cups does not depend on cups"
 
   # Declared dependencies: the library's are its shared libraries (never Qt); the others
   # depend on this very version of the library.
