@@ -129,8 +129,9 @@ RangeParse ParseSearchRange(std::string_view text, std::optional<RangeFamily> on
     return ParsePrefixRange(text.substr(0, slash), text.substr(slash + 1), family);
   }
   const std::size_t dash = text.find('-');
+  if (dash == std::string_view::npos) return Refused(RangeRefusal::kMalformed);
   const std::string_view fromText = text.substr(0, dash);
-  const std::string_view toText = dash == std::string_view::npos ? fromText : text.substr(dash + 1);
+  const std::string_view toText = text.substr(dash + 1);
   if (FamilyOfText(toText) != family) return Refused(RangeRefusal::kMalformed);
   const auto from = ParseRangeAddress(fromText, family);
   const auto to = ParseRangeAddress(toText, family);
@@ -153,6 +154,10 @@ RangeListParse ParseSearchRanges(const std::vector<std::string>& texts,
 }
 
 RangeListParse ParseSearchRangeList(std::string_view list) {
+  return ParseSearchRanges(SplitRangeList(list));
+}
+
+std::vector<std::string> SplitRangeList(std::string_view list) {
   std::vector<std::string> texts;
   constexpr std::string_view kSeparators = ", \t\r\n";
   std::size_t position = 0;
@@ -163,7 +168,7 @@ RangeListParse ParseSearchRangeList(std::string_view list) {
     texts.emplace_back(list.substr(start, end - start));
     position = end;
   }
-  return ParseSearchRanges(texts);
+  return texts;
 }
 
 std::vector<std::uint8_t> RangeAddressBytes(RangeFamily family, RangeAddress address) {

@@ -5,7 +5,8 @@
 //   FROM-TO          "203.0.113.1-203.0.113.254", "2001:db8::1-2001:db8::ff"; both included
 //   ADDRESS/PREFIX   "203.0.112.0/22", "2001:db8::/120"; the address is rounded down to
 //                    the prefix (203.0.113.7/24 is 203.0.113.0/24)
-//   ADDRESS          one address, "203.0.113.9"
+// One address is ADDRESS/32 (or /128); a bare address is no range, so that a mistyped range
+// never becomes a search.
 // A list ("SearchRanges", --ipv4-range given several times) is range texts separated by
 // commas and/or blanks; it is taken whole or not at all.
 //
@@ -37,7 +38,7 @@ inline constexpr int kMinIPv6Prefix = 112;
 // Why a range text (or list) is not searched.
 enum class RangeRefusal {
   kNone,
-  kMalformed,          // not FROM-TO, ADDRESS/PREFIX or ADDRESS of one family
+  kMalformed,          // not FROM-TO or ADDRESS/PREFIX of one family
   kFromAboveTo,        // FROM lies above TO
   kPrefixTooShort,     // IPv4 prefix under /16, IPv6 prefix under /112
   kTooManyAddresses,   // over kMaxRangeAddresses in the range or the run
@@ -82,6 +83,8 @@ RangeListParse ParseSearchRanges(const std::vector<std::string>& texts,
                                  std::optional<RangeFamily> family = std::nullopt);
 // A stored list: range texts separated by commas and/or blanks.
 RangeListParse ParseSearchRangeList(std::string_view list);
+// The words of such a list, in order (no empty ones).
+std::vector<std::string> SplitRangeList(std::string_view list);
 
 // The address of a numeric text of the family ("203.0.113.9", any IPv6 form without scope).
 std::optional<RangeAddress> ParseRangeAddress(std::string_view text, RangeFamily family);

@@ -37,7 +37,8 @@ struct DiscoveryRun::Impl : std::enable_shared_from_this<DiscoveryRun::Impl> {
   Impl(DiscoveryState& runState, std::unique_ptr<SearchSnmp> ownSnmp, SearchSnmp& runSnmp)
       : state(runState), own(std::move(ownSnmp)), snmp(runSnmp) {}
 
-  void Start(std::optional<int> versionMode, int maxInFlight) {
+  void Start(std::optional<int> versionMode, int maxInFlight,
+             const std::optional<RemoteSearch>& givenRemote) {
     if (started) return;
     started = true;
     if (!HasSomethingToSearch(state)) return;
@@ -56,6 +57,14 @@ struct DiscoveryRun::Impl : std::enable_shared_from_this<DiscoveryRun::Impl> {
     timeoutSeconds = ReadIdentifyTimeoutSeconds(state.LanguageLibrary, state.CallerCode);
     passes = PlanSearchPasses(credentials.VersionMode, SearchSwitchesOf(state),
                               OperatingSystemMajorVersion());
+    // Beyond the local networks: the given ranges, or those of the settings.
+    const RemoteSearch remote =
+        givenRemote ? *givenRemote
+                    : RemoteSearchOfSettings(state.UseSubnet, state.RangeFrom.PrintableText(),
+                                             state.RangeTo.PrintableText(), state.IPv6RangeFrom,
+                                             state.IPv6RangeTo);
+    if (!remote.Empty()) passes = WithRemotePasses(passes, remote, ThisHostsNetworks());
+    if (givenRemote) KeepAnswersInRanges(givenRemote->ranges, &range);
 
     search = std::make_unique<OrderedSearch<RunAnswer>>(
         snmp, maxInFlight, [this](RunAnswer& answer) { Release(answer); });
@@ -89,7 +98,7 @@ struct DiscoveryRun::Impl : std::enable_shared_from_this<DiscoveryRun::Impl> {
     if (pass.transport == SearchTransport::IPv6 && range.UseSubnet == 0) {
       state.ExpandIPv6RangeBounds();
     }
-    if (!KeepsAnswer(pass.transport, szAddress, range)) {
+    if (!KeepsAnswer(pass, szAddress, range)) {
       done();
       return;
     }
@@ -170,9 +179,11 @@ DiscoveryRun::~DiscoveryRun() {
   impl_->onProgress = nullptr;
 }
 
-void DiscoveryRun::Start() { impl_->Start(std::nullopt, maxInFlight); }
+void DiscoveryRun::Start() { impl_->Start(std::nullopt, maxInFlight, remoteSearch); }
 
-void DiscoveryRun::StartWithVersionMode(int versionMode) { impl_->Start(versionMode, maxInFlight); }
+void DiscoveryRun::StartWithVersionMode(int versionMode) {
+  impl_->Start(versionMode, maxInFlight, remoteSearch);
+}
 
 bool DiscoveryRun::Finished() const { return impl_->Finished(); }
 

@@ -19,7 +19,9 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "discovery/range_pass.h"
 #include "discovery/search_credentials.h"
 
 namespace ps {
@@ -70,6 +72,10 @@ class DiscoveryRun {
   std::function<void(const Progress&)> onProgress;
   // Reads in flight at once at most.
   int maxInFlight = 256;
+  // The ranges and directed broadcasts beyond the local networks, when given (printscout
+  // search --ipv4-range ...): they replace those of the settings, and answers are kept when
+  // they lie in one of the given ranges (range_pass.h). Read by Start().
+  std::optional<RemoteSearch> remoteSearch;
 
  private:
   struct Impl;

@@ -27,10 +27,15 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "snmp/snmp_request.h"
+
+namespace ps {
+class RangePlan;
+}
 
 namespace ps {
 
@@ -43,11 +48,22 @@ inline constexpr int kSearchWaitSeconds = static_cast<int>(
 // The community of every search's version 1 passes.
 inline constexpr const char* kSearchCommunity = snmp::kDefaultCommunity;
 
+// Where a pass sends its request. Beyond the local networks see range_pass.h.
+enum class PassScope {
+  kLocal,              // the transport's broadcast or multicast (the table above)
+  kDirectedBroadcast,  // IPv4: to broadcastAddress port 161, which a router may forward
+  kRemoteRange,        // unicast to each remote address of `remote` of the transport's family
+};
+
 struct SearchPass {
   SearchTransport transport = SearchTransport::IPv4;
   int versionSelector = 1;                   // 1: version 1 GET, 3: SNMPv3 discovery
   int waitSeconds = kSearchWaitSeconds;      // a negative wait counts as 0
   std::string community = kSearchCommunity;  // read for selector 1 only
+  PassScope scope = PassScope::kLocal;
+  std::string broadcastAddress;            // kDirectedBroadcast: "203.0.113.255"
+  std::shared_ptr<const RangePlan> remote;  // kRemoteRange; shared by the passes of a plan
+  unsigned rate = 0;                        // kRemoteRange: requests per second
 };
 
 // 1 when the transport's target text is a valid address, -1 when it is not (the pass is then
@@ -55,7 +71,7 @@ struct SearchPass {
 int PassTargetResult(SearchTransport transport);
 
 // The broadcast the pass sends; nullopt when it sends nothing (a selector other than 1 and 3,
-// or a target that is no address).
+// or a target that is no address) and for a range pass (range_pass.h: RangeRequestOf).
 std::optional<snmp::BroadcastRequest> BroadcastRequestOf(const SearchPass& pass);
 
 }  // namespace ps

@@ -21,7 +21,6 @@ TEST(SearchRange, ReadsTheForms) {
       {"203.0.112.0/22", {RangeFamily::kIPv4, V4("203.0.112.0"), V4("203.0.115.255"), true}},
       // The address is rounded down to its prefix.
       {"203.0.113.77/24", {RangeFamily::kIPv4, V4("203.0.113.0"), V4("203.0.113.255"), true}},
-      {"203.0.113.9", {RangeFamily::kIPv4, V4("203.0.113.9"), V4("203.0.113.9"), false}},
       {"203.0.113.9/32", {RangeFamily::kIPv4, V4("203.0.113.9"), V4("203.0.113.9"), true}},
       {"198.51.0.0/16", {RangeFamily::kIPv4, V4("198.51.0.0"), V4("198.51.255.255"), true}},
       {"2001:db8::1-2001:db8::ff", {RangeFamily::kIPv6, V6("2001:db8::1"), V6("2001:db8::ff")}},
@@ -43,6 +42,7 @@ TEST(SearchRange, RefusesWithAReason) {
   };
   const Case kCases[] = {
       {"", RangeRefusal::kMalformed},
+      {"203.0.113.9", RangeRefusal::kMalformed},  // one address is ADDRESS/32
       {"203.0.113.1-", RangeRefusal::kMalformed},
       {"203.0.113.1 - 203.0.113.9", RangeRefusal::kMalformed},
       {"203.0.113.1-2001:db8::1", RangeRefusal::kMalformed},
@@ -61,12 +61,12 @@ TEST(SearchRange, RefusesWithAReason) {
       {"2001:db8::-2001:db8::1:0", RangeRefusal::kTooManyAddresses},
       {"224.0.0.1-224.0.0.9", RangeRefusal::kMulticast},
       {"223.255.255.0-224.0.0.1", RangeRefusal::kMulticast},  // touching is enough
-      {"ff02::1", RangeRefusal::kMulticast},
-      {"127.0.0.1", RangeRefusal::kLoopback},
-      {"::1", RangeRefusal::kLoopback},
+      {"ff02::1/128", RangeRefusal::kMulticast},
+      {"127.0.0.1/32", RangeRefusal::kLoopback},
+      {"::1/128", RangeRefusal::kLoopback},
       {"0.0.0.1-0.0.0.9", RangeRefusal::kReserved},
-      {"255.255.255.255", RangeRefusal::kReserved},
-      {"::ffff:203.0.113.9", RangeRefusal::kReserved},
+      {"255.255.255.255/32", RangeRefusal::kReserved},
+      {"::ffff:203.0.113.9-::ffff:203.0.113.10", RangeRefusal::kReserved},
   };
   for (const Case& c : kCases) {
     const RangeParse parse = ParseSearchRange(c.text);
@@ -76,11 +76,11 @@ TEST(SearchRange, RefusesWithAReason) {
 }
 
 TEST(SearchRange, KeepsToTheFamilyAsked) {
-  EXPECT_EQ(ParseSearchRange("2001:db8::1", RangeFamily::kIPv4).refusal,
+  EXPECT_EQ(ParseSearchRange("2001:db8::1/128", RangeFamily::kIPv4).refusal,
             RangeRefusal::kWrongFamily);
-  EXPECT_EQ(ParseSearchRange("203.0.113.1", RangeFamily::kIPv6).refusal,
+  EXPECT_EQ(ParseSearchRange("203.0.113.1/32", RangeFamily::kIPv6).refusal,
             RangeRefusal::kWrongFamily);
-  EXPECT_TRUE(ParseSearchRange("203.0.113.1", RangeFamily::kIPv4).block);
+  EXPECT_TRUE(ParseSearchRange("203.0.113.1/32", RangeFamily::kIPv4).block);
 }
 
 TEST(SearchRange, ARunHoldsAtMostTheCap) {
@@ -89,7 +89,7 @@ TEST(SearchRange, ARunHoldsAtMostTheCap) {
   const RangeListParse two = ParseSearchRanges({"198.51.0.0/16", "203.0.0.0/16"});
   EXPECT_TRUE(two.blocks.empty());
   EXPECT_EQ(two.refusal, RangeRefusal::kTooManyAddresses);
-  EXPECT_EQ(ParseSearchRanges({"198.51.0.0/16", "203.0.113.9"}).refusal,
+  EXPECT_EQ(ParseSearchRanges({"198.51.0.0/16", "203.0.113.9/32"}).refusal,
             RangeRefusal::kTooManyAddresses);
 }
 

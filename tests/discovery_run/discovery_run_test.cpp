@@ -332,3 +332,69 @@ TEST_F(DiscoveryRunTest, ARunDestroyedBeforeItsEndAddsNothing) {
 
 }  // namespace
 }  // namespace ps
+
+namespace ps {
+namespace {
+
+// Beyond the local networks: the range passes follow the local pass of their transport and
+// version, their answers take the same range test and order.
+class RemoteRangeRun : public DiscoveryRunTest {
+ protected:
+  void AddRemoteV4(const std::string& address, int atMs) {
+    snmp_.devices[address] = Printer(P + ".15.4.1", "remote-" + address, 5);
+    snmp_.remoteResponders[SearchTransport::IPv4].push_back({address + "/161", atMs});
+  }
+};
+
+TEST_F(RemoteRangeRun, TheSettingsRangeBeyondTheSubnetIsAskedAndItsAnswersListedAfterTheLocal) {
+  // 203.0.113.0/24 is no network of this host's: "Search local subnet" off asks it.
+  state_.UseSubnet = 0;
+  state_.RangeFrom = IPv4Address::FromText("203.0.113.1");
+  state_.RangeTo = IPv4Address::FromText("203.0.113.254");
+  state_.IPv6Search = 0;
+  AddRemoteV4("203.0.113.20", 5);  // answers before the local one, listed after it
+  AddRemoteV4("203.0.114.9", 6);   // outside the range: dropped by the range test
+  snmp_.devices["203.0.113.1"] = Printer(P + ".15.4.1", "local-shaped", 5);
+  snmp_.passResponders[{SearchTransport::IPv4, 1}].push_back({"203.0.113.1/161", 30});
+  RunSearch(1);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"203.0.113.1 V1/V2", "203.0.113.20 V1/V2"}));
+  ASSERT_EQ(snmp_.passesStarted.size(), 2U);
+  EXPECT_EQ(snmp_.passesStarted[1].scope, PassScope::kRemoteRange);
+  EXPECT_EQ(snmp_.passesStarted[1].rate, snmp::kDefaultRangeRate);
+}
+
+TEST_F(RemoteRangeRun, WithTheSubnetSearchedNothingGoesBeyondIt) {
+  state_.UseSubnet = 1;
+  AddRemoteV4("203.0.113.20", 5);
+  RunSearch(13);
+  for (const SearchPass& pass : snmp_.passesStarted) EXPECT_EQ(pass.scope, PassScope::kLocal);
+  EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(RemoteRangeRun, GivenRangesReplaceTheSettingsAndKeepTheirOwnAnswers) {
+  state_.UseSubnet = 0;  // the settings' range is not searched when ranges are given
+  state_.IPv6Search = 0;
+  RemoteSearch given;
+  given.ranges = ParseSearchRanges({"203.0.113.16/28", "192.0.2.5-192.0.2.6"}).blocks;
+  given.broadcastAddresses = {"203.0.112.255"};
+  AddRemoteV4("203.0.113.20", 5);
+  AddRemoteV4("192.0.2.6", 7);
+  AddRemoteV4("203.0.113.40", 8);  // outside both
+  AddV4(12, 5, 5);                 // 198.51.100.12: local, but in no given range
+  DiscoveryRun run(state_, snmp_);
+  run.remoteSearch = given;
+  run.StartWithVersionMode(1);
+  run.Run();
+  // The directed broadcast hears the same scripted responders and keeps them all, whatever
+  // their address; the range pass keeps those in a given range.
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"203.0.113.20 V1/V2", "192.0.2.6 V1/V2",
+                                              "203.0.113.40 V1/V2", "203.0.113.20 V1/V2",
+                                              "192.0.2.6 V1/V2"}));
+  ASSERT_EQ(snmp_.passesStarted.size(), 3U);
+  EXPECT_EQ(snmp_.passesStarted[1].scope, PassScope::kDirectedBroadcast);
+  EXPECT_EQ(snmp_.passesStarted[1].broadcastAddress, "203.0.112.255");
+  EXPECT_EQ(snmp_.passesStarted[2].scope, PassScope::kRemoteRange);
+}
+
+}  // namespace
+}  // namespace ps
