@@ -6,6 +6,7 @@
 // every step runs alone.
 #include "discovery/installer_discovery.h"
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -50,10 +51,13 @@ class InstallerSearch {
       : snmp_(snmp), callerCode_(callerCode), options_(options), dlg_(callerCode) {}
 
   InstallerRunResult Run(bool searchIPv6) {
-    std::vector<InstallerPass> passes;
-    if (dlg_.CheckNetwareClient() == 1) passes.push_back(InstallerPass::Ipx);
-    passes.push_back(InstallerPass::IPv4);
-    if (searchIPv6) passes.push_back(InstallerPass::IPv6);
+    std::vector<SearchPass> passes;
+    if (dlg_.CheckNetwareClient() == 1) passes.push_back(InstallerPassOf(InstallerPass::Ipx));
+    passes.push_back(InstallerPassOf(InstallerPass::IPv4));
+    if (searchIPv6) passes.push_back(InstallerPassOf(InstallerPass::IPv6));
+    const RemoteSearch remote =
+        options_.remoteSearch ? *options_.remoteSearch : StoredRemoteSearch(callerCode_);
+    if (!remote.Empty()) passes = WithRemotePasses(passes, remote, ThisHostsNetworks());
     if (options_.sequential) {
       RunSequential(passes);
     } else {
@@ -68,6 +72,15 @@ class InstallerSearch {
 
   void Report() {
     if (options_.onProgress) options_.onProgress(progress_);
+  }
+
+  // A transport may have several passes (the local one and those beyond the local networks):
+  // it runs while any of them does.
+  void PassStarted(InstallerPass pass) {
+    progress_.passRunning[Index(pass)] = ++running_[Index(pass)] > 0;
+  }
+  void PassEnded(InstallerPass pass) {
+    progress_.passRunning[Index(pass)] = --running_[Index(pass)] > 0;
   }
 
   // Applies one address's reads as the report would have, in report order. After a failed
@@ -103,20 +116,21 @@ class InstallerSearch {
     }
   }
 
-  void RunSequential(const std::vector<InstallerPass>& passes) {
-    for (InstallerPass pass : passes) {
+  void RunSequential(const std::vector<SearchPass>& searchPasses) {
+    for (const SearchPass& searchPass : searchPasses) {
+      const InstallerPass pass = searchPass.transport;
       std::vector<std::string> addresses;
-      progress_.passRunning[Index(pass)] = true;
+      PassStarted(pass);
       Report();
       snmp_.StartPass(
-          InstallerPassOf(pass),
+          searchPass,
           [&](const DiscoveredAddress& found) {
             addresses.push_back(InstallerAddressText(pass, found.get_printable()));
             ++progress_.answers[Index(pass)];
             Report();
           },
           [&] {
-            progress_.passRunning[Index(pass)] = false;
+            PassEnded(pass);
             Report();
           });
       snmp_.RunUntilIdle();
@@ -137,19 +151,21 @@ class InstallerSearch {
   // answers come after those of the passes before it, once their broadcasts have ended; so
   // the IPv4 answers are written while the broadcasts still wait, and each number is the one
   // of the sequential run.
-  void RunConcurrent(const std::vector<InstallerPass>& passes) {
+  void RunConcurrent(const std::vector<SearchPass>& searchPasses) {
     OrderedSearch<InstallerAnswer> search(
         snmp_, options_.maxInFlight,
         [this](InstallerAnswer& answer) { Apply(answer.pass, answer.address, answer.reads); });
     // However responders answer, the reads end within one broadcast wait and one read
     // timeout of the start.
     const BoundedRequests::Clock& clock = options_.clock;
-    search.SetReadDeadline(
-        (clock ? clock() : std::chrono::steady_clock::now()) + kInstallerNetworkBound, clock);
-    for (InstallerPass pass : passes) {
-      progress_.passRunning[Index(pass)] = true;
+    search.SetReadDeadline((clock ? clock() : std::chrono::steady_clock::now()) +
+                               kInstallerNetworkBound + RangeSendTime(searchPasses),
+                           clock);
+    for (const SearchPass& searchPass : searchPasses) {
+      const InstallerPass pass = searchPass.transport;
+      PassStarted(pass);
       search.AddPass(
-          InstallerPassOf(pass),
+          searchPass,
           [this, pass](const DiscoveredAddress& found, InstallerAnswer& answer,
                        InstallerRequests& requests, std::function<void()> done) {
             answer.pass = pass;
@@ -170,7 +186,7 @@ class InstallerSearch {
                                      });
           },
           [this, pass] {
-            progress_.passRunning[Index(pass)] = false;
+            PassEnded(pass);
             Report();
           });
     }
@@ -185,6 +201,7 @@ class InstallerSearch {
   const InstallerRunOptions& options_;
   DiscoveryState dlg_;
   InstallerProgress progress_;
+  std::array<int, 3> running_{};  // passes running, by InstallerPass
   InstallerRunResult result_;
 };
 
