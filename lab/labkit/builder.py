@@ -1,7 +1,8 @@
 """Builds and removes a lab.
 
 Layout: a hub namespace holding the bridge br0, a client namespace and one namespace per
-printer. Each veth pair is created inside the hub with its far end placed straight into its
+printer; with a router line also a router namespace and one more bridge per printer network
+(topology.py). Each veth pair is created inside the hub with its far end placed straight into its
 namespace, so nothing of a lab ever exists in the host's namespace, and two labs (each with its
 own hub) cannot see each other. The steps run for all namespaces at once where they can:
 children inherit the namespace their parent thread was in when it forked.
@@ -14,8 +15,9 @@ import subprocess
 import sys
 import time
 
-from . import agents, firewall, netns, state
+from . import agents, firewall, linkfaults, netns, router, state
 from .config import LabError, LabPlan
+from .topology import Topology
 
 SYSCTLS_COMMON = {
     # Addresses are usable at once: no duplicate address detection, no autoconfiguration.
@@ -69,11 +71,12 @@ def _run_all_in(jobs: list, what: str):
         raise LabError(f"{what} failed: " + "; ".join(failures[:5]))
 
 
-def _client_batch(plan: LabPlan) -> str:
+def _client_batch(plan: LabPlan, topology: Topology) -> str:
     c = plan.client
     lines = ["link set lo up"]
     if c.link:
-        lines += ["link set eth0 addrgenmode none", "link set eth0 up"]
+        lines += [f"link set eth0 address {netns.CLIENT_MAC}", "link set eth0 addrgenmode none",
+                  "link set eth0 up"]
         if c.ipv4:
             lines += [f"addr add {netns.CLIENT_IPV4}/24 brd + dev eth0",
                       # The limited broadcast 255.255.255.255 needs a route to leave by.
@@ -82,33 +85,50 @@ def _client_batch(plan: LabPlan) -> str:
             lines.append(f"addr add {netns.link_local(netns.CLIENT_MAC)}/64 dev eth0 nodad")
         if c.ipv6 == "global":
             lines.append(f"addr add {netns.CLIENT_IPV6}/64 dev eth0 nodad")
+        if topology.router_ports:
+            lines += router.client_routes(topology, c.ipv4, c.ipv6 != "no")
     return "\n".join(lines) + "\n"
 
 
-def _printer_batch(index: int) -> str:
+def _printer_batch(index: int, topology: Topology) -> str:
     mac = netns.printer_mac(index)
-    return "\n".join([
+    place = topology.place(index)
+    lines = [
         "link set lo up",
+        f"link set eth0 address {mac}",  # a delayed link's tap comes with a random one
         "link set eth0 addrgenmode none",
         "link set eth0 up",
-        f"addr add {netns.printer_ipv4(index)}/24 brd + dev eth0",
-        f"addr add {netns.printer_ipv6(index)}/64 dev eth0 nodad",
+        f"addr add {place.ipv4}/{place.prefix4} brd + dev eth0",
         f"addr add {netns.link_local(mac)}/64 dev eth0 nodad",
-    ]) + "\n"
+    ]
+    if place.ipv6:
+        lines.append(f"addr add {place.ipv6}/{place.prefix6} dev eth0 nodad")
+    if place.gateway4:
+        lines.append(f"route add default via {place.gateway4} dev eth0")
+    if place.gateway6:
+        lines.append(f"route add default via {place.gateway6} dev eth0")
+    return "\n".join(lines) + "\n"
 
 
-def _hub_batch(prefix: str, plan: LabPlan) -> str:
-    lines = ["link set lo up",
-             "link add br0 type bridge stp_state 0 mcast_snooping 0",
-             "link set br0 up"]
+def _hub_batch(prefix: str, plan: LabPlan, topology: Topology, tapped: set) -> str:
+    """tapped: hub ports that are taps of a delayed link (they exist already)."""
+    lines = ["link set lo up"]
+    for bridge in topology.bridges:
+        lines += [f"link add {bridge} type bridge stp_state 0 mcast_snooping 0",
+                  f"link set {bridge} up"]
     ends = []
     if plan.client.link:
-        ends.append(("c", netns.client_ns(prefix), netns.CLIENT_MAC))
+        ends.append(("c", "br0", netns.client_ns(prefix), "eth0", netns.CLIENT_MAC))
+    for port in topology.router_ports:
+        ends.append((port.hub_port, port.bridge, netns.router_ns(prefix), port.name, port.mac))
     for p in plan.printers:
-        ends.append((f"p{p.index}", netns.printer_ns(prefix, p.index), netns.printer_mac(p.index)))
-    for port, ns, mac in ends:
-        lines.append(f"link add {port} type veth peer name eth0 address {mac} netns {ns}")
-        lines.append(f"link set {port} master br0 up")
+        place = topology.place(p.index)
+        ends.append((place.port, place.bridge, netns.printer_ns(prefix, p.index), "eth0",
+                     netns.printer_mac(p.index)))
+    for port, bridge, ns, peer, mac in ends:
+        if port not in tapped:
+            lines.append(f"link add {port} type veth peer name {peer} address {mac} netns {ns}")
+        lines.append(f"link set {port} master {bridge} up")
     return "\n".join(lines) + "\n"
 
 
@@ -176,21 +196,46 @@ def up(prefix: str, plan: LabPlan, lab_text: str, owner_pid, quiet: bool = False
     _log(quiet, f"lab {prefix}: {len(plan.printers)} printers up in {time.monotonic() - t0:.1f} s")
 
 
+def _printer_record(prefix: str, plan: LabPlan, topology: Topology, p) -> dict:
+    mac = netns.printer_mac(p.index)
+    place = topology.place(p.index)
+    loss_in, loss_out = plan.loss_of(p)
+    settings = dict(p.settings(), engineID=agents.engine_id(p), gateway4=place.gateway4,
+                    gateway6=place.gateway6, **{"loss-in": f"{loss_in:g}",
+                                                "loss-out": f"{loss_out:g}"})
+    return {"index": p.index, "name": netns.printer_ns(prefix, p.index), "ipv4": place.ipv4,
+            "ipv6": place.ipv6 or "-", "linklocal": netns.link_local(mac), "mac": mac,
+            "profile": p.profile, "agent": p.agent, "settings": settings}
+
+
+def _router_record(plan: LabPlan, topology: Topology) -> dict:
+    if plan.router is None:
+        return None
+    return {"forward-broadcast": plan.router.forward_broadcast,
+            "unreachable": plan.router.unreachable,
+            "ports": [{"name": port.name, "ipv4": port.ipv4, "ipv6": port.ipv6,
+                       "network": port.network.name if port.network else "",
+                       "ipv4net": str(port.network.ipv4) if port.network else "",
+                       "ipv6net": str(port.network.ipv6 or "") if port.network else "",
+                       "printers": len(topology.printers_in(port.network.name))
+                       if port.network else 0}
+                      for port in topology.router_ports]}
+
+
 def _build(prefix: str, plan: LabPlan, quiet: bool):
+    topology = Topology(plan)
     hub, client = netns.hub_ns(prefix), netns.client_ns(prefix)
-    names = [hub, client] + [netns.printer_ns(prefix, p.index) for p in plan.printers]
-    printers_json = []
-    for p in plan.printers:
-        mac = netns.printer_mac(p.index)
-        printers_json.append({
-            "index": p.index, "name": netns.printer_ns(prefix, p.index),
-            "ipv4": netns.printer_ipv4(p.index), "ipv6": netns.printer_ipv6(p.index),
-            "linklocal": netns.link_local(mac), "mac": mac, "profile": p.profile,
-            "agent": p.agent, "settings": dict(p.settings(), engineID=agents.engine_id(p))})
+    printer_names = [netns.printer_ns(prefix, p.index) for p in plan.printers]
+    router_names = [netns.router_ns(prefix)] if plan.router is not None else []
+    names = [hub, client] + router_names + printer_names
     state.write_json(os.path.join(state.lab_dir(prefix), "lab.json"), {
-        "prefix": prefix, "namespaces": names, "printers": printers_json,
+        "prefix": prefix, "namespaces": names,
+        "printers": [_printer_record(prefix, plan, topology, p) for p in plan.printers],
         "client": {"eth0": plan.client.link, "ipv4": plan.client.ipv4, "ipv6": plan.client.ipv6,
-                   "linklocal": netns.link_local(netns.CLIENT_MAC)}})
+                   "linklocal": netns.link_local(netns.CLIENT_MAC)},
+        "router": _router_record(plan, topology),
+        "link": {"delay": plan.faults.delay_ms, "jitter": plan.faults.jitter_ms,
+                 "loss-in": plan.faults.loss_in, "loss-out": plan.faults.loss_out}})
 
     # Agent files first: a profile an agent cannot serve fails before anything is built.
     for p in plan.printers:
@@ -198,23 +243,30 @@ def _build(prefix: str, plan: LabPlan, quiet: bool):
         os.makedirs(folder, mode=0o755)
         agents.write_agent_files(p, folder)
         with open(os.path.join(folder, "nft.conf"), "w") as f:
-            f.write(firewall.ruleset(p))
+            f.write(firewall.ruleset(p, topology.place(p.index)))
         open(os.path.join(folder, "agent.log"), "a").close()
 
     _run(["ip", "-batch", "-"], "".join(f"netns add {n}\n" for n in names), "creating namespaces")
     for n in names:
         netns.write_sysctls(n, SYSCTLS_COMMON)
     netns.write_sysctls(hub, SYSCTLS_HUB)
-    for n in names[2:]:
+    for n in printer_names:
         netns.write_sysctls(n, SYSCTLS_PRINTER)
     if plan.client.link and plan.client.ipv6 == "no":
         netns.write_sysctls(client, {"net.ipv6.conf.default.disable_ipv6": 1})
-    _run(["ip", "-n", hub, "-batch", "-"], _hub_batch(prefix, plan), "creating the bridge")
+    links = linkfaults.delayed_links(prefix, plan)
+    linkfaults.start_delay_lines(prefix, links)
+    _run(["ip", "-n", hub, "-batch", "-"],
+         _hub_batch(prefix, plan, topology, {port for port, *_ in links}), "creating the bridge")
+    _set_loss(prefix, plan, topology)
 
-    jobs = [(client, ["ip", "-batch", "-"], _client_batch(plan))]
+    jobs = [(client, ["ip", "-batch", "-"], _client_batch(plan, topology))]
+    if router_names:
+        netns.write_sysctls(router_names[0], router.sysctls(topology))
+        jobs.append((router_names[0], ["ip", "-batch", "-"], router.batch(topology)))
     for p in plan.printers:
         ns = netns.printer_ns(prefix, p.index)
-        jobs.append((ns, ["ip", "-batch", "-"], _printer_batch(p.index)))
+        jobs.append((ns, ["ip", "-batch", "-"], _printer_batch(p.index, topology)))
         jobs.append((ns, ["nft", "-f", os.path.join(state.printer_dir(prefix, p.index),
                                                     "nft.conf")], None))
     _run_all_in(jobs, "addressing")
@@ -222,6 +274,18 @@ def _build(prefix: str, plan: LabPlan, quiet: bool):
     _start_agents(prefix, plan)
     if any(agents.behind_relay(p) or p.tcp9100 for p in plan.printers):
         _start_helper(prefix)
+
+
+def _set_loss(prefix: str, plan: LabPlan, topology: Topology):
+    rules = linkfaults.loss_ruleset(plan, {i: place.port for i, place in topology.places.items()})
+    if not rules:
+        return
+    path = os.path.join(state.lab_dir(prefix), "loss.nft")
+    with open(path, "w") as f:
+        f.write(rules)
+    result = netns.run_in(netns.hub_ns(prefix), ["nft", "-f", path])
+    if result.returncode != 0:
+        raise LabError(f"setting the loss rules failed: {result.stderr.strip()}")
 
 
 def _start_agents(prefix: str, plan: LabPlan):

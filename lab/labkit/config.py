@@ -1,16 +1,19 @@
 """Lab files and printer profiles: parsing, validation and the resolved settings of each printer.
 
 A lab file lists printers a line at a time, "COUNT PROFILE [key=value ...]", plus an optional
-"client ..." line for the client's addressing. A profile (lab/profiles/NAME.profile) holds
+"client ..." line for the client's addressing, "router ..." and "network ..." lines for printer
+networks behind a router, and "loss ..." / "link ..." lines for a lossy or slow lab network. A profile (lab/profiles/NAME.profile) holds
 "key = value" lines; keys given on a lab-file line override the profile's for those printers.
 Everything here is outside input to the lab: names, OIDs and numbers are checked against strict
 patterns before they reach an agent's configuration file or a path.
 """
 
+import ipaddress
 import os
 import re
 import shlex
 from dataclasses import dataclass, field
+from typing import Optional
 
 MAX_PRINTERS = 252  # .11-.254, then .2-.9 of the /24
 
@@ -51,6 +54,12 @@ VALUE_TYPES = {
 }
 
 AGENTS = ("snmpd", "snmpsim")
+UNREACHABLE = ("icmp", "blackhole", "resolve")
+MAX_NETWORKS = 3
+_NET_NAME = re.compile(r"^[a-z][a-z0-9]{0,7}$")
+# The client's segment; networks behind the router must not overlap it.
+CLIENT_SUBNET4 = "198.51.100.0/24"
+CLIENT_SUBNET6 = "2001:db8:51::/64"
 SILENCE = ("none", "all", "broadcast", "unicast")
 AUTH_PROTOCOLS = ("none", "MD5", "SHA")
 PRIV_PROTOCOLS = ("none", "DES", "AES")
@@ -103,6 +112,12 @@ class Printer:
     engine_id: str = ""  # hex; empty: derived from the index
     mcast_reply: str = "auto"  # which own address answers a multicast: auto|global|linklocal
     objects: dict = field(default_factory=dict)  # OID -> Value
+    network: str = ""  # name of a network behind the router; "" is the client's segment
+    # Link faults of this printer's own link; None: the lab's (loss line, command line).
+    loss_in: Optional[float] = None  # percent of the frames to the printer dropped
+    loss_out: Optional[float] = None  # percent of the frames from the printer dropped
+    link_delay_ms: int = 0  # added to each frame in each direction
+    link_jitter_ms: int = 0  # the delay varies by up to this much either way
 
     def settings(self) -> dict:
         """Flat key/value view, as `lab info` prints it."""
@@ -116,6 +131,9 @@ class Printer:
             "tcp9100": "yes" if self.tcp9100 else "no",
             "engineID": self.engine_id,
             "mcast_reply": self.mcast_reply,
+            "network": self.network,
+            "link-delay": str(self.link_delay_ms),
+            "link-jitter": str(self.link_jitter_ms),
         }
         names = {oid: key for key, oid in NAMED_OIDS.items()}
         for oid, value in sorted(self.objects.items(), key=lambda kv: oid_key(kv[0])):
@@ -137,11 +155,51 @@ class Client:
 
 
 @dataclass
+class Router:
+    """The router between the client's segment and the printer networks."""
+
+    forward_broadcast: bool = False  # forwards directed broadcasts into its networks
+    # What an address of a network without a printer gets: "icmp" (an ICMP unreachable at
+    # once), "blackhole" (dropped silently), "resolve" (ARP / neighbour discovery first, as a
+    # plain router does: about 3 s, then host unreachable).
+    unreachable: str = "icmp"
+
+
+@dataclass
+class Network:
+    """A printer network behind the router; printers get FIRST, FIRST+STEP, ... in order."""
+
+    name: str
+    ipv4: ipaddress.IPv4Network
+    ipv6: Optional[ipaddress.IPv6Network] = None
+    first: Optional[ipaddress.IPv4Address] = None  # None: the network's host number 11
+    step: int = 1
+
+
+@dataclass
+class LinkFaults:
+    """Lab-wide loss (every printer's link) and delay (the client's link)."""
+
+    loss_in: float = 0.0  # percent of the frames to each printer dropped
+    loss_out: float = 0.0  # percent of the frames from each printer dropped
+    delay_ms: int = 0  # added to each frame on the client's link, each direction
+    jitter_ms: int = 0
+
+
+@dataclass
 class LabPlan:
     """What a lab file asks for: the client namespace and the printers to build."""
 
     client: Client
     printers: list
+    router: Optional[Router] = None  # set by a router or network line
+    networks: list = field(default_factory=list)  # Network, at most MAX_NETWORKS
+    faults: LinkFaults = field(default_factory=LinkFaults)
+
+    def loss_of(self, printer: Printer) -> tuple:
+        """(in, out) percent for the printer: its own keys, else the lab's."""
+        return (self.faults.loss_in if printer.loss_in is None else printer.loss_in,
+                self.faults.loss_out if printer.loss_out is None else printer.loss_out)
 
 
 def oid_key(oid: str):
@@ -251,6 +309,15 @@ def apply_setting(printer: Printer, key: str, value: str, where: str, fresh_user
         if value not in ("auto", "global", "linklocal"):
             raise LabError(f"{where}: mcast_reply is auto, global or linklocal")
         printer.mcast_reply = value
+    elif key == "net":
+        if not _NET_NAME.match(value):
+            raise LabError(f"{where}: net names a network line")
+        printer.network = value
+    elif key in ("loss-in", "loss-out"):
+        setattr(printer, key.replace("-", "_"), parse_percent(value, f"{where}: {key}"))
+    elif key in ("link-delay", "link-jitter"):
+        setattr(printer, key.replace("-", "_") + "_ms",
+                parse_milliseconds(value, f"{where}: {key}"))
     elif key in NAMED_OIDS:
         oid = NAMED_OIDS[key]
         kind = "o" if key == "sysObjectID" else "s"
@@ -266,6 +333,19 @@ def apply_setting(printer: Printer, key: str, value: str, where: str, fresh_user
             printer.objects[oid] = parse_value(value, where)
     else:
         raise LabError(f"{where}: unknown key {key!r}")
+
+
+def parse_percent(text: str, where: str) -> float:
+    if not re.fullmatch(r"[0-9]{1,3}(\.[0-9]{1,2})?", text) or float(text) > 100:
+        raise LabError(f"{where} is a percentage from 0 to 100 (two decimals at most)")
+    return float(text)
+
+
+def parse_milliseconds(text: str, where: str) -> int:
+    m = re.fullmatch(r"([0-9]{1,5})(ms)?", text)
+    if not m:
+        raise LabError(f"{where} is a number of milliseconds")
+    return int(m.group(1))
 
 
 def read_profile(name: str) -> list:
@@ -306,10 +386,99 @@ def _client_line(words: list, where: str) -> Client:
     return client
 
 
+def _words_to_keys(words: list, allowed: tuple, where: str, usage: str) -> dict:
+    out = {}
+    for word in words:
+        key, eq, value = word.partition("=")
+        if not eq or key not in allowed or key in out:
+            raise LabError(f"{where}: {usage}, not {word!r}")
+        out[key] = value
+    return out
+
+
+def _router_line(words: list, where: str) -> Router:
+    usage = "router takes forward-broadcast=yes|no unreachable=icmp|blackhole|resolve"
+    keys = _words_to_keys(words, ("forward-broadcast", "unreachable"), where, usage)
+    router = Router()
+    if keys.get("forward-broadcast", "no") not in ("yes", "no"):
+        raise LabError(f"{where}: {usage}")
+    router.forward_broadcast = keys.get("forward-broadcast") == "yes"
+    router.unreachable = keys.get("unreachable", router.unreachable)
+    if router.unreachable not in UNREACHABLE:
+        raise LabError(f"{where}: {usage}")
+    return router
+
+
+def _network_line(words: list, where: str) -> Network:
+    usage = "expected 'network NAME ipv4=CIDR [ipv6=CIDR] [first=ADDRESS] [step=N]'"
+    if not words or not _NET_NAME.match(words[0]):
+        raise LabError(f"{where}: {usage}; NAME: a letter, then up to 7 letters or digits")
+    keys = _words_to_keys(words[1:], ("ipv4", "ipv6", "first", "step"), where, usage)
+    try:
+        net4 = ipaddress.IPv4Network(keys["ipv4"])
+        net6 = ipaddress.IPv6Network(keys["ipv6"]) if "ipv6" in keys else None
+        first = ipaddress.IPv4Address(keys["first"]) if "first" in keys else None
+    except KeyError:
+        raise LabError(f"{where}: {usage}") from None
+    except ValueError as e:
+        raise LabError(f"{where}: {e}") from None
+    # The networks exist only inside the lab; any unicast space will do (203.0.112.0/22 holds
+    # the documentation /24 203.0.113.0/24).
+    special = ("is_multicast", "is_loopback", "is_link_local", "is_unspecified", "is_reserved")
+    if not 8 <= net4.prefixlen <= 29 or any(getattr(net4, a) for a in special):
+        raise LabError(f"{where}: ipv4 must be a unicast network of /8 to /29")
+    if net6 is not None and (net6.prefixlen > 64 or any(getattr(net6, a) for a in special)):
+        raise LabError(f"{where}: ipv6 must be a unicast prefix of /64 or shorter")
+    if first is not None and first not in net4:
+        raise LabError(f"{where}: first {first} is not in {net4}")
+    step = keys.get("step", "1")
+    if not re.fullmatch(r"[1-9][0-9]{0,5}", step):
+        raise LabError(f"{where}: step is a positive number")
+    return Network(words[0], net4, net6, first, int(step))
+
+
+def _loss_line(words: list, where: str, faults: LinkFaults):
+    keys = _words_to_keys(words, ("in", "out"), where, "loss takes in=PERCENT out=PERCENT")
+    for key, value in keys.items():
+        setattr(faults, f"loss_{key}", parse_percent(value, f"{where}: loss {key}"))
+
+
+def _link_line(words: list, where: str, faults: LinkFaults):
+    keys = _words_to_keys(words, ("delay", "jitter"), where, "link takes delay=MS jitter=MS")
+    for key, value in keys.items():
+        setattr(faults, f"{key}_ms", parse_milliseconds(value, f"{where}: link {key}"))
+
+
+def _check_networks(plan: LabPlan, origin: str):
+    if len(plan.networks) > MAX_NETWORKS:
+        raise LabError(f"{origin}: at most {MAX_NETWORKS} networks behind the router")
+    names = set()
+    taken = [ipaddress.IPv4Network(CLIENT_SUBNET4)]
+    for net in plan.networks:
+        if net.name in names:
+            raise LabError(f"{origin}: network {net.name} is listed twice")
+        names.add(net.name)
+        for other in taken:
+            if net.ipv4.overlaps(other):
+                raise LabError(f"{origin}: network {net.name} ({net.ipv4}) overlaps {other}")
+        taken.append(net.ipv4)
+    nets6 = [n.ipv6 for n in plan.networks if n.ipv6 is not None]
+    nets6.append(ipaddress.IPv6Network(CLIENT_SUBNET6))
+    for i, a in enumerate(nets6):
+        if any(a.overlaps(b) for b in nets6[i + 1:]):
+            raise LabError(f"{origin}: IPv6 prefix {a} overlaps another")
+    for p in plan.printers:
+        if p.network and p.network not in names:
+            raise LabError(f"{origin}: printer {p.index}: no network {p.network!r}")
+
+
 def parse_lab_text(text: str, origin: str = "lab file") -> LabPlan:
     client = Client()
     printers = []
     profiles = {}
+    router = None
+    networks = []
+    faults = LinkFaults()
     for n, raw in enumerate(text.splitlines(), 1):
         where = f"{origin}:{n}"
         line = raw.split("#", 1)[0].strip() if not raw.lstrip().startswith("#") else ""
@@ -322,8 +491,21 @@ def parse_lab_text(text: str, origin: str = "lab file") -> LabPlan:
         if words[0] == "client":
             client = _client_line(words[1:], where)
             continue
+        if words[0] == "router":
+            router = _router_line(words[1:], where)
+            continue
+        if words[0] == "network":
+            networks.append(_network_line(words[1:], where))
+            continue
+        if words[0] == "loss":
+            _loss_line(words[1:], where, faults)
+            continue
+        if words[0] == "link":
+            _link_line(words[1:], where, faults)
+            continue
         if not re.fullmatch(r"[0-9]{1,3}", words[0]) or len(words) < 2:
-            raise LabError(f"{where}: expected 'COUNT PROFILE [key=value ...]' or 'client ...'")
+            raise LabError(f"{where}: expected 'COUNT PROFILE [key=value ...]', 'client ...', "
+                           "'router ...', 'network ...', 'loss ...' or 'link ...'")
         count, profile = int(words[0]), words[1]
         overrides = []
         for word in words[2:]:
@@ -346,7 +528,11 @@ def parse_lab_text(text: str, origin: str = "lab file") -> LabPlan:
                 raise LabError(f"{origin}: at most {MAX_PRINTERS} printers")
     if not client.link and (client.ipv4 or client.ipv6 != "no"):
         client.ipv4, client.ipv6 = False, "no"
-    return LabPlan(client, printers)
+    if networks and router is None:
+        router = Router()
+    plan = LabPlan(client, printers, router, networks, faults)
+    _check_networks(plan, origin)
+    return plan
 
 
 def parse_lab_file(path: str) -> LabPlan:

@@ -11,14 +11,16 @@ from: the link-local address for a link-local sender, else the global one.
 
 from .config import Printer
 from .agents import behind_relay
+from .topology import Place
 from . import netns
 
 TABLE = "pslab"
 
 
-def ruleset(printer: Printer) -> str:
-    ipv4 = netns.printer_ipv4(printer.index)
-    ipv6 = netns.printer_ipv6(printer.index)
+def ruleset(printer: Printer, place: Place) -> str:
+    """place: the printer's addresses (its own and its network's broadcast)."""
+    ipv4 = place.ipv4
+    ipv6 = place.ipv6 or netns.link_local(netns.printer_mac(printer.index))
     ll = netns.link_local(netns.printer_mac(printer.index))
     rules = [
         "udp dport 161 meta pkttype host counter name unicast",
@@ -32,7 +34,7 @@ def ruleset(printer: Printer) -> str:
     elif printer.silent == "unicast":
         rules.append("udp dport 161 meta pkttype host drop")
     if printer.agent == "snmpd" and not behind_relay(printer):
-        rules.append(f"ip daddr {{ 255.255.255.255, {netns.BROADCAST4} }} udp dport 161 "
+        rules.append(f"ip daddr {{ 255.255.255.255, {place.broadcast4} }} udp dport 161 "
                      f"notrack ip daddr set {ipv4}")
         if printer.mcast_reply == "auto":
             rules.append(f"ip6 daddr ff02::1 ip6 saddr fe80::/10 udp dport 161 "

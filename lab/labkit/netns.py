@@ -41,6 +41,10 @@ def client_ns(prefix: str) -> str:
     return f"{prefix}-c"
 
 
+def router_ns(prefix: str) -> str:
+    return f"{prefix}-r"
+
+
 def printer_ns(prefix: str, index: int) -> str:
     return f"{prefix}-p{index}"
 
@@ -51,7 +55,7 @@ def ns_path(name: str) -> str:
 
 def lab_namespaces_present(prefix: str) -> list:
     """Namespaces on this machine that carry the lab's names (also those of a half-built lab)."""
-    pattern = re.compile(rf"^{re.escape(prefix)}-(hub|c|p[0-9]{{1,3}})$")
+    pattern = re.compile(rf"^{re.escape(prefix)}-(hub|c|r|p[0-9]{{1,3}})$")
     try:
         return sorted(n for n in os.listdir(NETNS_DIR) if pattern.match(n))
     except FileNotFoundError:
