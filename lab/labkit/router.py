@@ -9,6 +9,12 @@ is `unreachable` (an ICMP unreachable goes back at once; ICMP rate limits are of
 range search gets one for every address) or `blackhole` (dropped silently). With
 unreachable=resolve it is a plain router: prefix routes, and for an empty address about 3 s of
 ARP or neighbour solicitations before a host unreachable.
+
+For IPv4 the ICMP of an `unreachable` route is rate-limited per source host by the kernel's
+global net.ipv4.route.error_cost (not a namespace's sysctl): about six a second, so a range
+search would hear almost none. The IPv4 networks are routed to their interface instead and an
+nftables rule in the forward hook, before any neighbour lookup, rejects every address without
+a printer with an ICMP host unreachable (limited only by the ICMP sysctls set here).
 """
 
 from . import netns
@@ -60,10 +66,35 @@ def batch(topology: Topology) -> str:
                           f"neigh replace {place.ipv6} lladdr {mac} dev {port.name} "
                           "nud permanent"]
         kind = "blackhole" if topology.plan.router.unreachable == "blackhole" else "unreachable"
-        lines.append(f"route add {kind} {net.ipv4}")
+        if kind == "unreachable":
+            lines.append(f"route add {net.ipv4} dev {port.name}")  # icmp_ruleset rejects
+        else:
+            lines.append(f"route add {kind} {net.ipv4}")
         if net.ipv6 is not None:
             lines.append(f"route add {kind} {net.ipv6}")
     return "\n".join(lines) + "\n"
+
+
+def icmp_ruleset(topology: Topology) -> str:
+    """The router's nftables rules for unreachable=icmp ("" otherwise): each IPv4 network's
+    addresses without a printer are rejected with an ICMP host unreachable."""
+    if topology.plan.router.unreachable != "icmp":
+        return ""
+    rules = []
+    for port in topology.router_ports:
+        net = port.network
+        if net is None:
+            continue
+        printers = [str(topology.place(p.index).ipv4) for p in topology.printers_in(net.name)]
+        # The network's directed broadcast: forwarded or not as forward-broadcast says.
+        printers.append(str(net.ipv4.broadcast_address))
+        rules.append(f"    ip daddr {{ {', '.join(printers)} }} accept")
+        rules.append(f"    ip daddr {net.ipv4} reject with icmp type host-unreachable")
+    if not rules:
+        return ""
+    return ("table ip lab_router {\n  chain forward {\n"
+            "    type filter hook forward priority 0; policy accept;\n"
+            + "\n".join(rules) + "\n  }\n}\n")
 
 
 def client_routes(topology: Topology, ipv4: bool, ipv6: bool) -> list:
