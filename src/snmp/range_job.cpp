@@ -157,30 +157,39 @@ netsnmp_pdu* RangeJob::NewDiscoveryPdu(const PeerAddress& address) const {
   return pdu;
 }
 
+// An ICMP error queued for an earlier address also sets the socket's pending error, which
+// fails the next send with it (EHOSTUNREACH for an address that has done nothing wrong): the
+// pending error is taken first, and a send that fails all the same is tried again.
 bool RangeJob::SendTo(const PeerAddress& address, Clock::time_point now) {
   const std::size_t index = freeSlots_.back();
   Slot& slot = slots_[index];
-  slot = Slot{this, address, now + request_.wait, ++generation_, true};
-  netsnmp_pdu* pdu = NewDiscoveryPdu(address);
-  if (pdu == nullptr || pdu->transport_data == nullptr) {
-    if (pdu != nullptr) snmp_free_pdu(pdu);
-    slot.waiting = false;
-    return false;
-  }
-  errno = 0;
-  if (!session_->Send(pdu, &RangeJob::OnPdu, &slot)) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    slot = Slot{this, address, now + request_.wait, ++generation_, true};
+    netsnmp_pdu* pdu = NewDiscoveryPdu(address);
+    if (pdu == nullptr || pdu->transport_data == nullptr) {
+      if (pdu != nullptr) snmp_free_pdu(pdu);
+      slot.waiting = false;
+      return false;
+    }
+    int pending = 0;
+    socklen_t length = sizeof pending;
+    getsockopt(session_->Descriptor(), SOL_SOCKET, SO_ERROR, &pending, &length);
+    errno = 0;
+    if (session_->Send(pdu, &RangeJob::OnPdu, &slot)) {
+      freeSlots_.pop_back();
+      byAddress_[Key(address)] = index;
+      expiries_.push_back({index, slot.generation});
+      ++result_.asked;
+      result_.sent = true;
+      return true;
+    }
     slot.waiting = false;
     if (SendCanBeRetried(errno)) return false;
-    // No route, refused locally: this address has had its turn.
-    ++result_.asked;
-    ++result_.unreachable;
-    return true;
   }
-  freeSlots_.pop_back();
-  byAddress_[Key(address)] = index;
-  expiries_.push_back({index, slot.generation});
+  // No route, refused locally: this address has had its turn.
   ++result_.asked;
-  result_.sent = true;
+  ++result_.unreachable;
   return true;
 }
 

@@ -172,6 +172,19 @@ RangeRun RunRange(RangeRequest request) {
   return run;
 }
 
+// A loopback port nothing listens on (one that was free a moment ago).
+std::uint16_t ClosedPort() {
+  int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  close(probe);
+  return ntohs(address.sin_port);
+}
+
 std::vector<std::string> HostTexts(const BroadcastResult& result) {
   std::vector<std::string> texts;
   for (const Responder& responder : result.responders) texts.push_back(responder.address.HostText());
@@ -255,24 +268,39 @@ TEST(RangeJob, AtMostMaxWaitingAddressesWaitAtOnce) {
 TEST(RangeJob, AnUnreachableAddressEndsItsWaitEarly) {
   // Nothing listens on the port: each request comes back as ICMP port unreachable, and the
   // range ends long before its wait.
-  int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  const std::uint16_t closedPort = ntohs(address.sin_port);
-  close(probe);
-
   RangeRequest request;
-  request.next = Hosts(2, 6, closedPort);
+  request.next = Hosts(2, 6, ClosedPort());
   request.wait = std::chrono::seconds(20);
   const RangeRun run = RunRange(request);
   EXPECT_EQ(run.result.asked, 5U);
   EXPECT_EQ(run.result.unreachable, 5U);
   EXPECT_TRUE(run.result.responders.empty());
   EXPECT_LT(run.took, std::chrono::seconds(20));
+}
+
+TEST(RangeJob, AnUnreachableAddressDoesNotFailTheNextSend) {
+  // The ICMP error of a closed port sets the socket's pending error, which would fail the
+  // next send: the printer after them is asked and answers all the same.
+  LoopbackAgents agents([](std::uint32_t host) {
+    return std::vector<LoopbackAgents::Answer>{{host}};
+  });
+  const std::uint16_t closedPort = ClosedPort();
+  std::vector<PeerAddress> addresses;
+  for (int host = 2; host <= 4; ++host) {
+    addresses.push_back(
+        *PeerAddress::Parse("127.0.0." + std::to_string(host) + ":" + std::to_string(closedPort)));
+  }
+  addresses.push_back(*PeerAddress::Parse("127.0.0.5:" + std::to_string(agents.port())));
+  RangeRequest request;
+  request.next = [addresses, next = std::size_t{0}]() mutable -> std::optional<PeerAddress> {
+    if (next >= addresses.size()) return std::nullopt;
+    return addresses[next++];
+  };
+  request.wait = std::chrono::seconds(5);
+  request.rate = 100000;
+  const RangeRun run = RunRange(request);
+  EXPECT_EQ(run.result.unreachable, 3U);
+  EXPECT_EQ(HostTexts(run.result), std::vector<std::string>{"127.0.0.5"});
 }
 
 TEST(RangeJob, AnEmptyRangeSendsNothing) {
