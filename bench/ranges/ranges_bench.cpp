@@ -1,7 +1,8 @@
 // The range searches' benchmark: printers behind the lab's router, found by
 // `printscout search --ipv4-range` as a fresh process in the lab's client namespace.
 //
-// 1. A /22 (203.0.112.0/22) with 100 Cedar printers whose agents answer 100 ms late, at the
+// 1. A /22 (203.0.112.0/22) with 100 Cedar printers whose agents answer 100 ms late (and a
+//    listener on TCP 9100, which CUPS looks for), at the
 //    default rate: every printer found, median and slowest of --runs runs (default 20) as a
 //    ratio to one 3 s wait (target: at most 1.3).
 // 2. A /16 (10.77.0.0/16) with 200 printers at --rate (default 4000): every printer found in at
@@ -48,7 +49,7 @@ std::string SmallLab(bool forward) {
   std::string text = std::string("router forward-broadcast=") + (forward ? "yes" : "no") +
                      " unreachable=icmp\n"
                      "network n1 ipv4=203.0.112.0/22 first=203.0.112.11 step=10\n"
-                     "100 cedar-snmpd net=n1 delay=100\n";
+                     "100 cedar-snmpd net=n1 delay=100 tcp9100=yes\n";
   return text;
 }
 
