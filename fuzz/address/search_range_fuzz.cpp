@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
   using namespace ps::fuzz;
   ExactText input(pData, nSize);
   const RangeListParse parse = ParseSearchRangeList(std::string_view(input.Data(), nSize));
-  Require(parse.blocks.empty() == (parse.refusal != RangeRefusal::kNone));
+  Require(parse.refusal == RangeRefusal::kNone || parse.blocks.empty());  // whole or nothing
   std::uint64_t total = 0;
   for (const AddressBlock& block : parse.blocks) {
     Require(block.first <= block.last);

@@ -122,21 +122,21 @@ std::optional<RangeAddress> ParseRangeAddress(std::string_view text, RangeFamily
   return V4((*octets)[0], (*octets)[1], (*octets)[2], (*octets)[3]);
 }
 
-RangeParse ParseSearchRange(std::string_view text, std::optional<RangeFamily> only) {
-  const RangeFamily family = FamilyOfText(text);
-  if (only && *only != family) return Refused(RangeRefusal::kWrongFamily);
+RangeParse ParseSearchRange(std::string_view text, std::optional<RangeFamily> family) {
+  const RangeFamily written = FamilyOfText(text);
+  if (family && *family != written) return Refused(RangeRefusal::kWrongFamily);
   if (const std::size_t slash = text.find('/'); slash != std::string_view::npos) {
-    return ParsePrefixRange(text.substr(0, slash), text.substr(slash + 1), family);
+    return ParsePrefixRange(text.substr(0, slash), text.substr(slash + 1), written);
   }
   const std::size_t dash = text.find('-');
   if (dash == std::string_view::npos) return Refused(RangeRefusal::kMalformed);
   const std::string_view fromText = text.substr(0, dash);
   const std::string_view toText = text.substr(dash + 1);
-  if (FamilyOfText(toText) != family) return Refused(RangeRefusal::kMalformed);
-  const auto from = ParseRangeAddress(fromText, family);
-  const auto to = ParseRangeAddress(toText, family);
+  if (FamilyOfText(toText) != written) return Refused(RangeRefusal::kMalformed);
+  const auto from = ParseRangeAddress(fromText, written);
+  const auto to = ParseRangeAddress(toText, written);
   if (!from || !to) return Refused(RangeRefusal::kMalformed);
-  return Checked(AddressBlock{family, *from, *to, false});
+  return Checked(AddressBlock{written, *from, *to, false});
 }
 
 RangeListParse ParseSearchRanges(const std::vector<std::string>& texts,
