@@ -264,9 +264,9 @@ def _build(prefix: str, plan: LabPlan, quiet: bool):
     if router_names:
         netns.write_sysctls(router_names[0], router.sysctls(topology))
         jobs.append((router_names[0], ["ip", "-batch", "-"], router.batch(topology)))
-        icmp_rules = router.icmp_ruleset(topology)
-        if icmp_rules:
-            jobs.append((router_names[0], ["nft", "-f", "-"], icmp_rules))
+        rules = router.ruleset(topology)
+        if rules:
+            jobs.append((router_names[0], ["nft", "-f", "-"], rules))
     for p in plan.printers:
         ns = netns.printer_ns(prefix, p.index)
         jobs.append((ns, ["ip", "-batch", "-"], _printer_batch(p.index, topology)))

@@ -2,8 +2,9 @@
 
 A lab file lists printers a line at a time, "COUNT PROFILE [key=value ...]", plus an optional
 "client ..." line for the client's addressing, "router ..." and "network ..." lines for printer
-networks behind a router, and "loss ..." / "link ..." lines for a lossy or slow lab network. A profile (lab/profiles/NAME.profile) holds
-"key = value" lines; keys given on a lab-file line override the profile's for those printers.
+networks behind a router, and "loss ..." / "link ..." lines for a lossy or slow lab network.
+A profile (lab/profiles/NAME.profile) holds "key = value" lines; keys given on a lab-file line
+override the profile's for those printers.
 Everything here is outside input to the lab: names, OIDs and numbers are checked against strict
 patterns before they reach an agent's configuration file or a path.
 """

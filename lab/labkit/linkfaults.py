@@ -7,10 +7,13 @@ adverts) is spared: a lost ARP would stall a printer for a second or more, a fau
 kind than a lost datagram.
 
 Delay: the kernel here has no netem, so a delayed link is no veth pair but two tap devices (the
-host's eth0 and its hub port) joined by vde's wirefilter:
-  dpipe  vde_plug tap://eth0 (host's namespace) = wirefilter -N -d D+J = vde_plug tap://PORT (hub)
-Each frame waits D ms, give or take up to J ms (uniformly), in each direction, on its own
-timer (-N: frames may overtake each other, as with jitter on a real path). A lab's `link` line
+host's eth0 and its hub port), each owned by a two-port vde_switch, and vde's wirefilter between
+the two switches:
+  vde_switch -t eth0 (host's namespace) <- wirefilter -N -d D+J -> vde_switch -t PORT (hub)
+(The switches' datagram sockets keep frames whole; wirefilter between two vde_plugs over dpipe's
+pipes lost its framing under a burst of 250 answers and dropped half of them.) Each frame
+waits D ms, give or take up to J ms (uniformly), in each direction, on its own timer (-N:
+frames may overtake each other, as with jitter on a real path). A lab's `link` line
 delays the client's link (so every printer, also behind the router); a printer's link-delay its
 own link.
 """
@@ -32,17 +35,20 @@ def _threshold(percent: float) -> int:
     return int(round(percent * LOSS_SCALE / 100))
 
 
-def loss_ruleset(plan: LabPlan, ports: dict) -> str:
-    """ports: printer index -> its hub port. Empty when no printer loses anything."""
+def loss_ruleset(plan: LabPlan, ports: dict, other_ports: tuple = ()) -> str:
+    """ports: printer index -> its hub port; other_ports: hub ports of other printer hosts,
+    which get the lab's loss. Empty when nothing loses anything."""
     chains = {}  # (direction, threshold) -> chain name
     maps = {"in": [], "out": []}
-    for p in plan.printers:
-        for direction, percent in zip(("in", "out"), plan.loss_of(p)):
+    losses = [(ports[p.index], plan.loss_of(p)) for p in plan.printers]
+    losses += [(port, (plan.faults.loss_in, plan.faults.loss_out)) for port in other_ports]
+    for port, pair in losses:
+        for direction, percent in zip(("in", "out"), pair):
             threshold = _threshold(percent)
             if threshold == 0:
                 continue
             chain = chains.setdefault((direction, threshold), f"loss_{direction}_{threshold}")
-            maps[direction].append(f'"{ports[p.index]}" : jump {chain}')
+            maps[direction].append(f'"{port}" : jump {chain}')
     if not chains:
         return ""
     body = ["    ether type arp accept",
@@ -76,14 +82,6 @@ def delayed_links(prefix: str, plan: LabPlan) -> list:
     return links
 
 
-def _children(pid: int) -> list:
-    try:
-        with open(f"/proc/{pid}/task/{pid}/children") as f:
-            return [int(c) for c in f.read().split()]
-    except OSError:
-        return []
-
-
 def _has_link(ns: str, name: str) -> bool:
     with netns.inside(ns):
         try:
@@ -93,38 +91,54 @@ def _has_link(ns: str, name: str) -> bool:
             return False
 
 
+def _read_pid(path: str):
+    try:
+        with open(path) as f:
+            return int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return None
+
+
+def _start_daemon(argv: list, ns: str, folder: str, name: str, log_path: str, deadline: float):
+    """Runs a vde program as a daemon (in the foreground both read a console from standard
+    input, and wirefilter then forwards nothing) and records its pid."""
+    pidfile = os.path.join(folder, f"{name}.vdepid")
+    with open(log_path, "a") as log:
+        try:
+            netns.spawn_in(ns, argv + ["--daemon", "--pidfile", pidfile],
+                           stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT).wait()
+        except OSError as e:
+            raise LabError(f"cannot start {argv[0]} ({e.strerror}); scripts/install-deps "
+                           "installs vde2") from None
+    pid = _read_pid(pidfile)  # the daemon writes it after its parent has gone
+    while pid is None and time.monotonic() < deadline:
+        time.sleep(0.01)
+        pid = _read_pid(pidfile)
+    if pid is None:
+        raise LabError(f"{argv[0]} did not start (see {log_path})")
+    state.record_process(folder, name, pid)
+
+
 def start_delay_lines(prefix: str, links: list):
-    """Starts a wirefilter chain per link and waits until both taps of each exist."""
+    """Starts the switches and the wirefilter of each link, waits until both taps exist."""
     if not links:
         return
     folder = os.path.join(state.lab_dir(prefix), "links")
     os.makedirs(folder, mode=0o755, exist_ok=True)
     hub = netns.hub_ns(prefix)
-    started = []
-    for port, ns, delay, jitter in links:
-        spec = f"{delay}+{jitter}U" if jitter else str(delay)
-        argv = ["dpipe", "ip", "netns", "exec", ns, "vde_plug", "tap://eth0", "=",
-                "wirefilter", "-N", "-d", spec, "=",
-                "ip", "netns", "exec", hub, "vde_plug", f"tap://{port}"]
-        log = open(os.path.join(folder, f"{port}.log"), "w")
-        try:
-            # dpipe makes a process group of its own (and fails in a new session).
-            proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log,
-                                    stderr=subprocess.STDOUT)
-        except OSError as e:
-            raise LabError(f"cannot start vde's dpipe for link {port} ({e.strerror}); "
-                           "scripts/install-deps installs vde2") from None
-        finally:
-            log.close()
-        state.record_process(folder, f"{port}-dpipe", proc.pid)
-        started.append((port, ns, proc))
     deadline = time.monotonic() + TAP_READY_SECONDS
-    for port, ns, proc in started:
-        while not (_has_link(ns, "eth0") and _has_link(hub, port)):
-            if proc.poll() is not None or time.monotonic() > deadline:
-                with open(os.path.join(folder, f"{port}.log"), errors="replace") as f:
-                    tail = f.read()[-300:].strip()
-                raise LabError(f"the delayed link {port} did not come up: {tail}")
-            time.sleep(0.02)
-        for n, child in enumerate(_children(proc.pid)):
-            state.record_process(folder, f"{port}-{n}", child)
+    for port, ns, delay, jitter in links:
+        log = os.path.join(folder, f"{port}.log")
+        ends = ((f"{port}-host", ns, "eth0"), (f"{port}-hub", hub, port))
+        for name, where, tap in ends:
+            # A hub that owns the tap (with two ports it hangs the second comer: one is kept back).
+            _start_daemon(["vde_switch", "-x", "-n", "4", "-s", os.path.join(folder, name),
+                           "-t", tap], where, folder, name, log, deadline)
+            while not _has_link(where, tap):
+                if time.monotonic() > deadline:
+                    raise LabError(f"the delayed link {port} did not come up (see {log})")
+                time.sleep(0.02)
+        spec = f"{delay}+{jitter}U" if jitter else str(delay)
+        wire = ":".join(os.path.join(folder, name) for name, _, _ in ends)
+        _start_daemon(["wirefilter", "-N", "-d", spec, "-v", wire], ns, folder,
+                      f"{port}-wirefilter", log, deadline)

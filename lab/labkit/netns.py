@@ -63,17 +63,20 @@ def lab_namespaces_present(prefix: str) -> list:
 
 
 def host_octet(index: int) -> int:
-    """Printer i (1-based) gets .10+i; past 244 printers the addresses .2 to .9 follow."""
+    """The i-th printer (1-based) of the client's segment gets .10+i; past 244 printers the
+    addresses .2 to .9 follow. Where each printer sits, router or not: topology.Topology."""
     return 10 + index if index <= 244 else index - 243
 
 
-def printer_ipv4(index: int) -> str:
-    return f"{SUBNET4}.{host_octet(index)}"
+def printer_ipv4(position: int) -> str:
+    """The address of the position-th printer of the client's segment (not its lab index once
+    printers sit behind a router: topology.Topology has every printer's place)."""
+    return f"{SUBNET4}.{host_octet(position)}"
 
 
-def printer_ipv6(index: int) -> str:
+def printer_ipv6(position: int) -> str:
     # The host number written as decimal digits in the last group: printer 1 -> ::11.
-    return f"{SUBNET6}::{host_octet(index)}"
+    return f"{SUBNET6}::{host_octet(position)}"
 
 
 def printer_mac(index: int) -> str:

@@ -135,7 +135,7 @@ class Topology:
             octet = _segment_octet(position, self.plan.router is not None)
             self.places[p.index] = Place(
                 "br0", f"p{p.index}", f"{netns.SUBNET4}.{octet}", 24, netns.BROADCAST4,
-                f"{netns.SUBNET6}::{octet}", 64)
+                f"{netns.SUBNET6}::{octet}", 64)  # the IPv6 host part: the octet's digits
 
     def _place_network_printers(self, port: RouterPort):
         net = port.network

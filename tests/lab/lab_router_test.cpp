@@ -260,6 +260,62 @@ TEST_F(LabRouterTest, AnAddressWithoutAPrinterGetsAnIcmpUnreachableAtOnce) {
   EXPECT_EQ(SendAndListen(prefix_ + "-c", "203.0.113.11", 5000).error, 0);
 }
 
+// Sends one GET to each of `count` addresses from `first` on (IPv4) and returns how many ICMP
+// errors came back within a second of the last (the socket's error queue).
+int UnreachablesFor(const std::string& clientNs, const std::string& first, int count) {
+  LabNamespaceScope scope(clientNs);
+  if (!scope.ok()) return -1;
+  in_addr base{};
+  if (::inet_pton(AF_INET, first.c_str(), &base) != 1) return -1;
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  int on = 1;
+  ::setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+  int errors = 0;
+  auto drain = [&] {
+    uint8_t data[2048];
+    uint8_t control[512];
+    for (;;) {
+      iovec iov{data, sizeof data};
+      msghdr msg{};
+      msg.msg_iov = &iov;
+      msg.msg_iovlen = 1;
+      msg.msg_control = control;
+      msg.msg_controllen = sizeof control;
+      if (::recvmsg(fd, &msg, MSG_ERRQUEUE) < 0) return;
+      ++errors;
+    }
+  };
+  auto packet = V1Get(777);
+  for (int i = 0; i < count; ++i) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(161);
+    to.sin_addr.s_addr = htonl(ntohl(base.s_addr) + static_cast<uint32_t>(i));
+    // A pending error fails the send itself once; the datagram then goes on the next try.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (::sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                   sizeof to) >= 0) {
+        break;
+      }
+    }
+    drain();
+  }
+  auto end = Clock::now() + std::chrono::seconds(1);
+  while (Clock::now() < end) {
+    drain();
+    ::usleep(10000);
+  }
+  ::close(fd);
+  return errors;
+}
+
+TEST_F(LabRouterTest, EveryEmptyAddressOfARangeGetsItsOwnUnreachable) {
+  // The kernel rate-limits the answers of an `unreachable` route to a few a second; the
+  // router's rules must answer every address of a range search.
+  EXPECT_EQ(UnreachablesFor(prefix_ + "-c", "10.77.100.1", 300), 300);
+}
+
 // --- Labs of the tests' own ---
 
 // Alive and not a zombie (ended processes are reaped by init, maybe later).
@@ -376,7 +432,7 @@ TEST_F(LabRouterOptionsTest, LinkDelayHoldsEveryFrameBackAndDownEndsItsProcesses
       }
     }
     linkProcesses = LinkProcesses(lab.prefix());
-    EXPECT_EQ(linkProcesses.size(), 8u);  // dpipe, two plugs and a wirefilter per link
+    EXPECT_EQ(linkProcesses.size(), 6u);  // two vde switches and a wirefilter per link
   }
   for (pid_t pid : linkProcesses) EXPECT_FALSE(ProcessAlive(pid)) << pid;
 }
