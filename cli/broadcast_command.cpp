@@ -12,6 +12,7 @@
 #include <string>
 
 #include "command_registry.h"
+#include "command_texts.h"
 #include "discovery/search_snmp.h"
 #include "terminal_text.h"
 
@@ -54,6 +55,7 @@ void AddBroadcastCommand(CLI::App& app) {
   auto args = std::make_shared<BroadcastArguments>();
   CLI::App* command = app.add_subcommand(
       "broadcast", "Send one SNMP discovery broadcast and print every responder's address");
+  command->footer(kSearchReachFooter);
   auto* ipv4 = command->add_flag("--ipv4", args->ipv4, "IPv4 broadcast to 255.255.255.255:161");
   auto* ipv6 = command->add_flag("--ipv6", args->ipv6,
                                  "IPv6 multicast to FF02::1 port 161 on every interface");

@@ -2,8 +2,9 @@
 // as DoNetworkDiscovery does and, after OK, prints the six "Last Selected" values the dialog
 // left for the calling program (--json: one object, absent values null). Exit status 0 after
 // OK, 1 after Cancel (or the close box); 2 when the dialog cannot open: no display on which
-// somebody could answer it (dialog_display.h), a caller code that may not open it, or another
-// discovery dialog already open.
+// somebody could answer it (dialog_display.h), a caller code that may not open it, another
+// discovery dialog already open, or a store that cannot be used (nothing could be saved). OK
+// on a store that refuses the values shows string 49 and keeps the dialog open.
 #include <array>
 #include <iostream>
 #include <memory>
@@ -17,9 +18,11 @@
 #include "dialog_display.h"
 #include "discovery/selection_hand_over.h"
 #include "interface/entry_points.h"
+#include "json_text.h"
 #include "outside/language_library.h"
 #include "platform/named_event.h"
 #include "platform/registry_access.h"
+#include "store_refusal.h"
 #include "terminal_text.h"
 
 namespace ps::cli {
@@ -65,9 +68,17 @@ std::string AllowedCallerCodes() {
 std::array<HandOverValue, kHandOverValueNames.size()> ReadHandOverValues() {
   std::array<HandOverValue, kHandOverValueNames.size()> values{};
   const std::string strKeyPath = HandOverKeyPath(LanguageLibrary());
-  const pf::UniqueHKEY key = strKeyPath.empty()
-                                 ? pf::UniqueHKEY()
-                                 : pf::OpenRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_READ);
+  pf::LONG result = pf::ERROR_FILE_NOT_FOUND;
+  const pf::UniqueHKEY key =
+      strKeyPath.empty() ? pf::UniqueHKEY()
+                         : pf::OpenRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_READ, &result);
+  // OK ended the dialog, so the values were saved; a store that cannot be read now tells so
+  // rather than printing empty values.
+  if (result != pf::ERROR_SUCCESS && result != pf::ERROR_FILE_NOT_FOUND) {
+    const std::string why = UnusableStore();
+    Fail("cannot read the \"Last Selected\" values: " +
+         (why.empty() ? "error " + std::to_string(result) : why));
+  }
   for (std::size_t i = 0; i < values.size(); ++i) {
     values[i].name = kHandOverValueNames[i];
     if (!key) continue;
@@ -83,8 +94,8 @@ void PrintHandOverValues(const DialogArguments& args) {
     for (const HandOverValue& value : values) {
       out[value.name] = value.text ? nlohmann::ordered_json(*value.text) : nullptr;
     }
-    // Device texts need not be UTF-8; invalid bytes become U+FFFD instead of failing.
-    std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+    // Device texts need not be UTF-8 and may carry terminal controls (json_text.h).
+    std::cout << JsonText(out) << "\n";
     return;
   }
   bool bAny = false;
@@ -102,6 +113,8 @@ void RunDialogCommand(const DialogArguments& args) {
          " may not open the discovery dialog; these may: " + AllowedCallerCodes());
   }
   RequireDialogDisplay("dialog");
+  // Nothing the user chooses could be saved.
+  if (const std::string unusable = UnusableStore(); !unusable.empty()) Fail(unusable);
   if (pf::NamedEvent::Exists(kSingleInstanceName)) {
     Fail("another discovery dialog is open; close it first");
   }
@@ -121,7 +134,9 @@ const CommandRegistration registration([](CLI::App& app) {
   command
       ->add_option("--caller", args->callerCode,
                    "caller code that opens the dialog, one that may use the interactive "
-                   "discovery (default 5)")
+                   "discovery (default 5: a caller whose search settings only caller 4 "
+                   "shares, so that settings changed in a trial do not reach the callers that "
+                   "share theirs with 127, the default of search and discover)")
       ->check(kNotEmpty);
   command->add_flag("--show-snmp-settings", args->showSnmpSettings,
                     "show the \"SNMP Settings\" buttons of the dialog's sub-dialogs");

@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "command_registry.h"
+#include "command_texts.h"
 #include "discovery/installer_discovery.h"
 #include "identify/installer_families.h"
 #include "identify/installer_report.h"
+#include "json_text.h"
 #include "outside/language_library.h"
 #include "platform/module_loader.h"
 #include "platform/registry.h"
@@ -35,7 +37,7 @@ namespace ps::cli {
 namespace {
 
 struct DiscoverOptions {
-  int callerCode = 127;  // reports the most families
+  int callerCode = 127;  // reports the most families (kMostFamiliesCallerReason)
   RangeOptions ranges;
   bool json = false;
 };
@@ -74,6 +76,9 @@ std::string FailureLine(const InstallerRunResult& result) {
     case InstallerRunFailure::kStoreBusy:
       return "cannot store the devices: " + store +
              " is busy (another program holds it); try again when it has let go";
+    case InstallerRunFailure::kNoLanguageLibrary:
+      return "cannot read the devices: the language library QXDSCVLG.so cannot be loaded (set "
+             "PRINTSCOUT_MODULE_PATH to its folder)";
     case InstallerRunFailure::kStoreFailed:
       if (result.storeResult == platform::ERROR_ACCESS_DENIED) {
         if (std::string refusal = StoreRefusal(); !refusal.empty()) {
@@ -111,8 +116,8 @@ void PrintJson(const std::vector<ReportedDevice>& devices, int callerCode) {
                     {"model", d.model}});
   }
   nlohmann::ordered_json out = {{"caller", callerCode}, {"devices", list}};
-  // Device texts need not be UTF-8; invalid bytes become U+FFFD instead of failing.
-  std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+  // Device texts need not be UTF-8 and may carry terminal controls (json_text.h).
+  std::cout << JsonText(out) << "\n";
 }
 
 // The progress line's text: the passes with their answers so far, the devices read.
@@ -136,8 +141,7 @@ void RunDiscover(const DiscoverOptions& options) {
   if (InstallerFamiliesOf(options.callerCode).empty()) {
     // The search still runs, as the installer's export does; the user learns why the list
     // will be empty.
-    std::cerr << "printscout: caller " << options.callerCode
-              << " has no printer families: nothing is reported\n";
+    std::cerr << "printscout: " << NoFamiliesLine(options.callerCode) << "\n";
   }
   platform::UniqueHMODULE language(platform::LoadLibraryA(ps::LanguageLibrary::kFileName));
   if (!language) {
@@ -178,9 +182,11 @@ const CommandRegistration kDiscover([](CLI::App& app) {
       "discover",
       "Run the silent installer search and print the devices it reported (address, name, "
       "location, model) as the run stored them");
+  command->footer(kSearchReachFooter);
   command
       ->add_option("--caller", options->callerCode,
-                   "caller code whose families are reported (default 127)")
+                   std::string("caller code whose families are reported (default ") +
+                       kMostFamiliesCallerReason + ")")
       ->check(kNotEmpty);
   AddRangeOptions(command, options->ranges);
   command->add_flag("--json", options->json, "print JSON instead of a table");

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     // such instead of "a subcommand is required".
     app.require_subcommand(0, 1);
     for (auto& add : ps::cli::RegisteredCommands()) add(app);
-    // Every command's --help ends with the exit statuses.
+    // Every command's --help ends with the exit statuses, after the command's own footer.
     const std::string footer =
         "Exit status:\n"
         "  0  success\n"
@@ -31,7 +31,11 @@ int main(int argc, char** argv) {
         "     the message on standard error; also snmp-settings and dialog without a\n"
         "     display, and dialog when its dialog cannot open (caller code, another open)";
     app.footer(footer);
-    for (CLI::App* command : app.get_subcommands({})) command->footer(footer);
+    for (CLI::App* command : app.get_subcommands({})) {
+      std::string own = command->get_footer();
+      if (!own.empty()) own += "\n\n";
+      command->footer(own += footer);
+    }
     try {
       app.parse(argc, argv);
       if (app.get_subcommands().empty()) {

@@ -7,10 +7,10 @@
 // subnet" off does in the dialog): the part of a range inside a local subnet by the broadcast,
 // the rest with one request per address; IPv4 answers are kept when they lie in one of the
 // ranges, IPv6 answers by the stored IPv6 range unless --ipv6-range names others. The range
-// options replace the settings' range beyond the local subnets (range_options.h). It prints the rows the dialog would list, in its order: name, address,
-// SNMP version, location and model, as an aligned table or as JSON. On a terminal a progress
-// line shows the passes and the answers so far. Nothing is stored: neither the history nor any
-// setting.
+// options replace the settings' range beyond the local subnets (range_options.h). It prints the
+// rows the dialog would list, in its order: name, address, SNMP version, location and model, as an
+// aligned table or as JSON. On a terminal a progress line shows the passes and the answers so far.
+// Nothing is stored: neither the history nor any setting.
 //
 // A search broadcasts to every network this computer is on, and a range search sends one
 // request per address of its ranges: run it where that is meant (the lab runs it inside its
@@ -27,12 +27,15 @@
 
 #include "address/ipv4_address.h"
 #include "command_registry.h"
+#include "command_texts.h"
 #include "discovery/discovery_run.h"
 #include "discovery/discovery_state.h"
-#include "discovery/run_inputs.h"
+#include "discovery/search_plan.h"
+#include "json_text.h"
 #include "progress_line.h"
 #include "range_options.h"
 #include "snmp/request_loop.h"
+#include "store_refusal.h"
 #include "terminal_text.h"
 #include "text_table.h"
 
@@ -51,17 +54,15 @@ IPv4Address AddressOf(RangeAddress address) {
 }
 
 // The state as the dialog has it when it opens for the caller; with IPv4 ranges given, as
-// after "Search local subnet" off with the first of them as From/To.
+// after "Search local subnet" off with the first of them as From/To, and the ranges given to
+// the state for the plan.
 void PrepareState(DiscoveryState& state, const std::optional<RemoteSearch>& remote) {
-  state.CheckInstalledProtocols();
-  if (state.IPv4Available != 0) state.GetSubnetMask();
-  state.LoadSearchSettings();
+  state.PrepareSearch(SearchPurpose::kInteractive);
+  state.SetGivenRemoteSearch(remote);
   if (!remote) return;
   for (const AddressBlock& range : remote->ranges) {
     if (range.family != RangeFamily::kIPv4) continue;
-    state.UseSubnet = 0;
-    state.RangeFrom = AddressOf(range.first);
-    state.RangeTo = AddressOf(range.last);
+    state.SearchIPv4Range(AddressOf(range.first), AddressOf(range.last));
     break;
   }
 }
@@ -93,48 +94,69 @@ void PrintJson(const std::vector<DeviceRow>& devices, int callerCode) {
                     {"model", d.model}});
   }
   nlohmann::ordered_json out = {{"caller", callerCode}, {"devices", list}};
-  // Device texts need not be UTF-8; invalid bytes become U+FFFD instead of failing.
-  std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+  // Device texts need not be UTF-8 and may carry terminal controls (json_text.h).
+  std::cout << JsonText(out) << "\n";
+}
+
+void PrintResult(const SearchOptions& options, const std::vector<DeviceRow>& devices) {
+  if (options.json) {
+    PrintJson(devices, options.callerCode);
+  } else {
+    PrintTable(devices);
+  }
+}
+
+// Whether the search can list a printer at all: the rows it lists are those of the chosen
+// family flags, whatever the ModelCode of the entry check.
+bool HasListableFamily(const DiscoveryState& state) {
+  return static_cast<const FamilyFlags&>(state.Settings()) != FamilyFlags{};
 }
 
 void RunSearch(const SearchOptions& options) {
   DiscoveryState state(options.callerCode);
-  if (state.LanguageLibrary == nullptr) {
+  if (state.Language() == nullptr) {
     std::cerr << "printscout: cannot load the language library QXDSCVLG.so (set "
                  "PRINTSCOUT_MODULE_PATH to its folder)\n";
     throw ExitStatus{1};
   }
+  // Checked before anything else happens: a refused range sends nothing.
   const std::optional<RemoteSearch> remote = RemoteSearchOf(options.ranges);
+  // The search settings come from the store: on a store that cannot be read it would run on
+  // defaults the user never chose.
+  if (const std::string unusable = UnusableStore(); !unusable.empty()) {
+    std::cerr << "printscout: search: " << unusable << "\n";
+    throw ExitStatus{1};
+  }
   PrepareState(state, remote);
-  if (!HasSomethingToSearch(state)) {
+  if (!HasListableFamily(state)) {
+    // An unknown caller code still has a ModelCode, so the run would search and list nothing:
+    // the user learns why, as discover says it, and nothing is sent.
+    std::cerr << "printscout: " << NoFamiliesLine(options.callerCode) << "\n";
+    PrintResult(options, {});
+    return;
+  }
+  SearchPlan plan = PlanSearch(state, options.versionMode == 0
+                                          ? std::nullopt
+                                          : std::optional<int>(options.versionMode));
+  if (!plan.searches) {
     // As the dialog does: the list stays empty; the user learns why.
-    std::cerr << "printscout: nothing to search for (caller " << options.callerCode
-              << " has no printer families, or no transport is available)\n";
+    std::cerr << "printscout: nothing to search for (no transport is available or chosen)\n";
   }
 
   ProgressLine progress(isatty(STDOUT_FILENO) == 1);
   snmp::RequestLoop loop;
   DiscoveryRun run(state, loop);
-  run.remoteSearch = remote;
   std::size_t passesRunning = 0;
   run.onProgress = [&](const DiscoveryRun::Progress& p) {
     const bool milestone = p.passesRunning != passesRunning;
     passesRunning = p.passesRunning;
     progress.Show(ProgressText(p), milestone);
   };
-  if (options.versionMode == 0) {
-    run.Start();
-  } else {
-    run.StartWithVersionMode(options.versionMode);
-  }
+  run.Start(std::move(plan));
   run.Run();
   progress.Clear();
 
-  if (options.json) {
-    PrintJson(state.DeviceRows, options.callerCode);
-  } else {
-    PrintTable(state.DeviceRows);
-  }
+  PrintResult(options, state.DeviceRows());
 }
 
 const CommandRegistration kSearch([](CLI::App& app) {
@@ -143,9 +165,11 @@ const CommandRegistration kSearch([](CLI::App& app) {
       "search",
       "Run the discovery dialog's search without a window and print the printers it lists "
       "(name, address, SNMP version, location, model) in its order");
+  command->footer(kSearchReachFooter);
   command
       ->add_option("--caller", options->callerCode,
-                   "caller code whose settings and families are used (default 127)")
+                   std::string("caller code whose settings and families are used (default ") +
+                       kMostFamiliesCallerReason + ")")
       ->check(kNotEmpty);
   command
       ->add_option("--snmp", options->versionMode,

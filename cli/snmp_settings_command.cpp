@@ -31,7 +31,9 @@ const CommandRegistration registration([](CLI::App& app) {
       "status 0 after OK, 1 after Cancel");
   command
       ->add_option("--caller", args->callerCode,
-                   "caller code whose settings the dialog edits (default 0)")
+                   "caller code whose settings the dialog edits (default 0: a caller without "
+                   "SNMP settings of its own, so the dialog edits those that every caller but "
+                   "129, 130, 132, 133, 134 and 141 uses, 127 and 5 among them)")
       ->check(kNotEmpty);
   command->add_flag("--allow-combined", args->allowCombined,
                     "offer the combined choice \"V1,V2 /V3\"");

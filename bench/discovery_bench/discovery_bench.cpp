@@ -104,11 +104,7 @@ bool StoreSnmpSettings() {
 }
 
 // The state as the dialog has it when it opens for the caller.
-void PrepareState(ps::DiscoveryState& state) {
-  state.CheckInstalledProtocols();
-  if (state.IPv4Available != 0) state.GetSubnetMask();
-  state.LoadSearchSettings();
-}
+void PrepareState(ps::DiscoveryState& state) { state.PrepareSearch(ps::SearchPurpose::kInteractive); }
 
 // The child: one search in a scratch home. Prints every row ("row ..."), then "seconds S" (from
 // the click to the run's end) and its timeline.
@@ -120,7 +116,7 @@ int ChildSearch(bool sequential) {
   int status = 0;
   {
     ps::DiscoveryState state(kCaller);
-    if (state.LanguageLibrary == nullptr || !StoreSnmpSettings()) {
+    if (state.Language() == nullptr || !StoreSnmpSettings()) {
       status = 1;
     } else {
       PrepareState(state);
@@ -148,11 +144,11 @@ int ChildSearch(bool sequential) {
         while (!run.Finished()) loop.Step(loop.NextWakeup().value_or(loop.Now()));
       }
       const double seconds = elapsed();
-      for (const ps::DeviceRow& row : state.DeviceRows) {
+      for (const ps::DeviceRow& row : state.DeviceRows()) {
         std::printf("row %s | %s | %s | %s | %s\n", row.address.c_str(), row.name.c_str(),
                     row.versionText.c_str(), row.location.c_str(), row.model.c_str());
       }
-      for (const ps::HistoryRecord& record : state.DiscoveredAddresses) {
+      for (const ps::HistoryRecord& record : state.DiscoveredAddresses()) {
         std::printf("history %s\n", record.address.c_str());
       }
       std::printf("seconds %.3f\n", seconds);

@@ -1,8 +1,12 @@
 // Benchmark of the per-user store (registry.h) under large and odd contents, in a scratch
 // configuration folder: listing a key's values by index (10,000, 20,000 and 150,000 values,
 // name, type and data of each), creating a key of the full 512 levels, refusing level 513,
-// and walking a tree with looping rows. Prints wall times, counts and peak memory.
+// walking a tree with looping rows, and the discovery history of a 4,232-row search written
+// both ways: one store read per stored name for every address (as before) and worked out in
+// memory and written in one transaction (as now). Prints wall times, counts and peak memory.
 // Usage: registry_bench [VALUES...]   (default 10000 20000 150000)
+// The history part needs the language library: $PRINTSCOUT_MODULE_PATH, else ../lib beside
+// the program.
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -13,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "discovery/discovery_state.h"
+#include "outside/language_library.h"
+#include "outside/string_ids.h"
 #include "platform/registry.h"
+#include "platform/registry_access.h"
 
 namespace pf = ps::platform;
 
@@ -127,6 +135,66 @@ void WalkTree() {
               visited);
 }
 
+// The history as it was written before: every value removed one by one, then each address
+// stored under the first free name after one store read per taken name.
+void ScanHistory(pf::HKEY key, const std::vector<ps::HistoryRecord>& records) {
+  for (;;) {
+    char name[pf::kMaxValueNameLength + 1] = {};
+    pf::DWORD length = sizeof name;
+    if (pf::RegEnumValueA(key, 0, name, &length, nullptr, nullptr, nullptr) != 0) break;
+    if (pf::RegDeleteValueA(key, name) != 0) break;
+  }
+  for (const ps::HistoryRecord& record : records) {
+    ps::DiscoveryState::StoreHistoryAddress(key, record.address);
+  }
+}
+
+int CountValues(pf::HKEY key) {
+  int count = 0;
+  for (;; ++count) {
+    char name[64];
+    pf::DWORD length = sizeof name;
+    if (pf::RegEnumValueA(key, count, name, &length, nullptr, nullptr, nullptr) != 0) break;
+  }
+  return count;
+}
+
+// The history after a search that listed `rows` printers (distinct addresses), into a key
+// that holds a full history of the search before.
+void HistoryWrite(int rows, const char* program) {
+  if (getenv("PRINTSCOUT_MODULE_PATH") == nullptr) {
+    const std::filesystem::path lib =
+        std::filesystem::absolute(program).parent_path().parent_path() / "lib";
+    setenv("PRINTSCOUT_MODULE_PATH", lib.c_str(), 1);
+  }
+  const std::string base = ps::LanguageLibrary().Load(ps::ids::kHistoryBaseKey);
+  if (base.empty()) {
+    std::printf("history write: skipped (no language library; set PRINTSCOUT_MODULE_PATH)\n");
+    return;
+  }
+  const pf::UniqueHKEY key = pf::CreateRegistryKey(HKEY_CURRENT_USER, base + "\\LastDiscovered",
+                                                   pf::KEY_ALL_ACCESS);
+  std::vector<ps::HistoryRecord> records;
+  for (int i = 0; i < rows; ++i) {
+    records.push_back(ps::HistoryRecord{
+        -1, "10." + std::to_string(i / 65536) + "." + std::to_string(i / 256 % 256) + "." +
+                std::to_string(i % 256)});
+  }
+  ps::DiscoveryState state(19);  // a caller that keeps the history under string 142
+  state.SetDiscoveredAddresses(records);
+  state.WriteDiscoveryHistory();  // the earlier search's full history
+
+  Clock::time_point start = Clock::now();
+  ScanHistory(key.get(), records);
+  std::printf("history write %d rows, a store read per name (before): %8.3f s, %d values\n", rows,
+              SecondsSince(start), CountValues(key.get()));
+  state.SetDiscoveredAddresses(records);
+  start = Clock::now();
+  state.WriteDiscoveryHistory();
+  std::printf("history write %d rows, in memory, one transaction (now): %8.3f s, %d values\n",
+              rows, SecondsSince(start), CountValues(key.get()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +207,7 @@ int main(int argc, char** argv) {
   for (int count : counts) ListValues(count);
   DeepKeys();
   WalkTree();
+  HistoryWrite(4232, argv[0]);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak resident memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);

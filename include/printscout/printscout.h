@@ -4,13 +4,21 @@
  * The six functions of libprintscout.so, with C linkage and undecorated names. Every caller
  * identifies itself with an integer caller code: it decides whether the interactive discovery
  * may run, which settings key is used and which printer families count. Results reach the
- * caller through the current user's registry (the per-user store of the printscout tool).
+ * caller through the current user's registry (the per-user store of the printscout tool),
+ * which printscout/store.h reads; it lists every key and value the library leaves there.
  *
- * All functions run on the calling thread and block until they are done; the library starts no
- * threads and keeps no locks, so call them from one thread at a time. None of them throws.
+ * All functions run on the calling thread and block until they are done, and keep no locks, so
+ * call them from one thread at a time. None of them throws. The searches themselves start no
+ * threads. The dialogs (DoNetworkDiscovery, CallSNMPSettingsDlg) are shown by the Qt front end,
+ * which is loaded with the first dialog and stays in the process after the call returns: Qt's
+ * application object (made by the library when the program has none; it is never deleted,
+ * since Qt cannot be started twice) and the threads Qt starts for it (such as its display
+ * connection's reader) keep running until the process ends. DoNetworkDiscoveryInstaller,
+ * GetPrinterAddress and the other calls without a window load no Qt.
  *
- * State of this build: the discovery dialog opens, lists the rows it is given, and hands over
- * a selected printer at OK; its search is not part of it yet.
+ * The discovery dialog searches the local network when Start Discovery is pressed (the same
+ * search as `printscout search`), lists the printers it finds and hands over a selected
+ * printer at OK.
  */
 #ifndef PRINTSCOUT_PRINTSCOUT_H_
 #define PRINTSCOUT_PRINTSCOUT_H_
@@ -60,9 +68,10 @@ PRINTSCOUT_API int DoNetworkDiscoveryRh(void);
  * caller code stands for as numbered registry values for the installer, under the installer
  * key of the language library: "Address1", "Name1", "SNMP Version1", "Location1", "Model1",
  * then 2, ... in the order IPX, IPv4, IPv6 (a printer that answers on IPv4 and IPv6 is reported
- * twice). Sends an IPv4 broadcast and an IPv6 multicast on the local network, and an IPX
- * broadcast only when a NetWare client module passes its version check; waits about 3 s.
- * Always 1.
+ * twice). The run's last write removes the numbered values above its last number, so the
+ * key holds exactly this run's devices: Address1, Address2, ... up to the first missing one.
+ * Sends an IPv4 broadcast and an IPv6 multicast on the local network, and an IPX broadcast
+ * only when a NetWare client module passes its version check; waits about 3 s. Always 1.
  */
 PRINTSCOUT_API int DoNetworkDiscoveryInstaller(int callerCode);
 

@@ -2,16 +2,12 @@
 // byte-wise comparison.
 #include "address/ipv6_range.h"
 
-#include "address/ipv6_text.h"
+#include "address/ipv6_dotted_tail.h"
 
 namespace ps {
 
 std::string ExpandedIPv6RangeText(std::string_view text) {
-  std::string expanded(text);
-  if (expanded.size() >= kIPv6FullFormLength) return expanded;
-  char szFull[kIPv6OutputSize] = {};
-  if (ExpandIPv6Text(expanded.c_str(), szFull) == 1) expanded = szFull;
-  return expanded;
+  return FullIPv6FormOf(text).value_or(std::string(text));
 }
 
 bool IsInIPv6Range(std::string_view address, std::string_view rangeFrom, std::string_view rangeTo) {

@@ -12,6 +12,7 @@
 #include "outside/string_ids.h"
 #include "platform/module_loader.h"
 #include "platform/named_event.h"
+#include "snmpsettings/caller_context.h"
 #include "ui/data_exchange.h"
 #include "ui/dialog_host.h"
 #include "ui/dialog_ids/dlg15010.h"
@@ -51,11 +52,23 @@ constexpr COLORREF kAnimationTransparent = 0xFF00FF;
 
 }  // namespace
 
-CDseDiscoveryDlg::CDseDiscoveryDlg(ui::Dialog* pParent, int callerCode)
+CDseDiscoveryDlg::CDseDiscoveryDlg(ui::Dialog* pParent, CallerContext& caller)
     : ui::Dialog(kTemplateId, pParent),
-      DiscoveryState(callerCode),
+      state_(caller),
       SearchLoop({.maxInFlight = 512, .clock = [this] { return Host().Now(); }}),
       SelectionLoop({.clock = [this] { return Host().Now(); }}) {
+  MapHandlers();
+}
+
+CDseDiscoveryDlg::CDseDiscoveryDlg(ui::Dialog* pParent, int callerCode)
+    : ui::Dialog(kTemplateId, pParent),
+      state_(callerCode),
+      SearchLoop({.maxInFlight = 512, .clock = [this] { return Host().Now(); }}),
+      SelectionLoop({.clock = [this] { return Host().Now(); }}) {
+  MapHandlers();
+}
+
+void CDseDiscoveryDlg::MapHandlers() {
   MapCommand(IDC_START_DISCOVERY, Notify::Clicked, [this] { OnStartDiscovery(); });
   MapCommand(IDC_MANUAL_SELECTION, Notify::Clicked, [this] { OnManualSelection(); });
   MapNotify(IDC_DEVICE_LIST, Notify::ItemChanged,
@@ -68,11 +81,11 @@ CDseDiscoveryDlg::CDseDiscoveryDlg(ui::Dialog* pParent, int callerCode)
              [this](WPARAM wParam, LPARAM lParam) { return OnDocMonExit(wParam, lParam); });
 }
 
-CDseDiscoveryDlg::~CDseDiscoveryDlg() { SetDeviceRowObserver(nullptr); }
+CDseDiscoveryDlg::~CDseDiscoveryDlg() { state_.SetDeviceRowObserver(nullptr); }
 
 std::string CDseDiscoveryDlg::Text(UINT id) const {
   char szText[kTextBufferSize] = {};
-  if (LanguageLibrary != nullptr) platform::LoadStringA(LanguageLibrary, id, szText, sizeof szText);
+  if (state_.Language() != nullptr) platform::LoadStringA(state_.Language(), id, szText, sizeof szText);
   return szText;
 }
 
@@ -81,8 +94,8 @@ void CDseDiscoveryDlg::SetControlTexts(std::initializer_list<std::pair<int, UINT
 }
 
 BOOL CDseDiscoveryDlg::OnInitDialog() {
-  if (LanguageLibrary == nullptr) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
+  if (state_.Language() == nullptr) {
+    ShowLanguageLibraryMissing(*this);
     return FALSE;
   }
   Dialog::OnInitDialog();
@@ -104,13 +117,7 @@ BOOL CDseDiscoveryDlg::OnInitDialog() {
                    {IDC_DEVICE_INFO_LABEL, ids::kDeviceInformationLabel},
                    {IDC_START_DISCOVERY, ids::kStartDiscoveryButton}});
 
-  CheckInstalledProtocols();
-  if (IPv4Available == 1) {
-    GetSubnetMask();
-  } else {
-    SubnetMask = "0.0.0.0";
-  }
-  LoadSearchSettings();
+  state_.PrepareSearch(SearchPurpose::kInteractive);
 
   SetWindowText(Text(ids::kDiscoveryCaption));
   SetControlTexts({{IDC_STATUS_TEXT, ids::kStatusReady},
@@ -118,15 +125,15 @@ BOOL CDseDiscoveryDlg::OnInitDialog() {
                    {IDC_ADVANCED, ids::kAdvancedButton},
                    {IDC_MANUAL_SELECTION, ids::kManualSelectionButton}});
   // Without any transport no search can run and no printer can be reached.
-  if (IPv4Available == 0 && IpxAvailable == 0 && IPv6Available == 0) {
+  if (!state_.Transports().AnyAvailable()) {
     EnableDlgItem(IDC_MANUAL_SELECTION, FALSE);
   }
   SetControlTexts({{platform::IDOK, ids::kOkButton},
                    {platform::IDCANCEL, ids::kCancelButton},
                    {IDC_HELP, ids::kHelpButton}});
   // The credentials in use now, put back if the user cancels.
-  CacheWorkingIdFile();
-  SetDeviceRowObserver(this);
+  state_.CacheWorkingIdFile();
+  state_.SetDeviceRowObserver(this);
   return TRUE;
 }
 
@@ -154,7 +161,7 @@ void CDseDiscoveryDlg::CreateImageLists() {
 void CDseDiscoveryDlg::DoDataExchange(CDataExchange* pDX) {
   Dialog::DoDataExchange(pDX);
   if (!pDX->m_bSaveAndValidate) return;
-  SaveSearchSettings();
+  state_.SaveSearchSettings();
   const ListView* list = GetListView(IDC_DEVICE_LIST);
   const bool selected =
       list != nullptr && SelectedIndex >= 0 && SelectedIndex < list->GetItemCount();
@@ -173,8 +180,7 @@ void CDseDiscoveryDlg::OnClose() {
 }
 
 void CDseDiscoveryDlg::OnHelp() {
-  if (LanguageLibrary == nullptr)
-    LanguageLibrary = platform::LoadLibraryA(ps::LanguageLibrary::kFileName);
+  if (state_.Language() == nullptr) state_.LoadLanguageLibraryAgain();
   const std::filesystem::path page = HelpPageFor(kDiscoveryHelpContext);
   if (page.empty()) return;
   CloseHelpWindow();
@@ -195,7 +201,7 @@ void CDseDiscoveryDlg::OnPaint(PaintDC& dc) {
 }
 
 void CDseDiscoveryDlg::OnDestroy() {
-  SetDeviceRowObserver(nullptr);
+  state_.SetDeviceRowObserver(nullptr);
   Dialog::OnDestroy();
 }
 

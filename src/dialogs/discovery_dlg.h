@@ -1,8 +1,8 @@
 // CDseDiscoveryDlg: the discovery dialog (template 15010, "Local Discovery"). It is a dialog
-// of the dialog layer and the discovery engine's state in one object: the state's members and
-// methods (DiscoveryState: the language library, the local network inspection, the NetWare
-// client check, the search settings, the device list) are the dialog's under the same names.
-// The installer search uses DiscoveryState alone, without any dialog.
+// of the dialog layer that holds the discovery engine's state (DiscoveryState: the language
+// library, the local network inspection, the NetWare client check, the search settings, the
+// device list) and works through its operations. The installer search, `printscout search`
+// and the benchmarks hold a DiscoveryState of their own, without any dialog.
 //
 // discovery_dlg.cpp holds the window: start-up, data exchange, help, closing, the animation's
 // paint and the list view that follows the state's device rows one row at a time;
@@ -29,15 +29,25 @@
 
 namespace ps {
 
-class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private DeviceRowObserver {
+enum class HandOverOutcome;
+
+class CDseDiscoveryDlg : public ui::Dialog, private DeviceRowObserver {
  public:
   static constexpr int kTemplateId = 15010;
 
-  // pParent is the owner dialog (null: none, as every caller passes). The state loads the
-  // language library and reads the NetWare client thresholds under the caller type of
-  // callerCode.
+  // pParent is the owner dialog (null: none, as every caller passes). The dialog works for
+  // the caller (not owned; it outlives the dialog): its state reads the NetWare client
+  // thresholds under the caller type.
+  CDseDiscoveryDlg(ui::Dialog* pParent, CallerContext& caller);
+  // The same with a caller context of its own for the code (tests, a program without an
+  // entry point).
   CDseDiscoveryDlg(ui::Dialog* pParent, int callerCode);
   ~CDseDiscoveryDlg() override;
+
+  // The discovery engine's state the dialog works on (its settings, transports, rows and
+  // language library); owned by the dialog, lives as long as it.
+  DiscoveryState& State() { return state_; }
+  const DiscoveryState& State() const { return state_; }
 
   // Column 1 and column 0 of the selected row, taken when the dialog's data is saved (both
   // empty when no row is selected).
@@ -106,6 +116,7 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   void CloseHelpWindow();
 
  private:
+  void MapHandlers();
   // The language library's text of a string id ("" when there is none).
   std::string Text(ui::UINT id) const;
   void SetControlTexts(std::initializer_list<std::pair<int, ui::UINT>> texts);
@@ -123,6 +134,9 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   void OnSelectionLoopStepped();
   // OK's end: the help page closed, the data saved, the dialog ended with IDOK.
   void EndWithOk();
+  // What OK says when nothing was handed over: the missing language library, or string 49
+  // when the store refused the values.
+  void ShowHandOverFailure(HandOverOutcome outcome);
 
   // DeviceRowObserver: the list view follows the state's rows.
   void RowAdded(std::size_t index, const DeviceRow& row) override;
@@ -165,16 +179,17 @@ class CDseDiscoveryDlg : public ui::Dialog, public DiscoveryState, private Devic
   void TakeBackFromSettingsDialog(const SettingsHandBack& back);
 
   // --- The search (discovery_dlg_search.cpp) ---
-  bool HasFamilyToSearch() const;
   void DeleteAllDeviceRows();
   void BeginSearchScreen();
-  void RunFirstPhase();
+  void RunFirstPhase(SearchPlan plan);
   void RunSecondPhase();
   void OnSearchLoopStepped();
   void FinishSearchWhenDone();
   void InvalidateAnimation();
   void EndSearch();
   void EndSearchAfterSettle();
+
+  DiscoveryState state_;
 
   // The second phase has begun: a further press of Start Discovery starts nothing.
   bool SecondPhaseBegun = false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "address/ipv6_text.h"
+#include "address/ipv6_zone.h"
 #include "core/module_state.h"
 #include "dialogs/discovery_dlg.h"
 #include "dialogs/manual_selection_dlg.h"
@@ -16,6 +17,7 @@
 #include "outside/prn_snmp.h"
 #include "outside/string_ids.h"
 #include "platform/ascii_case.h"
+#include "snmpsettings/caller_context.h"
 #include "snmpsettings/configured_v3_credentials.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "snmpsettings/v3_device_check.h"
@@ -32,17 +34,24 @@ constexpr std::size_t kMaxDeviceRows = 64;
 constexpr int kV3CheckTimeout = 3;
 
 // The full form of an IPv6 text shorter than the full form, when it expands; the text
-// itself otherwise.
+// itself otherwise. The "%interface" of a link-local address stays after its full form.
 std::string FullIPv6FormOf(const std::string& strAddress) {
+  const IPv6ZoneSplit split = SplitIPv6Zone(strAddress);
+  const std::string strBare(split.address);
   char szFull[kIPv6OutputSize] = {};
-  if (strAddress.size() < kIPv6FullFormLength && ExpandIPv6Text(strAddress.c_str(), szFull) != 0) {
-    return szFull;
+  if (strBare.size() < kIPv6FullFormLength && ExpandIPv6Text(strBare.c_str(), szFull) != 0) {
+    return split.zone ? szFull + ("%" + std::string(*split.zone)) : std::string(szFull);
   }
   return strAddress;
 }
 
+bool IsFullIPv6Form(const std::string& strAddress) {
+  return SplitIPv6Zone(strAddress).address.size() == kIPv6FullFormLength;
+}
+
 // True when a row already lists the printer: the same name (ignoring case) and the same
-// address, IPv6 addresses compared in their full form and ignoring case, others ignoring case.
+// address, IPv6 addresses compared in their full form and ignoring case (with their interface,
+// if any), others ignoring case.
 bool IsListedDevice(const std::vector<DeviceRow>& rows, const std::string& strName,
                     const std::string& strAddress) {
   const bool bIPv6 = IsIPv6Text(strAddress.c_str());
@@ -52,7 +61,7 @@ bool IsListedDevice(const std::vector<DeviceRow>& rows, const std::string& strNa
     if (bIPv6) {
       if (!IsIPv6Text(row.address.c_str())) continue;
       const std::string strRow = FullIPv6FormOf(row.address);
-      if (strManual.size() == kIPv6FullFormLength && strRow.size() == kIPv6FullFormLength &&
+      if (IsFullIPv6Form(strManual) && IsFullIPv6Form(strRow) &&
           platform::EqualsIgnoreAsciiCase(strManual, strRow)) {
         return true;
       }
@@ -74,34 +83,31 @@ std::string ShownAddressOf(const std::string& strAddress) {
 }  // namespace
 
 void CDseDiscoveryDlg::OnManualSelection() {
-  const ps::LanguageLibrary language;
-  if (!language.IsLoaded()) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", MB_OK);
+  if (!state_.LoadLanguageLibraryAgain()) {
+    ShowLanguageLibraryMissing(*this);
     return;
   }
-  if (DeviceRows.size() >= kMaxDeviceRows) {
+  if (state_.DeviceRows().size() >= kMaxDeviceRows) {
     ShowManualError(ids::kDeviceListFull);
     return;
   }
 
   CManualSelectionDlg dlg(nullptr);
-  dlg.IpxAvailable = IpxAvailable;
-  dlg.TcpIpAvailable = TcpIpAvailable;
-  dlg.IPv4Available = IPv4Available;
-  dlg.IPv6Available = IPv6Available;
+  dlg.Available = state_.Transports();
+  dlg.SetNetworkInfo(&state_.Network());
   if (dlg.DoModal() != platform::IDOK) return;
 
-  if (IsListedDevice(DeviceRows, dlg.Name, dlg.Address)) {
+  if (IsListedDevice(state_.DeviceRows(), dlg.Name, dlg.Address)) {
     ShowManualError(ids::kDuplicateDevice);
     return;
   }
-  const ConfiguredSnmp configured = ReadConfiguredSnmp(CurrentCallerCode);
+  const ConfiguredSnmp configured = ReadConfiguredSnmp(CallerContext::SnmpSettingsCaller());
   const bool bV3 = configured.nVersion == kSnmpVersionV3;
 
   DeviceRow row;
   row.name = dlg.Name;
   row.address = ShownAddressOf(dlg.Address);
-  row.versionText = language.Load(bV3 ? ids::kVersionV3 : ids::kVersionV1V2);
+  row.versionText = state_.Caller().Language().Load(bV3 ? ids::kVersionV3 : ids::kVersionV1V2);
   row.location = dlg.Location;
   row.image = kDeviceRowImage;
   row.snmpVersion = bV3 ? 3 : 1;
@@ -113,17 +119,16 @@ void CDseDiscoveryDlg::OnManualSelection() {
 }
 
 void CDseDiscoveryDlg::AddManualRow(DeviceRow row) {
-  DeviceRows.push_back(std::move(row));
-  if (rowObserver_ != nullptr) rowObserver_->RowAdded(DeviceRows.size() - 1, DeviceRows.back());
+  state_.AppendDeviceRow(std::move(row));
 }
 
 void CDseDiscoveryDlg::ShowManualError(UINT nStringId) {
-  const ps::LanguageLibrary language;
+  const LanguageLibrary& language = state_.Caller().Language();
   MessageBox(language.Load(nStringId), language.Load(ids::kErrorCaption), MB_ICONSTOP);
 }
 
 void CDseDiscoveryDlg::StartManualV3Check(DeviceRow row, const std::string& strIdFilePath) {
-  std::string strLastSelected = CSnmpSettingsStore(CurrentCallerCode).LastSelectedIdFile();
+  std::string strLastSelected = CSnmpSettingsStore(CallerContext::SnmpSettingsCaller()).LastSelectedIdFile();
   V3IdFileCredentials credentials;
   if (DecryptIdFileCredentials(strIdFilePath, credentials) != IdFileDecryption::kDecrypted) {
     ShowManualError(ids::kIdFileUnreadable);
@@ -152,14 +157,14 @@ void CDseDiscoveryDlg::FinishManualV3Check(const DeviceRow& row, const std::stri
                                            const std::string& strLastSelected, bool bAnswered) {
   std::string strConfigured = strIdFilePath;  // CopyIdFile takes it as a buffer
   if (bAnswered) {
-    const bool bDiffer = CompareIdFiles(strLastSelected, strConfigured);
-    CopyIdFile(strConfigured, strLastSelected, bDiffer ? 1 : 0);
+    const bool bDiffer = state_.CompareIdFiles(strLastSelected, strConfigured);
+    state_.CopyIdFile(strConfigured, strLastSelected, bDiffer ? 1 : 0);
     AddManualRow(row);
     return;
   }
   ShowManualError(ids::kV3DeviceNotAnswering);
-  SameIdCredentials = 0;
-  CopyIdFile(strConfigured, strLastSelected, 0);
+  state_.SetSameIdCredentials(0);
+  state_.CopyIdFile(strConfigured, strLastSelected, 0);
 }
 
 }  // namespace ps

@@ -8,11 +8,13 @@
 // by the start timer or a second press, only waits for what is still running; then the
 // closing step gives the controls back after its settle time and writes the history.
 #include <array>
+#include <utility>
 
 #include "dialogs/discovery_dlg.h"
 #include "discovery/discovery_run.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
+#include "snmpsettings/caller_context.h"
 #include "ui/dialog_host.h"
 #include "ui/dialog_ids/dlg15010.h"
 
@@ -41,37 +43,30 @@ UINT_PTR TimerIdFrom(DWORD tick) { return tick != 0 ? tick : 1; }
 
 }  // namespace
 
-bool CDseDiscoveryDlg::HasFamilyToSearch() const {
-  if (ModelCode != 0) return true;
-  for (int flag : {Elm, Dogwood, Cedar, Birch, Hazel, Juniper, Larch, Maple, Oak, Pine, Rowan,
-                   Spruce, Willow}) {
-    if (flag != 0) return true;
-  }
-  return false;
-}
-
 // The selection goes with the rows (a list sends no change of state for rows it deletes).
 void CDseDiscoveryDlg::DeleteAllDeviceRows() {
-  DeviceRows.clear();
+  state_.ClearDeviceRows();
   SelectedIndex = -1;
-  if (rowObserver_ != nullptr) rowObserver_->RowsCleared();
 }
 
+// The settings cannot change while a search waits (Discovery Settings is disabled), so the
+// plan made at the first press answers for the second as well.
 void CDseDiscoveryDlg::OnStartDiscovery() {
-  if (!HasFamilyToSearch() || (TcpIpSearch == 0 && IpxSearch == 0)) {
+  if (SearchInProgress != 0) {
+    RunSecondPhase();
+    return;
+  }
+  SearchPlan plan = PlanSearch(state_);
+  if (!plan.searches) {
     DeleteAllDeviceRows();
     return;
   }
-  if (SearchInProgress == 0) {
-    RunFirstPhase();
-  } else {
-    RunSecondPhase();
-  }
+  RunFirstPhase(std::move(plan));
 }
 
 void CDseDiscoveryDlg::BeginSearchScreen() {
-  if (LanguageLibrary == nullptr) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
+  if (state_.Language() == nullptr) {
+    ShowLanguageLibraryMissing(*this);
     return;
   }
   EnableCloseCommand(FALSE);
@@ -84,7 +79,7 @@ void CDseDiscoveryDlg::BeginSearchScreen() {
   SearchInProgress = 1;
 }
 
-void CDseDiscoveryDlg::RunFirstPhase() {
+void CDseDiscoveryDlg::RunFirstPhase(SearchPlan plan) {
   BeginSearchScreen();
   DeleteAllDeviceRows();
   UpdateWindow();
@@ -96,9 +91,9 @@ void CDseDiscoveryDlg::RunFirstPhase() {
   // Nothing the user can change before the second phase affects the search: its work starts
   // now, and the second phase only waits for it.
   SecondPhaseBegun = false;
-  DiscoveredAddresses.clear();
-  Search = std::make_unique<DiscoveryRun>(*this, SearchLoop);
-  Search->Start();
+  state_.ClearDiscoveredAddresses();
+  Search = std::make_unique<DiscoveryRun>(state_, SearchLoop);
+  Search->Start(std::move(plan));
   WatchPollSource(SearchLoopSource);
 }
 
@@ -174,7 +169,7 @@ void CDseDiscoveryDlg::EndSearchAfterSettle() {
   UpdateWindow();
   const ListView* list = GetListView(IDC_DEVICE_LIST);
   EnableDlgItem(platform::IDOK, list != nullptr && list->GetSelectedCount() >= 1);
-  WriteDiscoveryHistory();
+  state_.WriteDiscoveryHistory();
   if (Control* start = GetDlgItem(IDC_START_DISCOVERY)) GotoDlgCtrl(start);
 }
 

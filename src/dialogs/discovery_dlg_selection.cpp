@@ -7,12 +7,15 @@
 // so neither choosing a row nor OK ever freezes the dialog while a printer is slow to answer.
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "dialogs/discovery_dlg.h"
 #include "discovery/selected_device_link.h"
 #include "discovery/selection_hand_over.h"
 #include "identify/device_link.h"
 #include "outside/prn_snmp.h"
+#include "outside/string_ids.h"
+#include "snmpsettings/caller_context.h"
 #include "ui/dialog_ids/dlg15010.h"
 #include "ui/list_view.h"
 
@@ -41,6 +44,13 @@ std::optional<DeviceRow> CDseDiscoveryDlg::ListRow(int nIndex) const {
   row.versionText = list->GetItemText(nIndex, 2);
   row.location = list->GetItemText(nIndex, 3);
   row.model = list->GetItemText(nIndex, 4);
+  // The version is the state's row's (the list follows the rows one by one), not the text
+  // the list shows for it.
+  const std::vector<DeviceRow>& rows = state_.DeviceRows();
+  const auto index = static_cast<std::size_t>(nIndex);
+  if (index < rows.size() && rows[index].address == row.address) {
+    row.snmpVersion = rows[index].snmpVersion;
+  }
   return row;
 }
 
@@ -82,8 +92,12 @@ void CDseDiscoveryDlg::OnDeviceListItemChanged(NotifyInfo& info) {
 }
 
 std::optional<std::string> CDseDiscoveryDlg::SendSelectedDeviceRead(const DeviceRow& row) {
-  const std::unique_ptr<CPrnSnmp> snmp = PrepareSelectedDeviceRead(row, CallerCode);
-  if (!snmp) return std::nullopt;
+  SelectedDeviceRead read = PrepareSelectedDeviceRead(row, state_.Caller());
+  if (read.idFileUnreadable) {
+    MessageBox(Text(ids::kIdFileUnreadable), "", platform::MB_ICONSTOP);
+    return std::nullopt;
+  }
+  const std::unique_ptr<CPrnSnmp> snmp = std::move(read.snmp);
   // A read that cannot be formed (an address that does not parse) sends nothing, as the
   // blocking read does.
   if (std::optional<snmp::Request> request = snmp->PrepareRequest()) {
@@ -97,19 +111,35 @@ void CDseDiscoveryDlg::OnSelectionLoopStepped() {
   if (SelectionLoop.Outstanding() == 0) UnwatchPollSource(SelectionLoopSource);
 }
 
+void CDseDiscoveryDlg::ShowHandOverFailure(HandOverOutcome outcome) {
+  if (outcome == HandOverOutcome::kNoLanguageLibrary) {
+    ShowLanguageLibraryMissing(*this);
+  } else if (outcome == HandOverOutcome::kStoreRefused) {
+    MessageBox(Text(ids::kHandOverWriteFailed), "", platform::MB_OK);
+  }
+}
+
 void CDseDiscoveryDlg::OnOK() {
   if (ReadHoldsDialog != 0) return;  // pressed already: the dialog ends after the port read
   const std::optional<DeviceRow> selected = SelectedListRow();
   std::unique_ptr<PendingPortRead> portRead;
-  if (!BeginHandOverSelection(selected ? &*selected : nullptr, &portRead)) return;
+  const HandOverOutcome begun =
+      state_.BeginHandOverSelection(selected ? &*selected : nullptr, &portRead);
+  if (begun != HandOverOutcome::kHandedOver) {
+    ShowHandOverFailure(begun);
+    return;
+  }
   if (!portRead) {
     EndWithOk();
     return;
   }
   std::optional<snmp::Request> request = portRead->Snmp().PrepareRequest();
   if (!request) {  // a read that cannot be sent gives no answer
-    portRead->Finish("");
-    EndWithOk();
+    if (portRead->Finish("")) {
+      EndWithOk();
+    } else {
+      ShowHandOverFailure(HandOverOutcome::kStoreRefused);  // the dialog stays open
+    }
     return;
   }
   HoldDialogForRead();
@@ -117,8 +147,12 @@ void CDseDiscoveryDlg::OnOK() {
   SelectionLoop.Submit(std::move(*request), [this, pending](const snmp::Response& response) {
     char szPort[CPrnSnmp::kValueBufferSize] = {};
     CPrnSnmp::CopyResponseValue(response, szPort);  // no answer leaves the text empty
-    pending->Finish(szPort);
-    EndWithOk();
+    if (pending->Finish(szPort)) {
+      EndWithOk();
+    } else {
+      ShowHandOverFailure(HandOverOutcome::kStoreRefused);
+      ReleaseDialogAfterRead();  // nothing was handed over: the user may try again or cancel
+    }
   });
   WatchPollSource(SelectionLoopSource);
 }
@@ -146,7 +180,11 @@ void CDseDiscoveryDlg::EndWithOk() {
 
 void CDseDiscoveryDlg::OnCancel() {
   if (ReadHoldsDialog != 0) return;  // a read holds the dialog: it ends or gives it back
-  WithdrawSelection();
+  const DiscoveryState::WithdrawOutcome withdrawn = state_.WithdrawSelection();
+  if (withdrawn.idFileNotWritten) {
+    MessageBox("Unable to Generate IDFIle", "Error", platform::MB_ICONSTOP);
+  }
+  if (withdrawn.noLanguageLibrary) ShowLanguageLibraryMissing(*this);
   CloseHelpWindow();
   Dialog::OnCancel();
 }

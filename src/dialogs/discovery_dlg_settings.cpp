@@ -17,6 +17,7 @@
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "platform/module_loader.h"
+#include "snmpsettings/caller_context.h"
 #include "snmpsettings/id_file_sync.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "snmpsettings/v3_device_check.h"
@@ -53,29 +54,23 @@ std::string FormatIntegers(std::string_view format, std::initializer_list<int> v
 }  // namespace
 
 void CDseDiscoveryDlg::OpenSettingsDialog() {
-  if (!LoadLanguageLibraryAgain()) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
+  if (!state_.LoadLanguageLibraryAgain()) {
+    ShowLanguageLibraryMissing(*this);
     return;
   }
-  if (NetwareCallFailed == 1) {
+  if (state_.NetwareCheck().callFailed == 1) {
     const std::string text = FormatIntegers(
         Text(ids::kNetwareVersionFormat),
-        {NetwareVersionMajor, NetwareVersionMinor, NetwareRequiredMajor, NetwareRequiredMinor});
+        {state_.NetwareCheck().versionMajor, state_.NetwareCheck().versionMinor, state_.NetwareCheck().requiredMajor, state_.NetwareCheck().requiredMinor});
     MessageBox(text, Text(ids::kWarningCaption), platform::MB_OK | platform::MB_ICONEXCLAMATION);
   }
-  if (SettingsConfirmed == 0) ApplyFirstOpenDefaults();
+  if (state_.SettingsConfirmed() == 0) state_.ApplyFirstOpenDefaults();
 
-  const TransportAvailability available{.TcpIpAvailable = TcpIpAvailable,
-                                        .IpxAvailable = IpxAvailable,
-                                        .IPv4Available = IPv4Available,
-                                        .IPv6Available = IPv6Available,
-                                        .SubnetMask = SubnetMask,
-                                        .LocalAddress = LocalAddress};
-  CDiscoverySettingsDlg dlg(*this, available, CallerCode);
+  CDiscoverySettingsDlg dlg(state_.Settings(), state_.Transports(), state_.CallerCode());
   if (dlg.DoModal() != platform::IDOK) return;
 
   SettingsHandBack back;
-  back.edited = dlg;
+  back.edited = dlg.Settings();
   back.edited.IPv6RangeFrom = dlg.IPv6FromEditText;
   back.edited.IPv6RangeTo = dlg.IPv6ToEditText;
   if (dlg.HelpOpened == 1) back.helpWindow = dlg.HelpWindow;
@@ -85,12 +80,12 @@ void CDseDiscoveryDlg::OpenSettingsDialog() {
 // The SNMPv3 rows are read again all at once on the selection loop, which holds the dialog;
 // once the last read has ended, the rows that did not answer go and the settings come back.
 void CDseDiscoveryDlg::RecheckV3RowsThenTakeBack(SettingsHandBack back) {
-  const std::vector<std::string> addresses = V3RowAddresses();
+  const std::vector<std::string> addresses = state_.V3RowAddresses();
   if (addresses.empty()) {
     TakeBackFromSettingsDialog(back);
     return;
   }
-  const CSnmpSettingsStore store(CurrentCallerCode);
+  const CSnmpSettingsStore store(CallerContext::SnmpSettingsCaller());
   std::vector<std::optional<snmp::Request>> reads = store.PrepareV3CheckReads(addresses);
   struct Recheck {
     std::vector<bool> answered;
@@ -105,7 +100,7 @@ void CDseDiscoveryDlg::RecheckV3RowsThenTakeBack(SettingsHandBack back) {
                                         .workingIdFile = store.WorkingIdFile(),
                                         .lastSelectedIdFile = store.LastSelectedIdFile()});
   const auto finish = [this, recheck] {
-    ApplyV3Recheck(recheck->answered,
+    state_.ApplyV3Recheck(recheck->answered,
                    [&] { CopyFileOver(recheck->workingIdFile, recheck->lastSelectedIdFile); });
     TakeBackFromSettingsDialog(recheck->back);
   };
@@ -130,7 +125,7 @@ void CDseDiscoveryDlg::RecheckV3RowsThenTakeBack(SettingsHandBack back) {
 
 void CDseDiscoveryDlg::TakeBackFromSettingsDialog(const SettingsHandBack& back) {
   if (back.helpWindow != 0) Host().CloseHelp(back.helpWindow);
-  TakeBackSettings(back.edited);
+  state_.TakeBackSettings(back.edited);
 }
 
 }  // namespace ps

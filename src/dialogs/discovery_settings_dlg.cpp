@@ -13,6 +13,7 @@
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "platform/os_version.h"
+#include "snmpsettings/caller_context.h"
 #include "snmpsettings/id_file_sync.h"
 #include "snmpsettings/snmp_settings_dlg.h"
 #include "ui/button.h"
@@ -112,29 +113,23 @@ void ShowAddress(IpAddressCtrl* control, const IPv4Octets& octets) {
 }  // namespace
 
 CDiscoverySettingsDlg::CDiscoverySettingsDlg(const SearchSettings& settings,
-                                             const TransportAvailability& available, int callerCode,
+                                             const LocalTransports& available, int callerCode,
                                              ui::Dialog* pParent)
     : Dialog(kTemplateId, pParent),
-      SearchSettings(settings),
+      settings_(settings),
       CallerCode(callerCode),
-      TcpIpAvailable(available.TcpIpAvailable),
-      IpxAvailable(available.IpxAvailable),
-      IPv6Available(available.IPv6Available),
-      IPv4Available(available.IPv4Available),
-      SubnetMask(available.SubnetMask),
-      LocalAddress(available.LocalAddress) {
-  RangeRadio = UseSubnet == 0 ? 1 : 0;
-  LanguageLibrary.reset(platform::LoadLibraryA(ps::LanguageLibrary::kFileName));
+      Available(available) {
+  RangeRadio = settings_.UseSubnet == 0 ? 1 : 0;
   OsSupportsIPv6 = OsVersionSupportsIPv6() ? 1 : 0;
-  if (IPv4Available == 0) {
-    IPv4Search = 0;
-    RangeFrom = IPv4Address(IPv4Octets{});
-    RangeTo = IPv4Address(IPv4Octets{});
+  if (Available.IPv4Available == 0) {
+    settings_.IPv4Search = 0;
+    settings_.RangeFrom = IPv4Address(IPv4Octets{});
+    settings_.RangeTo = IPv4Address(IPv4Octets{});
   }
   if (!IPv6Usable()) {
-    IPv6Search = 0;
-    IPv6RangeFrom.clear();
-    IPv6RangeTo.clear();
+    settings_.IPv6Search = 0;
+    settings_.IPv6RangeFrom.clear();
+    settings_.IPv6RangeTo.clear();
   }
 
   MapCommand(IDC_HELP, Notify::Clicked, [this] { OnHelp(); });
@@ -158,14 +153,14 @@ CDiscoverySettingsDlg::~CDiscoverySettingsDlg() = default;
 
 std::string CDiscoverySettingsDlg::Text(UINT id) const {
   char szText[kTextBufferSize] = {};
-  if (LanguageLibrary) platform::LoadStringA(LanguageLibrary.get(), id, szText, sizeof szText);
+  language_.LoadString(id, szText, sizeof szText);
   return szText;
 }
 
 bool CDiscoverySettingsDlg::ReloadLanguageLibrary() {
-  LanguageLibrary.reset(platform::LoadLibraryA(ps::LanguageLibrary::kFileName));
-  if (LanguageLibrary) return true;
-  MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
+  language_ = LanguageLibrary();
+  if (language_.IsLoaded()) return true;
+  ShowLanguageLibraryMissing(*this);
   return false;
 }
 
@@ -183,9 +178,9 @@ void CDiscoverySettingsDlg::ApplyEnableRules() {
                           .ipv4Checked = IsChecked(IDC_IPV4_SEARCH),
                           .ipv6Checked = IsChecked(IDC_IPV6_SEARCH),
                           .subnetChosen = IsChecked(IDC_LOCAL_SUBNET),
-                          .tcpIpAvailable = TcpIpAvailable != 0,
-                          .ipxAvailable = IpxAvailable != 0,
-                          .ipv4Available = IPv4Available != 0,
+                          .tcpIpAvailable = Available.TcpIpAvailable != 0,
+                          .ipxAvailable = Available.IpxAvailable != 0,
+                          .ipv4Available = Available.IPv4Available != 0,
                           .ipv6Usable = IPv6Usable()};
   for (const EnableRule& rule : kEnableRules) {
     EnableDlgItem(rule.controlId, rule.enabled(facts) ? TRUE : FALSE);
@@ -200,28 +195,28 @@ void CDiscoverySettingsDlg::SetControlTexts() {
 }
 
 BOOL CDiscoverySettingsDlg::OnInitDialog() {
-  if (!LanguageLibrary) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
+  if (!language_.IsLoaded()) {
+    ShowLanguageLibraryMissing(*this);
     return FALSE;
   }
   Dialog::OnInitDialog();
   ShowDlgItem(IDC_SNMP_SETTINGS, ShowSnmpSettingsButton != 0 ? SW_SHOW : SW_HIDE);
   ShowDlgItem(IDC_HELP, SW_HIDE);
-  SetCheck(IDC_TCPIP_SEARCH, TcpIpAvailable != 0 && TcpIpSearch != 0);
-  SetCheck(IDC_IPX_SEARCH, IpxAvailable != 0 && IpxSearch != 0);
-  SetCheck(IDC_IPV4_SEARCH, IPv4Available != 0 && IPv4Search != 0);
-  SetCheck(IDC_IPV6_SEARCH, IPv6Usable() && IPv6Search != 0);
+  SetCheck(IDC_TCPIP_SEARCH, Available.TcpIpAvailable != 0 && settings_.TcpIpSearch != 0);
+  SetCheck(IDC_IPX_SEARCH, Available.IpxAvailable != 0 && settings_.IpxSearch != 0);
+  SetCheck(IDC_IPV4_SEARCH, Available.IPv4Available != 0 && settings_.IPv4Search != 0);
+  SetCheck(IDC_IPV6_SEARCH, IPv6Usable() && settings_.IPv6Search != 0);
   RangeActive = IsChecked(IDC_RANGE) ? 1 : 0;
 
   ClosedBitmap = Bitmap::Load(kClosedBitmap);
   OpenBitmap = Bitmap::Load(kOpenBitmap);
   if (CheckListBox* list = GetCheckListBox(IDC_FAMILY_LIST)) {
-    FillFamilyList(*list, Layout(), *this, LanguageLibrary.get());
+    FillFamilyList(*list, Layout(), settings_, language_.Handle());
   }
   if (Button* drop = GetButton(IDC_FAMILY_DROP))
     drop->SetBitmap(ClosedBitmap ? &*ClosedBitmap : nullptr);
 
-  if (TcpIpSearch != 0 && UseSubnet == 1) OnLocalSubnetClicked();
+  if (settings_.TcpIpSearch != 0 && settings_.UseSubnet == 1) OnLocalSubnetClicked();
   SetControlTexts();
   OnTcpIpSearchClicked();
   OnIpxSearchClicked();
@@ -229,24 +224,24 @@ BOOL CDiscoverySettingsDlg::OnInitDialog() {
 }
 
 void CDiscoverySettingsDlg::OnTcpIpSearchClicked() {
-  TcpIpSearch = IsChecked(IDC_TCPIP_SEARCH) ? 1 : 0;
+  settings_.TcpIpSearch = IsChecked(IDC_TCPIP_SEARCH) ? 1 : 0;
   OnIPv4SearchClicked();
   OnIPv6SearchClicked();
   ApplyEnableRules();
 }
 
 void CDiscoverySettingsDlg::OnIPv4SearchClicked() {
-  if (IPv4Available == 0) return;
-  IPv4Search = TcpIpSearch != 0 && IsChecked(IDC_IPV4_SEARCH) ? 1 : 0;
+  if (Available.IPv4Available == 0) return;
+  settings_.IPv4Search = settings_.TcpIpSearch != 0 && IsChecked(IDC_IPV4_SEARCH) ? 1 : 0;
 }
 
 void CDiscoverySettingsDlg::OnIPv6SearchClicked() {
-  if (TcpIpAvailable == 0 || !IPv6Usable()) return;
-  IPv6Search = TcpIpSearch != 0 && IsChecked(IDC_IPV6_SEARCH) ? 1 : 0;
+  if (Available.TcpIpAvailable == 0 || !IPv6Usable()) return;
+  settings_.IPv6Search = settings_.TcpIpSearch != 0 && IsChecked(IDC_IPV6_SEARCH) ? 1 : 0;
 }
 
 void CDiscoverySettingsDlg::OnIpxSearchClicked() {
-  IpxSearch = IsChecked(IDC_IPX_SEARCH) ? 1 : 0;
+  settings_.IpxSearch = IsChecked(IDC_IPX_SEARCH) ? 1 : 0;
   ApplyEnableRules();
 }
 
@@ -254,7 +249,7 @@ void CDiscoverySettingsDlg::OnLocalSubnetClicked() {
   SetCheck(IDC_LOCAL_SUBNET, true);
   SetCheck(IDC_RANGE, false);
   RangeActive = 0;
-  SetCheck(IDC_IPV6_SEARCH, IPv6Usable() && IPv6Search != 0);
+  SetCheck(IDC_IPV6_SEARCH, IPv6Usable() && settings_.IPv6Search != 0);
   for (int id : {IDC_IPV6_FROM, IDC_IPV6_TO}) {
     if (Edit* edit = GetEdit(id)) {
       edit->SetSel(0, -1);
@@ -262,8 +257,8 @@ void CDiscoverySettingsDlg::OnLocalSubnetClicked() {
       edit->Clear();
     }
   }
-  if (IPv4Available != 0) {
-    const SubnetRange range = ComputeSubnetRange(OctetsOf(SubnetMask), OctetsOf(LocalAddress),
+  if (Available.IPv4Available != 0) {
+    const SubnetRange range = ComputeSubnetRange(OctetsOf(Available.SubnetMask), OctetsOf(Available.LocalAddress),
                                                  SubnetRangeVariant::kPlain);
     ShowAddress(GetIpAddressCtrl(IDC_IPV4_FROM), range.from);
     ShowAddress(GetIpAddressCtrl(IDC_IPV4_TO), range.to);
@@ -274,15 +269,15 @@ void CDiscoverySettingsDlg::OnLocalSubnetClicked() {
 void CDiscoverySettingsDlg::OnSpecifyRangeClicked() {
   SetCheck(IDC_RANGE, true);
   SetCheck(IDC_LOCAL_SUBNET, false);
-  SetCheck(IDC_IPV6_SEARCH, IPv6Usable() && IPv6Search != 0);
+  SetCheck(IDC_IPV6_SEARCH, IPv6Usable() && settings_.IPv6Search != 0);
   BYTE f[4] = {};
   if (IpAddressCtrl* from = GetIpAddressCtrl(IDC_IPV4_FROM))
     from->GetAddress(f[0], f[1], f[2], f[3]);
-  RangeFrom = IPv4Address(IPv4Octets{f[0], f[1], f[2], f[3]});
+  settings_.RangeFrom = IPv4Address(IPv4Octets{f[0], f[1], f[2], f[3]});
   if (IpAddressCtrl* to = GetIpAddressCtrl(IDC_IPV4_TO)) to->GetAddress(f[0], f[1], f[2], f[3]);
-  RangeTo = IPv4Address(IPv4Octets{f[0], f[1], f[2], f[3]});
-  IPv6RangeFrom = GetDlgItemText(IDC_IPV6_FROM);
-  IPv6RangeTo = GetDlgItemText(IDC_IPV6_TO);
+  settings_.RangeTo = IPv4Address(IPv4Octets{f[0], f[1], f[2], f[3]});
+  settings_.IPv6RangeFrom = GetDlgItemText(IDC_IPV6_FROM);
+  settings_.IPv6RangeTo = GetDlgItemText(IDC_IPV6_TO);
   RangeActive = 1;
   ApplyEnableRules();
 }
@@ -298,14 +293,14 @@ void CDiscoverySettingsDlg::ToggleFamilyList() {
   list->ShowScrollBar(FALSE);
   const std::optional<Bitmap>& shown = FamilyListOpen != 0 ? OpenBitmap : ClosedBitmap;
   if (Button* drop = GetButton(IDC_FAMILY_DROP)) drop->SetBitmap(shown ? &*shown : nullptr);
-  ReadFamilyChecks(*list, Layout(), *this);
+  ReadFamilyChecks(*list, Layout(), settings_);
   if (FamilyListOpen != 0) {
     for (int i = list->GetCount() - 1; i >= 0; --i) list->DeleteString(i);
     list->ResetContent();
-    FillFamilyList(*list, Layout(), *this, LanguageLibrary.get());
+    FillFamilyList(*list, Layout(), settings_, language_.Handle());
     list->SetCurSel(-1);
   } else {
-    SetFamilyChecks(*list, Layout(), *this);
+    SetFamilyChecks(*list, Layout(), settings_);
   }
   list->SetDroppedDown(FamilyListOpen);  // the Qt front end shows the open list's items
 }
@@ -354,11 +349,11 @@ BOOL CDiscoverySettingsDlg::PreTranslateMessage(Msg* pMsg) {
 }
 
 void CDiscoverySettingsDlg::OnOK() {
-  SyncIdFiles(kSyncCommit, CurrentCallerCode);  // the SNMP settings' caller, as there
+  SyncIdFiles(kSyncCommit, CallerContext::SnmpSettingsCaller());  // the SNMP settings' caller, as there
   if (!ReloadLanguageLibrary()) return;
   if (FamilyListOpen != 0) {
     if (CheckListBox* list = GetCheckListBox(IDC_FAMILY_LIST)) {
-      ReadFamilyChecks(*list, Layout(), *this);
+      ReadFamilyChecks(*list, Layout(), settings_);
     }
   } else {
     ToggleFamilyList();
@@ -368,20 +363,20 @@ void CDiscoverySettingsDlg::OnOK() {
     MessageBox(Text(messageId), Text(ids::kErrorCaption), platform::MB_OK | platform::MB_ICONSTOP);
     if (closeList) GotoDlgCtrl(GetDlgItem(platform::IDOK));
   };
-  if (TcpIpSearch == 0 && IpxSearch == 0 && (TcpIpAvailable != 0 || IpxAvailable != 0)) {
+  if (settings_.TcpIpSearch == 0 && settings_.IpxSearch == 0 && (Available.TcpIpAvailable != 0 || Available.IpxAvailable != 0)) {
     return refuse(ids::kNoTransportChosen, true);
   }
-  if (static_cast<const FamilyFlags&>(*this) == FamilyFlags{}) {
+  if (static_cast<const FamilyFlags&>(settings_) == FamilyFlags{}) {
     return refuse(ids::kNoFamilyChosen, false);
   }
-  if (TcpIpSearch != 0 && IPv4Search == 0 && IPv6Search == 0) {
+  if (settings_.TcpIpSearch != 0 && settings_.IPv4Search == 0 && settings_.IPv6Search == 0) {
     return refuse(ids::kNoIpVersionChosen, true);
   }
   Dialog::OnOK();
 }
 
 void CDiscoverySettingsDlg::OnCancel() {
-  SyncIdFiles(kSyncRollBack, CurrentCallerCode);
+  SyncIdFiles(kSyncRollBack, CallerContext::SnmpSettingsCaller());
   if (HelpWindow != 0) {
     Host().CloseHelp(HelpWindow);
     HelpWindow = 0;
@@ -398,7 +393,7 @@ void CDiscoverySettingsDlg::OnHelp() {
 }
 
 void CDiscoverySettingsDlg::OnSnmpSettings() {
-  ShowSnmpSettingsDialog(CurrentCallerCode, 1);  // its result is not examined
+  ShowSnmpSettingsDialog(CallerContext::SnmpSettingsCaller(), 1);  // its result is not examined
 }
 
 }  // namespace ps

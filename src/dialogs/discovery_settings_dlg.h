@@ -13,37 +13,36 @@
 #include <span>
 #include <string>
 
+#include "address/ipv6_dotted_tail.h"
 #include "dialogs/family_check_list.h"
+#include "discovery/local_transports.h"
 #include "discovery/search_settings.h"
+#include "outside/language_library.h"
 #include "platform/module_loader.h"
 #include "ui/bitmap.h"
 #include "ui/dialog.h"
 
 namespace ps {
 
-// What the discovery dialog found about the machine's transports and its IPv4 subnet; the
-// settings dialog only reads it.
-struct TransportAvailability {
-  int TcpIpAvailable = 0;
-  int IpxAvailable = 0;
-  int IPv4Available = 0;
-  int IPv6Available = 0;
-  std::string SubnetMask = "0.0.0.0";  // dotted texts
-  std::string LocalAddress;
-};
-
-class CDiscoverySettingsDlg : public ui::Dialog, public SearchSettings {
+class CDiscoverySettingsDlg : public ui::Dialog {
  public:
   static constexpr int kTemplateId = 15011;
-  // The IPv6 range edits take at most this many characters (the full form).
-  static constexpr int kIPv6TextLimit = 39;
+  // The IPv6 range edits take at most this many characters: the full form, also with a
+  // dotted IPv4 tail (0000:0000:0000:0000:0000:ffff:192.168.100.200).
+  static constexpr int kIPv6TextLimit = static_cast<int>(kIPv6DottedFullFormLength);
 
   // The settings to edit, the transports found and the discovery dialog's caller code.
   // Without IPv4 the IPv4 bounds become 0.0.0.0; without IPv6 (or an operating system too
   // old for it) the IPv6 search is off and its bounds empty.
-  CDiscoverySettingsDlg(const SearchSettings& settings, const TransportAvailability& available,
+  CDiscoverySettingsDlg(const SearchSettings& settings, const LocalTransports& available,
                         int callerCode, ui::Dialog* pParent = nullptr);
   ~CDiscoverySettingsDlg() override;
+
+  // The settings as edited so far (after IDOK: as the user left them, the IPv6 edits' texts
+  // in IPv6FromEditText and IPv6ToEditText).
+  const SearchSettings& Settings() const { return settings_; }
+  // The dialog's language library is loaded (its checks load it again first).
+  bool HasLanguageLibrary() const { return language_.IsLoaded(); }
 
   int RangeRadio = 0;  // 0: local subnet (308), 1: range (311)
   int CallerCode = 0;
@@ -52,14 +51,9 @@ class CDiscoverySettingsDlg : public ui::Dialog, public SearchSettings {
   std::string IPv6ToEditText;
   std::string IPv6FromEditText;
   int FamilyListOpen = 0;
-  const int TcpIpAvailable;
-  const int IpxAvailable;
-  const int IPv6Available;
-  const int IPv4Available;
+  const LocalTransports Available;  // what the discovery dialog found; only read
   int RangeActive = 0;  // 1 while the range option is chosen: the range checks run
-  const std::string SubnetMask;
-  const std::string LocalAddress;
-  platform::UniqueHMODULE LanguageLibrary;
+  LanguageLibrary language_;  // the dialog's own, loaded again before its checks
   unsigned char OsSupportsIPv6 = 0;
 
   // Opens the closed family list or closes the open one, reading its checks back.
@@ -83,9 +77,10 @@ class CDiscoverySettingsDlg : public ui::Dialog, public SearchSettings {
   void OnSnmpSettings();
 
  private:
+  SearchSettings settings_;
   std::string Text(ui::UINT id) const;
   bool ReloadLanguageLibrary();
-  bool IPv6Usable() const { return IPv6Available != 0 && OsSupportsIPv6 != 0; }
+  bool IPv6Usable() const { return Available.IPv6Available != 0 && OsSupportsIPv6 != 0; }
   bool IsChecked(int id) const;
   void SetCheck(int id, bool checked);
   // Every control's enabled state from the enable-rules table.

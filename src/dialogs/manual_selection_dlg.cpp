@@ -4,21 +4,25 @@
 //
 // An entry never ends the dialog without an address: an IPv6 text with a dotted IPv4 tail is
 // expanded after its tail is written as two hexadecimal groups, and OK with no address kind
-// to take one from is refused like an unusable IPv6 text.
+// to take one from is refused like an unusable IPv6 text. An IPv6 address may carry the
+// interface it is reached through ("fe80::1%eth0", as the search lists link-local printers);
+// a link-local address must, since without it no interface reaches the printer.
 #include "dialogs/manual_selection_dlg.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 
-#include "address/ipv6_check.h"
 #include "address/ipv6_dotted_tail.h"
 #include "address/ipv6_text.h"
+#include "address/ipv6_zone.h"
 #include "core/module_state.h"
 #include "discovery/search_plan.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
+#include "snmpsettings/caller_context.h"
 #include "snmpsettings/id_file_sync.h"
 #include "snmpsettings/snmp_settings_dlg.h"
 #include "ui/data_exchange.h"
@@ -38,7 +42,8 @@ constexpr int kMaxNameChars = 32;
 constexpr int kMaxLocationChars = 64;
 constexpr int kIpxNetworkChars = 8;
 constexpr int kIpxNodeChars = 12;
-constexpr int kMaxIPv6Chars = 39;
+// The longest address text: the full form with a dotted IPv4 tail and an interface name.
+constexpr int kMaxIPv6Chars = static_cast<int>(kIPv6DottedFullFormLength + 1 + kIPv6ScopeMaxLength);
 
 constexpr DWORD kIPv4Broadcast = 0xFFFFFFFF;
 
@@ -121,7 +126,7 @@ void CManualSelectionDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CManualSelectionDlg::OnInitDialog() {
   if (!LanguageLib.IsLoaded()) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", MB_OK);
+    ShowLanguageLibraryMissing(*this);
     return FALSE;
   }
   Dialog::OnInitDialog();
@@ -137,7 +142,7 @@ BOOL CManualSelectionDlg::OnInitDialog() {
                   IDC_IPV6_LABEL}) {
     EnableDlgItem(nId, FALSE);
   }
-  if (IPv4Available != 0) {
+  if (Available.IPv4Available != 0) {
     EnableDlgItem(IDC_USE_IPV4, TRUE);
     CheckDlgButton(IDC_USE_IPV4, 1);
     EnableDlgItem(IDC_IPV4_ADDRESS, TRUE);
@@ -145,9 +150,9 @@ BOOL CManualSelectionDlg::OnInitDialog() {
     IPv4Mode = 1;
     IPv6Mode = 0;
   }
-  if (IPv6Available != 0 && SystemSearchesIPv6(OperatingSystemMajorVersion())) {
+  if (Available.IPv6Available != 0 && SystemSearchesIPv6(OperatingSystemMajorVersion())) {
     EnableDlgItem(IDC_USE_IPV6, TRUE);
-    if (IPv4Available == 0) {
+    if (Available.IPv4Available == 0) {
       CheckDlgButton(IDC_USE_IPV6, 1);
       EnableDlgItem(IDC_IPV6_ADDRESS, TRUE);
       EnableDlgItem(IDC_IPV6_LABEL, TRUE);
@@ -155,7 +160,7 @@ BOOL CManualSelectionDlg::OnInitDialog() {
       IPv4Mode = 0;
     }
   }
-  if (IpxAvailable == 0) {
+  if (Available.IpxAvailable == 0) {
     for (int nId : {IDC_IPX_NETWORK, IDC_IPX_NODE, IDC_IPX_LABEL, IDC_IPX_SEPARATOR}) {
       EnableDlgItem(nId, FALSE);
     }
@@ -164,7 +169,7 @@ BOOL CManualSelectionDlg::OnInitDialog() {
 }
 
 void CManualSelectionDlg::OnIPv4Clicked() {
-  if (TcpIpAvailable == 0) return;
+  if (Available.TcpIpAvailable == 0) return;
   IPv4Mode = 1;
   IPv6Mode = 0;
   EnableDlgItem(IDC_IPV4_ADDRESS, TRUE);
@@ -174,7 +179,7 @@ void CManualSelectionDlg::OnIPv4Clicked() {
 }
 
 void CManualSelectionDlg::OnIPv6Clicked() {
-  if (TcpIpAvailable == 0 || IPv6Available == 0) return;
+  if (Available.TcpIpAvailable == 0 || Available.IPv6Available == 0) return;
   IPv6Mode = 1;
   IPv4Mode = 0;
   EnableDlgItem(IDC_IPV4_ADDRESS, FALSE);
@@ -184,11 +189,11 @@ void CManualSelectionDlg::OnIPv6Clicked() {
 }
 
 void CManualSelectionDlg::OnSnmpSettings() {
-  ShowSnmpSettingsDialog(CurrentCallerCode, 0);  // the result changes nothing here
+  ShowSnmpSettingsDialog(CallerContext::SnmpSettingsCaller(), 0);  // the result changes nothing here
 }
 
 void CManualSelectionDlg::OnCancel() {
-  SyncIdFiles(kSyncRollBack, CurrentCallerCode);
+  SyncIdFiles(kSyncRollBack, CallerContext::SnmpSettingsCaller());
   Dialog::OnCancel();
 }
 
@@ -216,7 +221,7 @@ void CManualSelectionDlg::ClearEdit(int nEditId) {
 void CManualSelectionDlg::OnOK() {
   UpdateData(TRUE);  // a value over its limit has had its message; the checks below decide
   if (!LanguageLib.IsLoaded()) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", MB_OK);
+    ShowLanguageLibraryMissing(*this);
     return;
   }
   if (IsBlank(NameText)) {
@@ -241,11 +246,11 @@ void CManualSelectionDlg::OnOK() {
 }
 
 std::string CManualSelectionDlg::CheckedAddress() {
-  const bool bIpxEntry = (TcpIpAvailable == 0 && IPv6Available == 0) ||
-                         (IpxAvailable != 0 && (!IpxNetworkText.empty() || !IpxNodeText.empty()));
+  const bool bIpxEntry = (Available.TcpIpAvailable == 0 && Available.IPv6Available == 0) ||
+                         (Available.IpxAvailable != 0 && (!IpxNetworkText.empty() || !IpxNodeText.empty()));
   if (bIpxEntry) return CheckedIpxAddress();
-  if (TcpIpAvailable != 0 && IPv4Mode != 0) return CheckedIPv4Address();
-  if (TcpIpAvailable != 0 && IPv6Available != 0 && IPv6Mode != 0) return CheckedIPv6Address();
+  if (Available.TcpIpAvailable != 0 && IPv4Mode != 0) return CheckedIPv4Address();
+  if (Available.TcpIpAvailable != 0 && Available.IPv6Available != 0 && IPv6Mode != 0) return CheckedIPv6Address();
   // No address kind could be chosen (IPv6 only, on a system that does not search it): an
   // entry without an address would list a row that nothing can reach.
   ShowError(ids::kInvalidIPv6Address);
@@ -279,37 +284,56 @@ std::string CManualSelectionDlg::CheckedIPv4Address() {
   return szAddress;
 }
 
+std::optional<std::string> CManualSelectionDlg::InterfaceNamed(std::string_view zone) const {
+  unsigned index = 0;
+  const auto [end, error] = std::from_chars(zone.data(), zone.data() + zone.size(), index);
+  const bool bNumeric = !zone.empty() && error == std::errc() && end == zone.data() + zone.size();
+  for (const platform::NamedInterface& known : network_->InterfaceNames()) {
+    if (known.name == zone || (bNumeric && known.index == index)) return known.name;
+  }
+  return std::nullopt;
+}
+
 std::string CManualSelectionDlg::CheckedIPv6Address() {
   std::string strFirstWord = IPv6Text;
   TrimToFirstWord(strFirstWord.data());
   strFirstWord.resize(std::char_traits<char>::length(strFirstWord.c_str()));
+  // The address and its zone ("%eth0"): the checks of the address see it without the zone.
+  const IPv6ZoneSplit typed = SplitIPv6Zone(IPv6Text);
+  const IPv6ZoneSplit word = SplitIPv6Zone(strFirstWord);
   // In this order: not an IPv6 text (133); the unspecified address (137); a blank inside the
   // text, or the all-ones address (133).
-  const bool bInvalid = !IsValidIPv6Text(strFirstWord.c_str());
+  const bool bInvalid = !IsValidIPv6TextWithDottedFullForm(word.address);
   const bool bUnspecified =
-      !bInvalid && IPv6Text.find_first_of("123456789abcdefABCDEF") == std::string::npos;
+      !bInvalid && typed.address.find_first_of("123456789abcdefABCDEF") == std::string::npos;
   const bool bBlankInside = IPv6Text.find(' ') != std::string::npos;
-  const bool bAllOnes = IPv6Text.size() == kIPv6FullFormLength &&
-                        IPv6Text.find_first_not_of("fF:") == std::string::npos;
+  const bool bAllOnes = typed.address.size() == kIPv6FullFormLength &&
+                        typed.address.find_first_not_of("fF:") == std::string::npos;
   std::optional<UINT> fault;
   if (bUnspecified) {
     fault = ids::kIPv6RangeMissing;
   } else if (bInvalid || bBlankInside || bAllOnes) {
     fault = ids::kInvalidIPv6Address;
   }
-  char szFull[kIPv6OutputSize] = {};
   char szShort[kIPv6OutputSize] = {};
-  const std::optional<std::string> hexOnly = ReplaceDottedIPv4Tail(IPv6Text);
-  if (!fault && (!hexOnly || ExpandIPv6Text(hexOnly->c_str(), szFull) == 0 ||
-                 CompressIPv6Text(szFull, szShort) == 0)) {
+  const std::optional<std::string> full = FullIPv6FormOf(word.address);
+  if (!fault && (!full || CompressIPv6Text(full->c_str(), szShort) == 0)) {
     fault = ids::kInvalidIPv6Address;
+  }
+  // A link-local address is reached through the interface its zone names, and only so.
+  std::optional<std::string> strInterface;
+  if (!fault && word.zone) {
+    strInterface = InterfaceNamed(*word.zone);
+    if (!strInterface) fault = ids::kUnknownInterface;
+  } else if (!fault && IsLinkLocalIPv6FullForm(*full)) {
+    fault = ids::kLinkLocalNeedsInterface;
   }
   if (fault) {
     SelectEdit(IDC_IPV6_ADDRESS);
     ShowError(*fault);
     return {};
   }
-  return szShort;
+  return strInterface ? szShort + ("%" + *strInterface) : std::string(szShort);
 }
 
 }  // namespace ps

@@ -24,7 +24,7 @@ bool KeepsAnswer(SearchTransport transport, const std::string& szAddress,
 
 bool KeepsAnswer(const SearchPass& pass, const std::string& szAddress,
                  const AnswerRange& range) {
-  if (pass.scope == PassScope::kDirectedBroadcast) return true;
+  if (pass.kind == PassKind::kDirectedBroadcast) return true;
   return KeepsAnswer(pass.transport, szAddress, range);
 }
 

@@ -56,8 +56,9 @@ constexpr CallerDefaults kOtherCallerDefaults{5, {}};
 
 constexpr bool NoRowSetsAModel() {
   for (const CallerDefaultsRow& row : kCallerDefaults) {
-    const FamilyFlags& flags = row.defaults.Families;
-    if (flags.QV7720 != 0 || flags.QV7730 != 0 || flags.XR2 != 0) return false;
+    for (const FamilyTableRow& family : kFamilyTable) {
+      if (family.pcBasedModel && row.defaults.Families.FlagOf(family.family) != 0) return false;
+    }
   }
   return true;
 }

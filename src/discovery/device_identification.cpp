@@ -5,11 +5,11 @@
 
 #include "discovery/device_list_texts.h"
 #include "discovery/discovery_state.h"
+#include "discovery/run_inputs.h"
 #include "identify/device_identification.h"
 #include "identify/identify_timeout.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
-#include "platform/message_box.h"
 
 namespace ps {
 namespace {
@@ -17,31 +17,26 @@ namespace {
 // A history record holds the address in a 260-byte field.
 constexpr std::size_t kHistoryAddressChars = 259;
 
-bool HasLanguageLibrary(platform::HMODULE languageLibrary) {
-  if (languageLibrary != nullptr) return true;
-  platform::MessageBoxA(nullptr, ps::LanguageLibrary::kMissingMessage, "", platform::MB_OK);
-  return false;
-}
-
 std::string TextOf(const char* szText) { return szText != nullptr ? szText : ""; }
 
 }  // namespace
 
-void DiscoveryState::IdentifyDevice(const char* szAddress, int nVersion, bool bIdFileOk,
+bool DiscoveryState::IdentifyDevice(const char* szAddress, int nVersion, bool bIdFileOk,
                                     const char* szFirstString, const char* szUserName,
                                     const char* szAuthPassword, const char* szPrivPassword,
                                     long lAuthProtocol, long lPrivacyCode) {
-  if (!HasLanguageLibrary(LanguageLibrary)) return;
+  if (Language() == nullptr) return false;
   const IdentifyCredentials credentials{bIdFileOk,      szFirstString, szUserName,  szAuthPassword,
                                         szPrivPassword, lAuthProtocol, lPrivacyCode};
   const std::optional<DeviceIdentity> identity = ReadDeviceIdentity(
-      szAddress, nVersion, credentials, ReadIdentifyTimeoutSeconds(LanguageLibrary, CallerCode),
-      LoadQV7720ModelNames(LanguageLibrary), SelectedFamilies());
+      szAddress, nVersion, credentials, ReadIdentifyTimeoutSeconds(Language(), caller_->Code()),
+      LoadQV7720ModelNames(Language()), SelectedFamilies());
   if (identity) AddIdentifiedDeviceRow(szAddress, nVersion, *identity);
+  return true;
 }
 
 FamilySelection DiscoveryState::SelectedFamilies() const {
-  return FamilySelection([this](ControllerFamily family) { return FlagOf(family) != 0; });
+  return SelectedFamiliesOf(settings_);
 }
 
 void DiscoveryState::AddIdentifiedDeviceRow(const char* szAddress, int nVersion,
@@ -52,11 +47,11 @@ void DiscoveryState::AddIdentifiedDeviceRow(const char* szAddress, int nVersion,
                identity.systemName.c_str(), 0, IdentifySnmpVersionOf(nVersion).value_or(0));
 }
 
-void DiscoveryState::AddDeviceRow(const char* szName, const char* szAddress, const char* szLocation,
+bool DiscoveryState::AddDeviceRow(const char* szName, const char* szAddress, const char* szLocation,
                                   const char* szModel, int nHighlight, int nSnmpVersion) {
-  if (!HasLanguageLibrary(LanguageLibrary)) return;
+  if (Language() == nullptr) return false;
   char szV3[256] = {};
-  platform::LoadStringA(LanguageLibrary, ids::kVersionV3, szV3, sizeof szV3);
+  platform::LoadStringA(Language(), ids::kVersionV3, szV3, sizeof szV3);
 
   DeviceRow row;
   row.name = TextOf(szName);
@@ -66,12 +61,13 @@ void DiscoveryState::AddDeviceRow(const char* szName, const char* szAddress, con
   row.model = TextOf(szModel);
   row.image = nHighlight != 0 ? kDeviceRowHighlightImage : kDeviceRowImage;
   row.snmpVersion = nSnmpVersion == 1 || nSnmpVersion == 3 ? nSnmpVersion : 0;
-  DeviceRows.push_back(row);
-  if (rowObserver_ != nullptr) rowObserver_->RowAdded(DeviceRows.size() - 1, DeviceRows.back());
+  deviceRows_.push_back(row);
+  if (rowObserver_ != nullptr) rowObserver_->RowAdded(deviceRows_.size() - 1, deviceRows_.back());
 
   if (IsHistoryAddress(row.address)) {
-    DiscoveredAddresses.push_back(HistoryRecord{-1, row.address.substr(0, kHistoryAddressChars)});
+    discoveredAddresses_.push_back(HistoryRecord{-1, row.address.substr(0, kHistoryAddressChars)});
   }
+  return true;
 }
 
 }  // namespace ps

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "address/ipv6_text.h"
+#include "platform/display_text.h"
 
 namespace ps {
 namespace {
@@ -16,7 +17,9 @@ constexpr std::size_t kRowTextChars = 259;
 
 std::string DeviceListAddressText(const char* szAddress) {
   if (szAddress == nullptr) return {};
-  std::string shown(szAddress, strnlen(szAddress, kRowTextChars));
+  // Cut before a character that would not fit whole (three bytes more show whether one does).
+  std::string shown(platform::Utf8Prefix({szAddress, strnlen(szAddress, kRowTextChars + 3)},
+                                         kRowTextChars));
   if (IsIPv6Text(shown.c_str())) {
     std::array<char, kIPv6ScopedOutputSize> szCompressed{};
     if (CompressIPv6TextKeepingScope(shown.c_str(), szCompressed.data())) {

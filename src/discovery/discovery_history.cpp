@@ -1,10 +1,15 @@
 // The discovery history: after every search the addresses it found, each once, as the values
 // "0", "1", ... of the caller's "LastDiscovered" key, which the calling program reads. The key
-// is the caller's to create; without it no history is kept.
+// is the caller's to create; without it no history is kept. The new values are worked out in
+// memory (history_values.h) and replace the old ones in one transaction: a search of
+// thousands of rows costs one write, and a process killed meanwhile leaves the last history.
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "discovery/discovery_state.h"
+#include "discovery/history_values.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "platform/ascii_case.h"
@@ -16,8 +21,6 @@ namespace {
 
 namespace pf = ps::platform;
 
-// The history holds up to 1028 addresses, "0" to "1027".
-constexpr int kHistoryValueCount = 1028;
 // Stored values are read into a buffer of this size, as the addresses are written.
 constexpr pf::DWORD kHistoryValueSize = 260;
 
@@ -46,27 +49,24 @@ constexpr std::array kHistoryKeys = {
 
 // "<base key>\LastDiscovered" of the caller; "" for a caller without a history or without
 // the language library.
-std::string HistoryKeyPath(int nCallerCode) {
+std::string HistoryKeyPath(const CallerContext& caller) {
   for (const HistoryKeyEntry& entry : kHistoryKeys) {
-    if (entry.nCallerCode != nCallerCode) continue;
-    const LanguageLibrary language;
-    const std::string strBase = language.Load(entry.nBaseKeyString);
+    if (entry.nCallerCode != caller.Code()) continue;
+    const std::string strBase = caller.Language().Load(entry.nBaseKeyString);
     return strBase.empty() ? std::string() : strBase + "\\LastDiscovered";
   }
   return {};
 }
 
-// Deletes the value at index 0 until there is none left (or one cannot be deleted).
-void RemoveAllValues(pf::HKEY hKey) {
-  for (;;) {
-    char szName[pf::kMaxValueNameLength + 1] = {};
-    pf::DWORD nNameLength = sizeof szName;
-    if (pf::RegEnumValueA(hKey, 0, szName, &nNameLength, nullptr, nullptr, nullptr) !=
-        pf::ERROR_SUCCESS) {
-      return;
-    }
-    if (pf::RegDeleteValueA(hKey, szName) != pf::ERROR_SUCCESS) return;
+// Replaces every value of the key with the history's: all in one transaction, so a failure
+// (or a kill) leaves the key as it was.
+void WriteHistoryValues(pf::HKEY hKey, const std::vector<std::string>& texts) {
+  std::vector<pf::RegValueEntry> values;
+  values.reserve(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    values.push_back({std::to_string(i), pf::REG_SZ, texts[i] + '\0'});  // with its NUL
   }
+  pf::RegRewriteKeyValuesA(hKey, nullptr, values, [](std::string_view) { return true; });
 }
 
 void SetTextValue(pf::HKEY hKey, const std::string& strName, const std::string& strText) {
@@ -79,24 +79,24 @@ void SetTextValue(pf::HKEY hKey, const std::string& strName, const std::string& 
 }  // namespace
 
 void DiscoveryState::WriteDiscoveryHistory() {
-  const std::string strKeyPath = HistoryKeyPath(CallerCode);
+  const std::string strKeyPath = HistoryKeyPath(*caller_);
   if (!strKeyPath.empty()) {
     // Opened, never created: a caller that wants a history creates its key.
     if (pf::UniqueHKEY key =
             pf::OpenRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_ALL_ACCESS)) {
-      RemoveAllValues(key.get());
-      for (const HistoryRecord& record : DiscoveredAddresses) {
-        StoreHistoryAddress(key.get(), record.address);
-      }
+      std::vector<std::string> addresses;
+      addresses.reserve(discoveredAddresses_.size());
+      for (const HistoryRecord& record : discoveredAddresses_) addresses.push_back(record.address);
+      WriteHistoryValues(key.get(), HistoryValues(addresses));
     }
   }
-  DiscoveredAddresses.clear();
+  discoveredAddresses_.clear();
 }
 
 void DiscoveryState::StoreHistoryAddress(pf::HKEY hKey, const std::string& strAddress) {
   // An address is kept as a 260-byte buffer holds it.
   const std::string strStored = strAddress.substr(0, kHistoryValueSize - 1);
-  for (int i = 0; i < kHistoryValueCount; ++i) {
+  for (int i = 0; i < static_cast<int>(kHistoryValueCount); ++i) {
     const std::string strName = std::to_string(i);
     char szStored[kHistoryValueSize + 1] = {};  // one more: a value may lack its NUL
     pf::DWORD nSize = kHistoryValueSize;

@@ -15,11 +15,9 @@
 #include "discovery/answer_text.h"
 #include "discovery/discovery_state.h"
 #include "discovery/ordered_search.h"
-#include "discovery/run_inputs.h"
 #include "discovery/search_plan.h"
 #include "discovery/search_snmp.h"
 #include "identify/device_identification.h"
-#include "identify/identify_timeout.h"
 
 namespace ps {
 namespace {
@@ -37,42 +35,21 @@ struct DiscoveryRun::Impl : std::enable_shared_from_this<DiscoveryRun::Impl> {
   Impl(DiscoveryState& runState, std::unique_ptr<SearchSnmp> ownSnmp, SearchSnmp& runSnmp)
       : state(runState), own(std::move(ownSnmp)), snmp(runSnmp) {}
 
-  void Start(std::optional<int> versionMode, int maxInFlight,
-             const std::optional<RemoteSearch>& givenRemote) {
+  void Start(SearchPlan runPlan, int maxInFlight) {
     if (started) return;
     started = true;
-    if (!HasSomethingToSearch(state)) return;
-    if (versionMode) {
-      ReadSearchCredentials(state.CallerCode, *versionMode, credentials);
-    } else {
-      ReadSearchCredentials(state.CallerCode, credentials);
-    }
-    identifyCredentials = IdentifyCredentials{
-        credentials.DecryptResult != 0, credentials.szFirstText,    credentials.szUserName,
-        credentials.szAuthPassword,     credentials.szPrivPassword, credentials.AuthProtocol,
-        credentials.PrivProtocol};
-    range = AnswerRangeOf(state);
-    selection = SelectedFamiliesOf(state);
-    qv7720Names = LoadQV7720ModelNames(state.LanguageLibrary);
-    timeoutSeconds = ReadIdentifyTimeoutSeconds(state.LanguageLibrary, state.CallerCode);
-    passes = PlanSearchPasses(credentials.VersionMode, SearchSwitchesOf(state),
-                              OperatingSystemMajorVersion());
-    // Beyond the local networks: the given ranges, or those of the settings.
-    const RemoteSearch remote =
-        givenRemote ? *givenRemote
-                    : RemoteSearchOfSettings(state.UseSubnet, state.RangeFrom.PrintableText(),
-                                             state.RangeTo.PrintableText(), state.IPv6RangeFrom,
-                                             state.IPv6RangeTo);
-    if (!remote.Empty()) passes = WithRemotePasses(passes, remote, ThisHostsNetworks());
-    if (givenRemote) KeepAnswersInRanges(givenRemote->ranges, &range);
+    plan = std::move(runPlan);
+    if (!plan.searches) return;
+    identifyCredentials = plan.Identification();
+    qv7720Names = LoadQV7720ModelNames(state.Language());
 
     search = std::make_unique<OrderedSearch<RunAnswer>>(
         snmp, maxInFlight, [this](RunAnswer& answer) { Release(answer); });
-    progress.passesRunning = passes.size();
-    for (std::size_t index = 0; index < passes.size(); ++index) {
+    progress.passesRunning = plan.passes.size();
+    for (std::size_t index = 0; index < plan.passes.size(); ++index) {
       // The handlers keep the run's work alive while the loop holds them (see ~DiscoveryRun).
       search->AddPass(
-          passes[index],
+          plan.passes[index],
           [self = shared_from_this(), index](const DiscoveredAddress& found, RunAnswer& answer,
                                              InstallerRequests& requests,
                                              std::function<void()> done) {
@@ -93,12 +70,12 @@ struct DiscoveryRun::Impl : std::enable_shared_from_this<DiscoveryRun::Impl> {
       done();
       return;
     }
-    const SearchPass& pass = passes[index];
+    const SearchPass& pass = plan.passes[index];
     std::string szAddress = AnswerAddressText(pass.transport, found.get_printable());
-    if (pass.transport == SearchTransport::IPv6 && range.UseSubnet == 0) {
+    if (pass.transport == SearchTransport::IPv6 && plan.answers.UseSubnet == 0) {
       state.ExpandIPv6RangeBounds();
     }
-    if (!KeepsAnswer(pass, szAddress, range)) {
+    if (!KeepsAnswer(pass, szAddress, plan.answers)) {
       done();
       return;
     }
@@ -107,12 +84,13 @@ struct DiscoveryRun::Impl : std::enable_shared_from_this<DiscoveryRun::Impl> {
     Report();
     // Without the language library the identification reads nothing; its message comes
     // when the answer is released.
-    if (state.LanguageLibrary == nullptr) {
+    if (state.Language() == nullptr) {
       done();
       return;
     }
     StartDeviceIdentification(requests, answer.szAddress->c_str(), SnmpVersionOf(pass),
-                              identifyCredentials, timeoutSeconds, qv7720Names, selection,
+                              identifyCredentials, plan.identifyTimeoutSeconds, qv7720Names,
+                              plan.families,
                               [self = shared_from_this(), &answer,
                                done = std::move(done)](std::optional<DeviceIdentity> identity) {
                                 answer.identity = std::move(identity);
@@ -123,12 +101,13 @@ struct DiscoveryRun::Impl : std::enable_shared_from_this<DiscoveryRun::Impl> {
   // The answer's turn in the sequential order has come.
   void Release(RunAnswer& answer) {
     if (detached || !answer.szAddress) return;
-    const SearchPass& pass = passes[answer.pass];
+    const SearchPass& pass = plan.passes[answer.pass];
     const char* szAddress = answer.szAddress->c_str();
     WriteHandOverDebugLine(pass, *answer.szAddress);
-    if (state.LanguageLibrary == nullptr) {
-      // Only the message, as IdentifyDevice gives it for every answer.
-      state.IdentifyDevice(szAddress, SnmpVersionOf(pass), false, "", "", "", "", 0, 0);
+    if (state.Language() == nullptr) {
+      // Nothing was read for it: the caller tells the user, once per such answer.
+      ++progress.withoutLanguageLibrary;
+      Report();
       return;
     }
     if (!answer.identity) return;
@@ -150,13 +129,9 @@ struct DiscoveryRun::Impl : std::enable_shared_from_this<DiscoveryRun::Impl> {
   bool started = false;
   bool detached = false;  // the run object is gone: touch nothing outside this object
 
-  SearchCredentials credentials;
-  IdentifyCredentials identifyCredentials;
-  AnswerRange range;
-  FamilySelection selection;
+  SearchPlan plan;
+  IdentifyCredentials identifyCredentials;  // points into plan.credentials
   QV7720ModelNames qv7720Names;
-  int timeoutSeconds = 0;
-  std::vector<SearchPass> passes;
   std::unique_ptr<OrderedSearch<RunAnswer>> search;
   Progress progress;
 };
@@ -179,11 +154,13 @@ DiscoveryRun::~DiscoveryRun() {
   impl_->onProgress = nullptr;
 }
 
-void DiscoveryRun::Start() { impl_->Start(std::nullopt, maxInFlight, remoteSearch); }
+void DiscoveryRun::Start() { Start(PlanSearch(impl_->state)); }
 
 void DiscoveryRun::StartWithVersionMode(int versionMode) {
-  impl_->Start(versionMode, maxInFlight, remoteSearch);
+  Start(PlanSearch(impl_->state, versionMode));
 }
+
+void DiscoveryRun::Start(SearchPlan plan) { impl_->Start(std::move(plan), maxInFlight); }
 
 bool DiscoveryRun::Finished() const { return impl_->Finished(); }
 

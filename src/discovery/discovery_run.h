@@ -1,7 +1,7 @@
 // DiscoveryRun: one search of the discovery dialog (or of `printscout search`) over the
 // request loop, with the rows coming out exactly as the sequential algorithm gives them.
 //
-// The sequential algorithm: the passes of PlanSearchPasses one after another (IPX, IPv4,
+// The sequential algorithm: the passes of the plan (PlanSearch) one after another (IPX, IPv4,
 // IPv6; version 1/2c before SNMPv3 within each), each one broadcast wait; every responder of a
 // pass, in order of arrival, kept or dropped by the range rules (answer_filter.h), then
 // identified one after another (IdentifyDevice: sysObjectID, controller model, descriptive
@@ -19,10 +19,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
 
-#include "discovery/range_pass.h"
-#include "discovery/search_credentials.h"
+#include "discovery/search_plan.h"
 
 namespace ps {
 
@@ -38,6 +36,9 @@ class DiscoveryRun {
     std::size_t passesRunning = 0;
     std::size_t responders = 0;  // answers kept so far
     std::size_t rows = 0;        // rows released so far
+    // Kept answers released without being read because the language library is missing
+    // (the caller says so, as the identification did for each of them).
+    std::size_t withoutLanguageLibrary = 0;
   };
 
   // The run adds its rows to `state` (AddIdentifiedDeviceRow) with the state's search
@@ -52,14 +53,16 @@ class DiscoveryRun {
   DiscoveryRun(const DiscoveryRun&) = delete;
   DiscoveryRun& operator=(const DiscoveryRun&) = delete;
 
-  // Reads the caller's SNMP version mode and credentials (ReadSearchCredentials), or takes
-  // the mode given (printscout search --snmp), plans the passes and submits them all to the
-  // loop. Returns at once; nothing is sent when there is nothing to search for (the entry
+  // Plans the run (PlanSearch: the caller's SNMP version mode and credentials, or the mode
+  // given, as printscout search --snmp does) and submits every pass to the loop. Returns at once; nothing is sent when there is nothing to search for (the entry
   // check: no model or family chosen, or neither TCP/IP nor IPX to search). One start per
   // run: a second call does nothing. The rows are added after those already in the state
   // (emptying the list is the caller's).
   void Start();
   void StartWithVersionMode(int versionMode);
+  // The same with a plan made before (PlanSearch on the same state): the dialog makes it
+  // to ask whether there is anything to search, and hands it over.
+  void Start(SearchPlan plan);
 
   // Started, and every pass and read has ended and every row is released.
   bool Finished() const;
@@ -72,10 +75,6 @@ class DiscoveryRun {
   std::function<void(const Progress&)> onProgress;
   // Reads in flight at once at most.
   int maxInFlight = 256;
-  // The ranges and directed broadcasts beyond the local networks, when given (printscout
-  // search --ipv4-range ...): they replace those of the settings, and answers are kept when
-  // they lie in one of the given ranges (range_pass.h). Read by Start().
-  std::optional<RemoteSearch> remoteSearch;
 
  private:
   struct Impl;
@@ -85,6 +84,7 @@ class DiscoveryRun {
 // The sequential algorithm itself, blocking: each pass one after another with its full wait,
 // each identification one after another (IdentifyDevice). The reference the run's order is
 // checked against, and the peer of the benchmark. versionMode 0: the caller's stored mode.
-void RunSequentialDiscovery(DiscoveryState& state, int versionMode = 0);
+// Returns the number of kept answers that were not read for a missing language library.
+std::size_t RunSequentialDiscovery(DiscoveryState& state, int versionMode = 0);
 
 }  // namespace ps

@@ -3,6 +3,8 @@
 // state's language library and counter to the report of src/identify.
 #include "discovery/discovery_state.h"
 
+#include <utility>
+
 #include "core/caller_codes.h"
 #include "identify/installer_report.h"
 #include "outside/language_library.h"
@@ -12,44 +14,62 @@
 
 namespace ps {
 
-DiscoveryState::DiscoveryState(int callerCode) : CallerCode(callerCode) {
-  LanguageLibrary = platform::LoadLibraryA(ps::LanguageLibrary::kFileName);
+DiscoveryState::DiscoveryState(int callerCode)
+    : ownCaller_(std::make_unique<CallerContext>(callerCode)), caller_(ownCaller_.get()) {
+  ReadNetwareThresholds();
+}
 
+DiscoveryState::DiscoveryState(CallerContext& caller) : caller_(&caller) {
+  ReadNetwareThresholds();
+}
+
+void DiscoveryState::ReadNetwareThresholds() {
   platform::OSVERSIONINFOA version{};
   version.dwOSVersionInfoSize = sizeof version;
-  IsWindowsNT =
+  netware_.isWindowsNT =
       !platform::GetVersionExA(&version) || version.dwPlatformId == platform::VER_PLATFORM_WIN32_NT
           ? 1
           : 0;
-  int nCallerType = CallerTypeOf(CallerCode);
-  if (IsWindowsNT) {
-    NetwareRequiredMajor = ReadSettingDword(kSettingMajorNetwareClientRequiredNT, nCallerType);
-    NetwareRequiredMinor = ReadSettingDword(kSettingMinorNetwareClientRequiredNT, nCallerType);
+  const int nCallerType = caller_->Type();
+  if (netware_.isWindowsNT) {
+    netware_.requiredMajor = ReadSettingDword(kSettingMajorNetwareClientRequiredNT, nCallerType);
+    netware_.requiredMinor = ReadSettingDword(kSettingMinorNetwareClientRequiredNT, nCallerType);
   } else {
-    NetwareRequiredMajor = ReadSettingDword(kSettingMajorNetwareClientRequired9X, nCallerType);
-    NetwareRequiredMinor = ReadSettingDword(kSettingMinorNetwareClientRequired9X, nCallerType);
+    netware_.requiredMajor = ReadSettingDword(kSettingMajorNetwareClientRequired9X, nCallerType);
+    netware_.requiredMinor = ReadSettingDword(kSettingMinorNetwareClientRequired9X, nCallerType);
   }
 }
 
-DiscoveryState::~DiscoveryState() {
-  if (LanguageLibrary != nullptr) platform::FreeLibrary(LanguageLibrary);
-}
+DiscoveryState::~DiscoveryState() = default;
 
 bool DiscoveryState::LoadLanguageLibraryAgain() {
-  platform::HMODULE loaded = platform::LoadLibraryA(ps::LanguageLibrary::kFileName);
-  if (LanguageLibrary != nullptr) platform::FreeLibrary(LanguageLibrary);
-  LanguageLibrary = loaded;
-  return LanguageLibrary != nullptr;
+  return caller_->LoadLanguageAgain();
+}
+
+void DiscoveryState::SearchIPv4Range(const IPv4Address& from, const IPv4Address& to) {
+  settings_.UseSubnet = 0;
+  settings_.RangeFrom = from;
+  settings_.RangeTo = to;
+}
+
+void DiscoveryState::AppendDeviceRow(DeviceRow row) {
+  deviceRows_.push_back(std::move(row));
+  if (rowObserver_ != nullptr) rowObserver_->RowAdded(deviceRows_.size() - 1, deviceRows_.back());
+}
+
+void DiscoveryState::ClearDeviceRows() {
+  deviceRows_.clear();
+  if (rowObserver_ != nullptr) rowObserver_->RowsCleared();
 }
 
 int DiscoveryState::ApplyInstallerDeviceReads(const char* szAddress, int nCallerCode,
                                               const InstallerDeviceReads& reads,
                                               InstallerWrite* write) {
-  return ApplyInstallerReport(LanguageLibrary, ReportCount, szAddress, nCallerCode, reads, write);
+  return ApplyInstallerReport(Language(), reportCount_, szAddress, nCallerCode, reads, write);
 }
 
 void DiscoveryState::ReportInstallerDevice(const char* szAddress, int nCallerCode) {
-  ReadAndApplyInstallerReport(LanguageLibrary, ReportCount, szAddress, nCallerCode);
+  ReadAndApplyInstallerReport(Language(), reportCount_, szAddress, nCallerCode);
 }
 
 }  // namespace ps

@@ -1,8 +1,8 @@
 // DiscoveryState: what the discovery engine keeps while it runs for one caller: the language
 // library, the NetWare client check and its thresholds, the transports and addresses of the
-// local network, and the installer report's counter. The discovery dialog derives from it (so
-// the dialog's members and methods keep these names); the installer search uses it without
-// any dialog.
+// local network, the search settings, the device list and the installer report's counter.
+// Its fields are private; the discovery dialog holds one (CDseDiscoveryDlg::State()), and the
+// installer search, `printscout search` and the benchmarks hold their own.
 //
 // Its methods are defined in this folder: construction and the installer report in
 // discovery_state.cpp, the local network inspection in local_network_check.cpp, the search
@@ -17,12 +17,16 @@
 #include <vector>
 
 #include "discovery/device_rows.h"
+#include "discovery/local_transports.h"
+#include "discovery/range_pass.h"
+#include "discovery/search_plan.h"
 #include "discovery/search_settings.h"
 #include "identify/device_identification.h"
 #include "identify/family_selection.h"
 #include "platform/module_loader.h"
 #include "platform/network_info.h"
 #include "platform/registry.h"
+#include "snmpsettings/caller_context.h"
 #include "snmpsettings/configured_v3_credentials.h"
 
 namespace ps {
@@ -30,29 +34,78 @@ namespace ps {
 struct InstallerDeviceReads;
 struct InstallerWrite;
 class PendingPortRead;
+enum class HandOverOutcome;
 
-class DiscoveryState : public SearchSettings {
+// The NetWare client check: its thresholds (read at construction) and what the client's
+// version call gave (CheckNetwareClient).
+struct NetwareClientCheck {
+  int isWindowsNT = 1;
+  int callFailed = 0;
+  int requiredMajor = 0;
+  int requiredMinor = 0;
+  std::uint8_t versionMajor = 0;
+  std::uint8_t versionMinor = 0;
+  std::uint8_t versionRevision = 0;
+};
+
+class DiscoveryState {
  public:
-  // Loads the language library (LanguageLibrary stays null when it cannot) and reads the
-  // NetWare client thresholds under the caller type of callerCode.
+  // Works for the caller (its code, caller type and language library), which is not owned
+  // and must outlive the state; reads the NetWare client thresholds under its caller type.
+  explicit DiscoveryState(CallerContext& caller);
+  // The same with a caller context of its own for the code (a run or a test that has none).
   explicit DiscoveryState(int callerCode);
-  ~DiscoveryState();  // frees the language library
+  ~DiscoveryState();
   DiscoveryState(const DiscoveryState&) = delete;
   DiscoveryState& operator=(const DiscoveryState&) = delete;
 
-  // Loads the language library again into LanguageLibrary (the handle held before is freed),
-  // so that a library removed since is noticed; false, with LanguageLibrary null, when it
-  // cannot be loaded. Shows nothing.
+  // The caller the state works for, and its code.
+  const CallerContext& Caller() const { return *caller_; }
+  int CallerCode() const { return caller_->Code(); }
+
+  // The caller's language library's handle; null when it could not be loaded.
+  platform::HMODULE Language() const { return caller_->Language().Handle(); }
+  // Loads the language library again (the handle held before is freed), so that a library
+  // removed since is noticed; false, with Language() null, when it cannot be loaded. Shows
+  // nothing.
   bool LoadLanguageLibraryAgain();
+  // Frees the language library, as when it cannot be loaded (tests of that case).
+  void UnloadLanguageLibrary() { caller_->UnloadLanguage(); }
+
+  // --- Start-up (local_network_check.cpp) ---
+
+  // Prepares the state for a run of the purpose, the one start-up call of the dialog,
+  // `printscout search`, the benchmarks and the installer search. kInteractive: the local
+  // network inspected (CheckInstalledProtocols, then GetSubnetMask with IPv4, the mask
+  // 0.0.0.0 without) and the search settings loaded (LoadSearchSettings). kInstaller: every
+  // transport and switch on, IPX only when the NetWare client passes its check.
+  void PrepareSearch(SearchPurpose purpose);
+  // What the state is prepared for (kInteractive until PrepareSearch says otherwise).
+  SearchPurpose Purpose() const { return purpose_; }
 
   // --- Local network inspection (local_network_check.cpp) ---
 
-  // Sets IPv4Available, IPv6Available, TcpIpAvailable, IpxAvailable and LocalAddress; returns
-  // the result of CheckNetwareClient.
+  // Sets the transports found (IPv4, IPv6, TCP/IP, IPX) and LocalAddress; returns the
+  // result of CheckNetwareClient.
   int CheckInstalledProtocols();
   // Sets SubnetMask from the first non-loopback interface whose mask is not 0.0.0.0, or
   // leaves it unchanged.
   void GetSubnetMask();
+  // What the inspection found; SetTransports replaces it (tests, a caller that knows).
+  const LocalTransports& Transports() const { return transports_; }
+  void SetTransports(const LocalTransports& transports) { transports_ = transports; }
+
+  // The search settings the next run plans from; SetSettings replaces them all.
+  const SearchSettings& Settings() const { return settings_; }
+  void SetSettings(const SearchSettings& settings) { settings_ = settings; }
+  // Searches the IPv4 range from..to instead of the local subnet (`printscout search
+  // --ipv4-range`, as "Search local subnet" off does in the dialog).
+  void SearchIPv4Range(const IPv4Address& from, const IPv4Address& to);
+
+  // The NetWare client check (thresholds and the version found); SetNetwareCheck replaces it
+  // (tests).
+  const NetwareClientCheck& NetwareCheck() const { return netware_; }
+  void SetNetwareCheck(const NetwareClientCheck& check) { netware_ = check; }
   // 1 when the NetWare client module is present and reports a version at or above the
   // thresholds, 0 otherwise; a failing version call sets NetwareCallFailed.
   int CheckNetwareClient();
@@ -89,38 +142,38 @@ class DiscoveryState : public SearchSettings {
   // The network facts the inspection reads; the computer's own unless a test sets another.
   // Not owned; must outlive the state's use of it.
   void SetNetworkInfo(platform::NetworkInfo* network) { network_ = network; }
+  platform::NetworkInfo& Network() const { return *network_; }
 
-  int CallerCode = 0;
-
-  // NetWare client (thresholds from construction, version bytes from CheckNetwareClient).
-  int IsWindowsNT = 1;
-  int NetwareCallFailed = 0;
-  int NetwareRequiredMajor = 0;
-  int NetwareRequiredMinor = 0;
-  std::uint8_t NetwareVersionMajor = 0;
-  std::uint8_t NetwareVersionMinor = 0;
-  std::uint8_t NetwareVersionRevision = 0;
-
-  // Transports (CheckInstalledProtocols).
-  int TcpIpAvailable = 0;
-  int IpxAvailable = 0;
-  int IPv6Available = 0;
-  int IPv4Available = 0;
-
-  // Dotted IPv4 texts.
-  std::string SubnetMask = "0.0.0.0";
-  std::string LocalAddress;
+  // The ranges and directed broadcasts beyond the local networks given for the next runs
+  // (range_pass.h): the tool's range options, an installer run's options. The plan takes
+  // them instead of the search settings' range (interactive) or the caller type's stored list
+  // (installer); an interactive run then keeps only answers from the given ranges. nullopt:
+  // none given.
+  void SetGivenRemoteSearch(std::optional<RemoteSearch> remote) {
+    givenRemote_ = std::move(remote);
+  }
+  const std::optional<RemoteSearch>& GivenRemoteSearch() const { return givenRemote_; }
 
   // The installer report's counter: the number of the last reported device of this run.
-  int ReportCount = 0;
-
-  platform::HMODULE LanguageLibrary = nullptr;
+  int ReportCount() const { return reportCount_; }
 
   // --- The device list (device_rows.h) ---
 
   // The rows in the order they were added, and the history records of the last search.
-  std::vector<DeviceRow> DeviceRows;
-  std::vector<HistoryRecord> DiscoveredAddresses;
+  const std::vector<DeviceRow>& DeviceRows() const { return deviceRows_; }
+  const std::vector<HistoryRecord>& DiscoveredAddresses() const { return discoveredAddresses_; }
+  // Every row gone (the observer told); the history records stay.
+  void ClearDeviceRows();
+  // A row that was not found by a search (Manual Selection) appended as it is, the observer
+  // told; no history record.
+  void AppendDeviceRow(DeviceRow row);
+  // The history records of a search that starts.
+  void ClearDiscoveredAddresses() { discoveredAddresses_.clear(); }
+  // Replace the rows or the records without telling the observer (tests, a list restored).
+  void SetDeviceRows(std::vector<DeviceRow> rows) { deviceRows_ = std::move(rows); }
+  void SetDiscoveredAddresses(std::vector<HistoryRecord> records) {
+    discoveredAddresses_ = std::move(records);
+  }
   // The window that shows the rows, or none (the installer, the search command). Not
   // owned; must outlive its use here.
   void SetDeviceRowObserver(DeviceRowObserver* observer) { rowObserver_ = observer; }
@@ -131,16 +184,16 @@ class DiscoveryState : public SearchSettings {
   // it, drops it unless its family is selected, reads its name, system name and location and
   // adds its row. Version 1 reads with SNMP version 1/2c; 3 and 13 with SNMPv3 and the ID
   // file's credentials, and nothing without a decrypted ID file. Blocks for each read up to
-  // the caller's "TimeOut" (identify/identify_timeout.h). Without a language library only
-  // the message "Could not load language library".
-  void IdentifyDevice(const char* szAddress, int nVersion, bool bIdFileOk,
+  // the caller's "TimeOut" (identify/identify_timeout.h). False, reading nothing, without a
+  // language library (the caller tells the user).
+  bool IdentifyDevice(const char* szAddress, int nVersion, bool bIdFileOk,
                       const char* szFirstString, const char* szUserName, const char* szAuthPassword,
                       const char* szPrivPassword, long lAuthProtocol, long lPrivacyCode);
   // Appends one row (columns: name, address as DeviceListAddressText shows it, version text,
   // location, model; image 3 when nHighlight is non-zero, else 2), tells the observer, and
-  // records the shown address in DiscoveredAddresses when it holds a "." or ":". Without a
-  // language library only the message "Could not load language library".
-  void AddDeviceRow(const char* szName, const char* szAddress, const char* szLocation,
+  // records the shown address in DiscoveredAddresses when it holds a "." or ":". False,
+  // adding nothing, without a language library.
+  bool AddDeviceRow(const char* szName, const char* szAddress, const char* szLocation,
                     const char* szModel, int nHighlight, int nSnmpVersion);
   // The row of a device that the identification accepted (its reads made here or on a
   // request loop): name, address, location, the system name as the model, no highlight, and
@@ -156,13 +209,13 @@ class DiscoveryState : public SearchSettings {
   // file exists, IdFileCached := 1 and its credentials decrypted into IdFileCache.
   void CacheWorkingIdFile();
   // When the dialog is cancelled: writes the cached credentials back into WorkingIdFilePath
-  // and commits that file as the last-selected one; nothing when nothing was cached. A failed
-  // encryption shows "Unable to Generate IDFIle" and leaves the last-selected file alone.
-  void RestoreWorkingIdFile();
+  // and commits that file as the last-selected one; nothing when nothing was cached. False
+  // when the encryption failed (the last-selected file is left alone; the dialog says so).
+  bool RestoreWorkingIdFile();
   // False (SameIdCredentials := 1) when both ID files decrypt to the same user name and
   // passwords; otherwise true (SameIdCredentials := 0). When the last-selected file exists
   // and the cipher library loads, but the credentials differ or a file does not decrypt,
-  // every row found with SNMPv3 (column 2 exactly "V3") is removed.
+  // every row found or typed in with SNMPv3 (its snmpVersion 3) is removed.
   bool CompareIdFiles(const std::string& strLastSelectedPath, const std::string& strConfiguredPath);
   // Copies the first file over the second (bForward non-zero) or the second over the first;
   // backward copies nothing when the second file does not exist. Backslashes in both paths
@@ -170,10 +223,15 @@ class DiscoveryState : public SearchSettings {
   // True when the copy was made. A copy replaces its target whole, with mode 0600.
   bool CopyIdFile(std::string& strFirstPath, std::string strSecondPath, int bForward);
 
-  std::string WorkingIdFilePath;
-  unsigned char IdFileCached = 0;
-  V3IdFileCredentials IdFileCache;  // the working file's texts and codes, wiped when they go
-  unsigned char SameIdCredentials = 0;
+  // What CacheWorkingIdFile found: the working file's path, whether it was cached and its
+  // texts and codes (wiped when they go).
+  const std::string& WorkingIdFilePath() const { return workingIdFilePath_; }
+  unsigned char IdFileCached() const { return idFileCached_; }
+  const V3IdFileCredentials& IdFileCache() const { return idFileCache_; }
+  // 1 after CompareIdFiles found the same credentials in both files; CopyIdFile copies
+  // nothing then.
+  unsigned char SameIdCredentials() const { return sameIdCredentials_; }
+  void SetSameIdCredentials(unsigned char same) { sameIdCredentials_ = same; }
 
   // --- Discovery history (discovery_history.cpp) ---
 
@@ -190,27 +248,32 @@ class DiscoveryState : public SearchSettings {
 
   // The engine's part of the dialog's OK, called by OnOK after its own checks: writes the six
   // "Last Selected" values of the selected row under the caller's "...\Installer" key (the
-  // port read from the device, with the configured SNMPv3 credentials for a "V3" row). A
-  // value that cannot be written shows language string 49 and the others are still written.
-  // pSelectedRow null (not exactly one row selected): nothing is written. False, after the
-  // message "Could not load language library", when the language library cannot be loaded:
-  // OnOK then stops there and the dialog stays open. Blocks for the port read (3 s timeout).
-  bool HandOverSelection(const DeviceRow* pSelectedRow);
+  // port read from the device, with the configured SNMPv3 credentials for an SNMPv3 row), all
+  // six in one transaction after the read. pSelectedRow null (not exactly one row selected):
+  // nothing is written. Shows nothing: without the language library, or when the store
+  // refuses the key or the values, OnOK tells the user and the dialog stays open. Blocks for
+  // the port read (3 s timeout).
+  HandOverOutcome HandOverSelection(const DeviceRow* pSelectedRow);
   // The same up to the port read, which it leaves in *pPortRead for the caller to run and
-  // finish (null when there is nothing more to write: no row, or no key). Does not block.
-  bool BeginHandOverSelection(const DeviceRow* pSelectedRow,
-                              std::unique_ptr<PendingPortRead>* pPortRead);
+  // finish (null when there is nothing more to write: no row, or no key path). Does not block.
+  HandOverOutcome BeginHandOverSelection(const DeviceRow* pSelectedRow,
+                                         std::unique_ptr<PendingPortRead>* pPortRead);
   // The engine's part of the dialog's Cancel, called by OnCancel: RestoreWorkingIdFile, then
-  // the six "Last Selected" values removed (without the language library only the message).
-  void WithdrawSelection();
+  // the six "Last Selected" values removed (nothing without the language library). What went
+  // wrong, for the dialog to tell.
+  struct WithdrawOutcome {
+    bool idFileNotWritten = false;  // RestoreWorkingIdFile failed
+    bool noLanguageLibrary = false;
+  };
+  WithdrawOutcome WithdrawSelection();
 
   // --- The selected device link (selected_device_link.cpp) ---
 
   // What selecting a usable row shows (the dialog's OnDeviceListItemChanged calls it after
   // storing the index, and before it enables OK): reads the device's sysObjectID with the
   // row's SNMP version, for an SNMPv3 row with the configured credentials, and returns the
-  // link text for the row's address. Nullopt, after language string 206 in a message box,
-  // when the configured ID file does not decrypt: OK then stays disabled. Blocks for the read
+  // link text for the row's address. Nullopt when the configured ID file does not decrypt
+  // (the dialog shows language string 206): OK then stays disabled. Blocks for the read
   // (3 s timeout); its answer does not change the result.
   std::optional<std::string> SelectedDeviceLink(const DeviceRow& row);
 
@@ -219,19 +282,19 @@ class DiscoveryState : public SearchSettings {
   // The IPv6 range bounds as the range test compares them (ExpandedIPv6RangeText of
   // IPv6RangeFrom and IPv6RangeTo), set when a run tests an IPv6 answer against the range.
   void ExpandIPv6RangeBounds();
-  std::string IPv6RangeFromExpanded;
-  std::string IPv6RangeToExpanded;
+  const std::string& IPv6RangeFromExpanded() const { return ipv6RangeFromExpanded_; }
+  const std::string& IPv6RangeToExpanded() const { return ipv6RangeToExpanded_; }
 
   // --- Settings hand-off (settings_hand_off.cpp) ---
 
   // 1 once the Discovery Settings dialog has been closed with OK; until then every opening
   // starts from the caller defaults again.
-  int SettingsConfirmed = 0;
+  int SettingsConfirmed() const { return settingsConfirmed_; }
   // The first-open defaults: the caller code's family flags (QV7720, QV7730 and XR2 cleared)
   // and ModelCode, which is 0 instead for the callers 124, 125, 137, 138 and 139.
   void ApplyFirstOpenDefaults();
-  // After OK, the rows to check again: the addresses of the rows whose column 2 is exactly
-  // "V3", in row order.
+  // After OK, the rows to check again: the addresses of the SNMPv3 rows (snmpVersion 3), in
+  // row order.
   std::vector<std::string> V3RowAddresses() const;
   // Then, with one result per such row (in that order): in row order, a row that failed goes
   // (its successor, moving into its index, is looked at next) and one that passed runs
@@ -244,11 +307,28 @@ class DiscoveryState : public SearchSettings {
   // transport is searched.
   static int ModelCodeOf(const SearchSettings& settings);
 
- protected:
-  DeviceRowObserver* rowObserver_ = nullptr;
-
  private:
+  void ReadNetwareThresholds();
+
+  std::unique_ptr<CallerContext> ownCaller_;  // null when the caller was given
+  CallerContext* caller_;
+  SearchSettings settings_;
+  NetwareClientCheck netware_;
+  int reportCount_ = 0;
+  std::vector<DeviceRow> deviceRows_;
+  std::vector<HistoryRecord> discoveredAddresses_;
+  DeviceRowObserver* rowObserver_ = nullptr;
+  std::string workingIdFilePath_;
+  unsigned char idFileCached_ = 0;
+  V3IdFileCredentials idFileCache_;
+  unsigned char sameIdCredentials_ = 0;
+  std::string ipv6RangeFromExpanded_;
+  std::string ipv6RangeToExpanded_;
+  int settingsConfirmed_ = 0;
   platform::NetworkInfo* network_ = &platform::SystemNetworkInfo();
+  LocalTransports transports_;
+  SearchPurpose purpose_ = SearchPurpose::kInteractive;
+  std::optional<RemoteSearch> givenRemote_;
 };
 
 }  // namespace ps

@@ -12,14 +12,11 @@
 
 #include "discovery/discovery_state.h"
 #include "outside/cipher_library.h"
-#include "platform/message_box.h"
 #include "snmpsettings/id_file_sync.h"
 #include "snmpsettings/snmp_settings_store.h"
 
 namespace ps {
 namespace {
-
-constexpr const char* kV3RowText = "V3";
 
 bool FileExists(const std::string& strPath) {
   std::error_code ec;
@@ -41,34 +38,31 @@ bool SameCredentials(const V3IdFileCredentials& a, const V3IdFileCredentials& b)
 }  // namespace
 
 void DiscoveryState::CacheWorkingIdFile() {
-  const CSnmpSettingsStore store(CallerCode);
-  WorkingIdFilePath = store.WorkingIdFile();
-  if (!FileExists(WorkingIdFilePath)) return;
-  IdFileCached = 1;
+  const CSnmpSettingsStore store(caller_->Code());
+  workingIdFilePath_ = store.WorkingIdFile();
+  if (!FileExists(workingIdFilePath_)) return;
+  idFileCached_ = 1;
   // A file that does not decrypt leaves the cache empty; the write-back at cancel then
   // fails (the cipher refuses empty codes) and says so, instead of writing an empty file.
-  DecryptIdFileCredentials(WorkingIdFilePath, IdFileCache);
+  DecryptIdFileCredentials(workingIdFilePath_, idFileCache_);
 }
 
-void DiscoveryState::RestoreWorkingIdFile() {
-  if (IdFileCached == 0) return;
+bool DiscoveryState::RestoreWorkingIdFile() {
+  if (idFileCached_ == 0) return true;
   const CipherLibrary cipher;
-  const bool bEncrypted = cipher.EncryptIDFile(WorkingIdFilePath.c_str(), IdFileCache.szFirstText,
-                                               IdFileCache.szUserName, IdFileCache.szAuthPassword,
-                                               IdFileCache.szPrivPassword, IdFileCache.nAuthCode,
-                                               IdFileCache.nPrivCode) != 0;
-  if (bEncrypted) {
-    SyncIdFiles(kSyncCommit, CallerCode);
-  } else {
-    platform::MessageBoxA(nullptr, "Unable to Generate IDFIle", "Error", platform::MB_ICONSTOP);
-  }
+  const bool bEncrypted = cipher.EncryptIDFile(workingIdFilePath_.c_str(), idFileCache_.szFirstText,
+                                               idFileCache_.szUserName, idFileCache_.szAuthPassword,
+                                               idFileCache_.szPrivPassword, idFileCache_.nAuthCode,
+                                               idFileCache_.nPrivCode) != 0;
+  if (bEncrypted) SyncIdFiles(kSyncCommit, caller_->Code());
+  return bEncrypted;
 }
 
 bool DiscoveryState::CompareIdFiles(const std::string& strLastSelectedPath,
                                     const std::string& strConfiguredPath) {
   const CipherLibrary cipher;
   if (!FileExists(strLastSelectedPath) || !cipher.IsLoaded()) {
-    SameIdCredentials = 0;
+    sameIdCredentials_ = 0;
     return true;
   }
   V3IdFileCredentials lastSelected;
@@ -80,25 +74,25 @@ bool DiscoveryState::CompareIdFiles(const std::string& strLastSelectedPath,
                               DecryptIdFileCredentials(cipher, strConfiguredPath, configured) ==
                                   IdFileDecryption::kDecrypted;
   if (bBothDecrypted && SameCredentials(lastSelected, configured)) {
-    SameIdCredentials = 1;
+    sameIdCredentials_ = 1;
     return false;
   }
   // A removed row's successor moves into its index, so the same index is looked at again.
-  for (std::size_t index = 0; index < DeviceRows.size();) {
-    if (DeviceRows[index].versionText == kV3RowText) {
-      DeviceRows.erase(DeviceRows.begin() + static_cast<std::ptrdiff_t>(index));
+  for (std::size_t index = 0; index < deviceRows_.size();) {
+    if (deviceRows_[index].snmpVersion == 3) {
+      deviceRows_.erase(deviceRows_.begin() + static_cast<std::ptrdiff_t>(index));
       if (rowObserver_ != nullptr) rowObserver_->RowRemoved(index);
     } else {
       ++index;
     }
   }
-  SameIdCredentials = 0;
+  sameIdCredentials_ = 0;
   return true;
 }
 
 bool DiscoveryState::CopyIdFile(std::string& strFirstPath, std::string strSecondPath,
                                 int bForward) {
-  if (SameIdCredentials == 1) return false;
+  if (sameIdCredentials_ == 1) return false;
   ToForwardSlashes(strFirstPath);
   ToForwardSlashes(strSecondPath);
   if (bForward != 0) return CopyFileOver(strFirstPath, strSecondPath);

@@ -3,7 +3,8 @@
 // as soon as it answers; its reports are applied in the order of the sequential run (IPX,
 // IPv4, IPv6; within a pass in the order of the result collection), each as soon as every
 // report before it is applied, so report numbers and stored values are the same as when
-// every step runs alone.
+// every step runs alone. The run's last write also removes the higher-numbered device values
+// of earlier runs.
 #include "discovery/installer_discovery.h"
 
 #include <array>
@@ -38,32 +39,25 @@ struct InstallerAnswer {
   InstallerDeviceReads reads;
 };
 
-// The installer's passes: SNMP version 1, community "public", the search's wait.
-SearchPass InstallerPassOf(InstallerPass pass) {
-  SearchPass searchPass;
-  searchPass.transport = pass;
-  return searchPass;
-}
-
 class InstallerSearch {
  public:
   InstallerSearch(SearchSnmp& snmp, int callerCode, const InstallerRunOptions& options)
-      : snmp_(snmp), callerCode_(callerCode), options_(options), dlg_(callerCode) {}
+      : snmp_(snmp), callerCode_(callerCode), options_(options), caller_(callerCode), dlg_(caller_) {}
 
-  InstallerRunResult Run(bool searchIPv6) {
-    std::vector<SearchPass> passes;
-    if (dlg_.CheckNetwareClient() == 1) passes.push_back(InstallerPassOf(InstallerPass::Ipx));
-    passes.push_back(InstallerPassOf(InstallerPass::IPv4));
-    if (searchIPv6) passes.push_back(InstallerPassOf(InstallerPass::IPv6));
-    const RemoteSearch remote =
-        options_.remoteSearch ? *options_.remoteSearch : StoredRemoteSearch(callerCode_);
-    if (!remote.Empty()) passes = WithRemotePasses(passes, remote, ThisHostsNetworks());
+  InstallerRunResult Run() {
+    dlg_.PrepareSearch(SearchPurpose::kInstaller);
+    dlg_.SetGivenRemoteSearch(options_.remoteSearch);
+    plan_ = PlanSearch(dlg_);
     if (options_.sequential) {
-      RunSequential(passes);
+      RunSequential(plan_.passes);
     } else {
-      RunConcurrent(passes);
+      RunConcurrent(plan_.passes);
     }
-    result_.reportCount = dlg_.ReportCount;
+    result_.reportCount = dlg_.ReportCount();
+    if (dlg_.Language() == nullptr && result_.failure == InstallerRunFailure::kNone) {
+      result_.failure = InstallerRunFailure::kNoLanguageLibrary;
+    }
+    EndReport();
     return std::move(result_);
   }
 
@@ -83,25 +77,68 @@ class InstallerSearch {
     progress_.passRunning[Index(pass)] = --running_[Index(pass)] > 0;
   }
 
-  // Applies one address's reads as the report would have, in report order. After a failed
-  // write the store is held back: a busy store costs one wait, not one per device.
+  // Applies one address's reads as the report would have, in report order. A reported
+  // device's values are written when the next one is reported, the last one's at the end of
+  // the run together with the removal of higher numbers of earlier runs (EndReport). After a
+  // failed write the store is held back: a busy store costs one wait, not one per device.
   void Apply(InstallerPass pass, const std::string& address, const InstallerDeviceReads& reads) {
     InstallerWrite write;
-    write.holdStore = result_.failure != InstallerRunFailure::kNone;
+    write.holdStore = true;  // the run writes (WritePending)
     int number = dlg_.ApplyInstallerDeviceReads(address.c_str(), callerCode_, reads, &write);
     InstallerReportEntry entry{pass, address, number};
     if (number > 0) {
       entry.name = write.values.name;
       entry.location = write.values.location;
       entry.model = write.values.model;
-      entry.stored = write.written;
-    }
-    if (write.result != platform::ERROR_SUCCESS && result_.failure == InstallerRunFailure::kNone) {
-      result_.failure = FailureOf(write.result);
-      result_.storeResult = write.result;
+      WritePending();
+      pending_ = PendingDevice{result_.entries.size(), number, std::move(write.values)};
     }
     result_.entries.push_back(std::move(entry));
   }
+
+  // The device reported last, whose values are not written yet.
+  struct PendingDevice {
+    std::size_t entry;
+    int number;
+    InstallerDeviceValues values;
+  };
+
+  bool StoreHeld() const { return result_.failure != InstallerRunFailure::kNone; }
+
+  void Record(platform::LONG result, std::optional<std::size_t> entry) {
+    if (result == platform::ERROR_SUCCESS) {
+      if (entry) result_.entries[*entry].stored = true;
+      return;
+    }
+    if (!StoreHeld()) {
+      result_.failure = FailureOf(result);
+      result_.storeResult = result;
+    }
+  }
+
+  void WritePending() {
+    if (!pending_) return;
+    if (!StoreHeld()) {
+      Record(WriteInstallerDeviceValues(KeyPath(), pending_->number, pending_->values),
+             pending_->entry);
+    }
+    pending_.reset();
+  }
+
+  // The last device's values and the removal of every device value above its number (all of
+  // them when nothing was reported) in one transaction. A run whose store failed writes no
+  // more; without the language library there is no key.
+  void EndReport() {
+    if (dlg_.Language() == nullptr || StoreHeld()) return;
+    const std::optional<std::size_t> entry =
+        pending_ ? std::optional(pending_->entry) : std::nullopt;
+    Record(WriteInstallerReportEnd(KeyPath(), dlg_.ReportCount(),
+                                   pending_ ? &pending_->values : nullptr),
+           entry);
+    pending_.reset();
+  }
+
+  std::string KeyPath() const { return InstallerKeyPath(dlg_.Language()); }
 
   static InstallerRunFailure FailureOf(platform::LONG result) {
     switch (result) {
@@ -116,8 +153,8 @@ class InstallerSearch {
     }
   }
 
-  void RunSequential(const std::vector<SearchPass>& searchPasses) {
-    for (const SearchPass& searchPass : searchPasses) {
+  void RunSequential(const std::vector<SearchPass>& passes) {
+    for (const SearchPass& searchPass : passes) {
       const InstallerPass pass = searchPass.transport;
       std::vector<std::string> addresses;
       PassStarted(pass);
@@ -136,7 +173,7 @@ class InstallerSearch {
       snmp_.RunUntilIdle();
       for (const std::string& address : addresses) {
         InstallerDeviceReads reads;
-        if (dlg_.LanguageLibrary != nullptr) {
+        if (dlg_.Language() != nullptr) {
           reads = ReadInstallerDevice(snmp_, address, callerCode_);
         }
         Apply(pass, address, reads);
@@ -151,17 +188,16 @@ class InstallerSearch {
   // answers come after those of the passes before it, once their broadcasts have ended; so
   // the IPv4 answers are written while the broadcasts still wait, and each number is the one
   // of the sequential run.
-  void RunConcurrent(const std::vector<SearchPass>& searchPasses) {
+  void RunConcurrent(const std::vector<SearchPass>& passes) {
     OrderedSearch<InstallerAnswer> search(
         snmp_, options_.maxInFlight,
         [this](InstallerAnswer& answer) { Apply(answer.pass, answer.address, answer.reads); });
     // However responders answer, the reads end within one broadcast wait and one read
     // timeout of the start.
     const BoundedRequests::Clock& clock = options_.clock;
-    search.SetReadDeadline((clock ? clock() : std::chrono::steady_clock::now()) +
-                               kInstallerNetworkBound + RangeSendTime(searchPasses),
-                           clock);
-    for (const SearchPass& searchPass : searchPasses) {
+    search.SetReadDeadline(
+        (clock ? clock() : std::chrono::steady_clock::now()) + plan_.networkBound, clock);
+    for (const SearchPass& searchPass : passes) {
       const InstallerPass pass = searchPass.transport;
       PassStarted(pass);
       search.AddPass(
@@ -173,7 +209,7 @@ class InstallerSearch {
             ++progress_.answers[Index(pass)];
             Report();
             // Without the language library the report reads nothing (it only complains).
-            if (dlg_.LanguageLibrary == nullptr) {
+            if (dlg_.Language() == nullptr) {
               done();
               return;
             }
@@ -199,10 +235,13 @@ class InstallerSearch {
   SearchSnmp& snmp_;
   int callerCode_;
   const InstallerRunOptions& options_;
+  CallerContext caller_;  // the run's one language library
   DiscoveryState dlg_;
+  SearchPlan plan_;
   InstallerProgress progress_;
   std::array<int, 3> running_{};  // passes running, by InstallerPass
   InstallerRunResult result_;
+  std::optional<PendingDevice> pending_;
 };
 
 // The turn of this run among the installer searches of one store: a named event per
@@ -235,9 +274,8 @@ InstallerRunResult RunInstallerSearchWith(SearchSnmp& snmp, int callerCode,
     result.failure = InstallerRunFailure::kAnotherRun;
     return result;
   }
-  bool searchIPv6 = SystemSearchesIPv6(OperatingSystemMajorVersion());
   InstallerSearch search(snmp, callerCode, options);
-  return search.Run(searchIPv6);
+  return search.Run();
 }
 
 InstallerRunResult RunInstallerSearch(int callerCode, const InstallerRunOptions& options) {
@@ -245,9 +283,8 @@ InstallerRunResult RunInstallerSearch(int callerCode, const InstallerRunOptions&
   return RunInstallerSearchWith(*snmp, callerCode, options);
 }
 
-int DoNetworkDiscoveryInstallerRun(int callerCode) {
-  RunInstallerSearch(callerCode);
-  return 1;
+InstallerRunResult DoNetworkDiscoveryInstallerRun(int callerCode) {
+  return RunInstallerSearch(callerCode);
 }
 
 }  // namespace ps

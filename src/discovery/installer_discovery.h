@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "discovery/range_pass.h"
-#include "discovery/search_pass.h"
+#include "discovery/search_plan.h"
 
 namespace ps {
 
@@ -54,15 +54,13 @@ struct InstallerRunOptions {
   // How long to wait for another installer search of the same store to end.
   std::chrono::milliseconds lockWait = kInstallerRunLockWait;
   // The ranges and directed broadcasts beyond the local networks for this run (printscout
-  // discover --ipv4-range ...), instead of the caller type's stored list (range_pass.h).
+  // discover --ipv4-range ...), instead of the caller type's stored list: handed to the run's
+  // state, from which the plan takes them (DiscoveryState::SetGivenRemoteSearch).
   std::optional<RemoteSearch> remoteSearch;
 };
 
-// The concurrent run's network time at most: one broadcast wait and one read timeout (and,
-// with ranges beyond the local networks, the time their requests take to send). Reads
-// still waiting then end as unanswered, and reads started late get only the time left, so
-// however many responders answer (up to a pass's cap) and however they answer, the run ends.
-inline constexpr std::chrono::milliseconds kInstallerNetworkBound{3000 + 3000};
+// The concurrent run's network time at most is the plan's networkBound (search_plan.h): with
+// ranges beyond the local networks it includes the time their requests take to send.
 
 // One address handed to the report, in report order.
 struct InstallerReportEntry {
@@ -82,6 +80,7 @@ enum class InstallerRunFailure {
   kDiskFull,      // ERROR_DISK_FULL
   kStoreBusy,     // another process held the store past its busy timeout (ERROR_BUSY)
   kStoreFailed,   // any other write failure (storeResult says which)
+  kNoLanguageLibrary,  // the language library could not be loaded: nothing was read or stored
 };
 
 struct InstallerRunResult {
@@ -93,7 +92,10 @@ struct InstallerRunResult {
   long storeResult = 0;  // the store's result of that write (registry error code)
 };
 
-// Runs the installer search for the caller code and returns what it reported. Blocks until
+// Runs the installer search for the caller code and returns what it reported. The last
+// reported device is written together with the removal of every numbered device value above
+// its number (all of them when nothing was reported), in one transaction at the end: the
+// installer key then holds this run's devices only, Address1 to Address<reportCount>. Blocks until
 // all passes and reports are done (about 3 seconds plus the slowest device). Runs of one
 // store (one user's configuration folder) take turns: a run first waits, at most
 // kInstallerRunLockWait, for one still going, so the store always holds one whole run's
@@ -104,9 +106,9 @@ InstallerRunResult RunInstallerSearch(int callerCode, const InstallerRunOptions&
 InstallerRunResult RunInstallerSearchWith(SearchSnmp& snmp, int callerCode,
                                           const InstallerRunOptions& options = {});
 
-// The body of DoNetworkDiscoveryInstaller: RunInstallerSearch with the default options;
-// always 1.
-int DoNetworkDiscoveryInstallerRun(int callerCode);
+// The body of DoNetworkDiscoveryInstaller: RunInstallerSearch with the default options; the
+// result for the export to tell the user about. (The export returns 1 whatever it is.)
+InstallerRunResult DoNetworkDiscoveryInstallerRun(int callerCode);
 
 // The address text that a pass's printable responder text reports: AnswerAddressText
 // (answer_text.h), the same for every search.

@@ -1,4 +1,4 @@
-// The discovery state's inspection of the local network: which transports the computer can
+// The discovery state's start-up for a run, and its inspection of the local network: which transports the computer can
 // use (IPv4, IPv6, IPX through a NetWare client), its IPv4 address and its subnet mask.
 // Nothing here reports to the user; every failure leaves the affected member at its value
 // of "not available".
@@ -30,11 +30,32 @@ bool CountsForIPv6(const sockaddr_in6& address) {
 
 }  // namespace
 
+void DiscoveryState::PrepareSearch(SearchPurpose purpose) {
+  purpose_ = purpose;
+  switch (purpose) {
+    case SearchPurpose::kInteractive:
+      CheckInstalledProtocols();
+      if (transports_.IPv4Available == 1) {
+        GetSubnetMask();
+      } else {
+        transports_.SubnetMask = "0.0.0.0";
+      }
+      LoadSearchSettings();
+      break;
+    case SearchPurpose::kInstaller:
+      transports_.IpxAvailable = CheckNetwareClient() == 1 ? 1 : 0;
+      transports_.TcpIpAvailable = transports_.IPv4Available = transports_.IPv6Available = 1;
+      settings_.TcpIpSearch = settings_.IpxSearch = settings_.IPv4Search = settings_.IPv6Search = 1;
+      break;
+  }
+}
+
 int DiscoveryState::CheckInstalledProtocols() {
-  TcpIpAvailable = 0;
-  IpxAvailable = 0;
-  IPv6Available = 0;
-  IPv4Available = 0;
+  LocalTransports& t = transports_;
+  t.TcpIpAvailable = 0;
+  t.IpxAvailable = 0;
+  t.IPv6Available = 0;
+  t.IPv4Available = 0;
 
   if (network_->CanOpenIPv4DatagramSocket()) {
     std::optional<std::string> hostName = network_->HostName();
@@ -42,18 +63,18 @@ int DiscoveryState::CheckInstalledProtocols() {
     if (hostName) addresses = network_->HostAddressesIPv4(*hostName);
     if (!addresses.empty()) {
       std::string text = platform::DottedText(addresses.front());
-      IPv4Available = (text == "127.0.0.1" || text == "0.0.0.0") ? 0 : 1;
-      LocalAddress = text;
+      t.IPv4Available = (text == "127.0.0.1" || text == "0.0.0.0") ? 0 : 1;
+      t.LocalAddress = text;
     }
   }
 
   for (const sockaddr_in6& address : network_->IPv6AddressList()) {
-    if (CountsForIPv6(address)) IPv6Available = 1;
+    if (CountsForIPv6(address)) t.IPv6Available = 1;
   }
-  TcpIpAvailable = (IPv4Available == 1 || IPv6Available == 1) ? 1 : 0;
+  t.TcpIpAvailable = (t.IPv4Available == 1 || t.IPv6Available == 1) ? 1 : 0;
 
   int nNetware = CheckNetwareClient();
-  IpxAvailable = IPv4Available == 0 ? 0 : nNetware;
+  t.IpxAvailable = t.IPv4Available == 0 ? 0 : nNetware;
   return nNetware;
 }
 
@@ -67,7 +88,7 @@ void DiscoveryState::GetSubnetMask() {
     if (record.flags & platform::IFF_LOOPBACK) continue;
     std::string mask = platform::DottedText(record.netmask);
     if (!platform::EqualsIgnoreAsciiCase(mask, "0.0.0.0")) {
-      SubnetMask = mask;
+      transports_.SubnetMask = mask;
       return;
     }
   }
@@ -83,15 +104,15 @@ int DiscoveryState::CheckNetwareClient() {
   auto getVersion = reinterpret_cast<NWGetRequesterVersionFunction>(
       platform::GetProcAddress(client.get(), kNetwareRequesterVersionEntry));
   if (getVersion == nullptr) return 0;
-  if (getVersion(&NetwareVersionMajor, &NetwareVersionMinor, &NetwareVersionRevision) != 0) {
-    NetwareCallFailed = 1;
+  if (getVersion(&netware_.versionMajor, &netware_.versionMinor, &netware_.versionRevision) != 0) {
+    netware_.callFailed = 1;
     return 0;
   }
   // The version bytes are unsigned, the thresholds signed settings.
-  int nMajor = NetwareVersionMajor;
-  int nMinor = NetwareVersionMinor;
-  bool bPass = nMajor > NetwareRequiredMajor ||
-               (nMajor == NetwareRequiredMajor && nMinor >= NetwareRequiredMinor);
+  int nMajor = netware_.versionMajor;
+  int nMinor = netware_.versionMinor;
+  bool bPass = nMajor > netware_.requiredMajor ||
+               (nMajor == netware_.requiredMajor && nMinor >= netware_.requiredMinor);
   return bPass ? 1 : 0;
 }
 

@@ -1,6 +1,6 @@
 // The optional NetWare client module: "CALWIN32.DLL" (the file CALWIN32.so on this platform)
 // with its two entry points. None ships; the discovery only asks whether it is there and
-// which requester version it reports. The tests build one (tests/installer).
+// which requester version it reports. The tests build one (tests/discovery).
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,8 @@
 
 #include "core/caller_codes.h"
 #include "platform/debug_log.h"
-#include "snmp/broadcast_interfaces.h"
+#include "discovery/discovery_state.h"
+#include "discovery/search_plan.h"
 #include "snmpsettings/setting_functions.h"
 
 namespace ps {
@@ -108,14 +109,15 @@ RemoteSearch RemoteSearchOfSettings(int UseSubnet, const std::string& rangeFrom,
   return search;
 }
 
-std::vector<LocalNetwork> ThisHostsNetworks() {
+std::vector<LocalNetwork> LocalNetworksOf(platform::NetworkInfo& network) {
   std::vector<LocalNetwork> networks;
-  for (const snmp::InterfaceAddress& address : snmp::InterfaceAddresses()) {
-    const bool ipv6 = address.family == snmp::AddressFamily::kIPv6;
+  for (const platform::InterfaceNetwork& address : network.InterfaceNetworks()) {
     RangeAddress value = 0;
-    for (std::size_t i = 0; i < (ipv6 ? 16U : 4U); ++i) value = (value << 8) | address.bytes[i];
+    for (std::size_t i = 0; i < (address.ipv6 ? 16U : 4U); ++i) {
+      value = (value << 8) | address.bytes[i];
+    }
     networks.push_back(
-        {ipv6 ? RangeFamily::kIPv6 : RangeFamily::kIPv4, value, address.prefixLength});
+        {address.ipv6 ? RangeFamily::kIPv6 : RangeFamily::kIPv4, value, address.prefixLength});
   }
   return networks;
 }
@@ -128,18 +130,18 @@ std::vector<SearchPass> WithRemotePasses(const std::vector<SearchPass>& local,
   // The range passes' shares of the rate, in proportion to their addresses.
   std::uint64_t total = 0;
   for (const SearchPass& pass : local) {
-    if (pass.scope == PassScope::kLocal && pass.transport != SearchTransport::Ipx) {
+    if (pass.kind == PassKind::kBroadcast && pass.transport != SearchTransport::Ipx) {
       total += plan->RemoteCount(FamilyOf(pass.transport));
     }
   }
   std::vector<SearchPass> passes;
   for (const SearchPass& pass : local) {
     passes.push_back(pass);
-    if (pass.scope != PassScope::kLocal || pass.transport == SearchTransport::Ipx) continue;
+    if (pass.kind != PassKind::kBroadcast || pass.transport == SearchTransport::Ipx) continue;
     if (pass.transport == SearchTransport::IPv4) {
       for (const std::string& address : remote.broadcastAddresses) {
         SearchPass directed = pass;
-        directed.scope = PassScope::kDirectedBroadcast;
+        directed.kind = PassKind::kDirectedBroadcast;
         directed.broadcastAddress = address;
         passes.push_back(std::move(directed));
       }
@@ -147,7 +149,7 @@ std::vector<SearchPass> WithRemotePasses(const std::vector<SearchPass>& local,
     const std::uint64_t count = plan->RemoteCount(FamilyOf(pass.transport));
     if (count == 0) continue;
     SearchPass range = pass;
-    range.scope = PassScope::kRemoteRange;
+    range.kind = PassKind::kRemoteRange;
     range.remote = plan;
     const double share = static_cast<double>(std::max(remote.rate, 1U)) *
                          static_cast<double>(count) / static_cast<double>(total);
@@ -172,10 +174,31 @@ void KeepAnswersInRanges(const std::vector<AddressBlock>& ranges, AnswerRange* r
   }
 }
 
+void AddRemotePasses(const DiscoveryState& state, SearchPlan& plan) {
+  const std::optional<RemoteSearch>& given = state.GivenRemoteSearch();
+  RemoteSearch remote;
+  if (given) {
+    remote = *given;
+  } else if (plan.purpose == SearchPurpose::kInstaller) {
+    remote = StoredRemoteSearch(plan.callerCode);
+  } else {
+    const SearchSettings& settings = state.Settings();
+    remote = RemoteSearchOfSettings(settings.UseSubnet, settings.RangeFrom.PrintableText(),
+                                    settings.RangeTo.PrintableText(), settings.IPv6RangeFrom,
+                                    settings.IPv6RangeTo);
+  }
+  if (given && plan.purpose == SearchPurpose::kInteractive) {
+    KeepAnswersInRanges(given->ranges, &plan.answers);
+  }
+  if (remote.Empty()) return;
+  plan.passes = WithRemotePasses(plan.passes, remote, LocalNetworksOf(state.Network()));
+  if (plan.networkBound.count() != 0) plan.networkBound += RangeSendTime(plan.passes);
+}
+
 std::chrono::milliseconds RangeSendTime(const std::vector<SearchPass>& passes) {
   std::chrono::milliseconds longest{0};
   for (const SearchPass& pass : passes) {
-    if (pass.scope != PassScope::kRemoteRange || !pass.remote) continue;
+    if (pass.kind != PassKind::kRemoteRange || !pass.remote) continue;
     const std::uint64_t count = pass.remote->RemoteCount(FamilyOf(pass.transport));
     const auto time = std::chrono::milliseconds(count * 1000 / std::max(pass.rate, 1U));
     longest = std::max(longest, time);
@@ -184,7 +207,7 @@ std::chrono::milliseconds RangeSendTime(const std::vector<SearchPass>& passes) {
 }
 
 std::optional<snmp::RangeRequest> RangeRequestOf(const SearchPass& pass) {
-  if (pass.scope != PassScope::kRemoteRange || !pass.remote) return std::nullopt;
+  if (pass.kind != PassKind::kRemoteRange || !pass.remote) return std::nullopt;
   if (pass.versionSelector != 1 && pass.versionSelector != 3) return std::nullopt;
   if (pass.transport == SearchTransport::Ipx) return std::nullopt;
   const RangeFamily family = FamilyOf(pass.transport);

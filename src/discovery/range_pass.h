@@ -25,9 +25,13 @@
 #include "address/search_range.h"
 #include "discovery/answer_filter.h"
 #include "discovery/search_pass.h"
+#include "platform/network_info.h"
 #include "snmp/snmp_request.h"
 
 namespace ps {
+
+class DiscoveryState;
+struct SearchPlan;
 
 // The caller type's stored list (REG_SZ): range texts (search_range.h) and directed
 // broadcasts written "broadcast=A.B.C.D", separated by commas and/or blanks. E.g.
@@ -65,8 +69,9 @@ RemoteSearch RemoteSearchOfSettings(int UseSubnet, const std::string& rangeFrom,
                                     const std::string& rangeTo, const std::string& ipv6From,
                                     const std::string& ipv6To);
 
-// This host's networks: every address of an interface that is up, with its prefix.
-std::vector<LocalNetwork> ThisHostsNetworks();
+// The host's networks as the network facts give them (NetworkInfo::InterfaceNetworks): every
+// address of an interface that is up, with its prefix.
+std::vector<LocalNetwork> LocalNetworksOf(platform::NetworkInfo& network);
 
 // The plan with the passes beyond the local networks: after each IPv4 pass its directed
 // broadcasts and the range pass of the IPv4 remote part, after each IPv6 pass the range pass
@@ -79,6 +84,14 @@ std::vector<SearchPass> WithRemotePasses(const std::vector<SearchPass>& local,
 // With ranges given for a run (the tool's): answers of a family kept when they lie in one of
 // its ranges; a family without ranges keeps the range test it has.
 void KeepAnswersInRanges(const std::vector<AddressBlock>& ranges, AnswerRange* range);
+
+// The plan's passes beyond the local networks, its part of the one plan (PlanSearch): the
+// ranges given to the state (DiscoveryState::GivenRemoteSearch), else the purpose's own (the
+// search settings' range for an interactive run, the caller type's stored list for the
+// installer search), against the state's network facts. Given ranges also decide which
+// answers an interactive run keeps; a bounded run's network bound grows by the time the range
+// requests take to send. Nothing changes when there is nothing beyond the local networks.
+void AddRemotePasses(const DiscoveryState& state, SearchPlan& plan);
 
 // How long the range passes of a plan take to send all their requests (the rate is shared).
 std::chrono::milliseconds RangeSendTime(const std::vector<SearchPass>& passes);

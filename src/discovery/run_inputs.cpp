@@ -8,54 +8,32 @@
 #include "discovery/discovery_state.h"
 
 namespace ps {
-namespace {
-
-// The flags the entry check looks at besides ModelCode (Alder and the PC-based models are
-// covered by ModelCode).
-constexpr int FamilyFlags::*kEntryCheckFlags[] = {
-    &FamilyFlags::Elm,    &FamilyFlags::Dogwood, &FamilyFlags::Cedar, &FamilyFlags::Birch,
-    &FamilyFlags::Hazel,  &FamilyFlags::Juniper, &FamilyFlags::Larch, &FamilyFlags::Maple,
-    &FamilyFlags::Oak,    &FamilyFlags::Pine,    &FamilyFlags::Rowan, &FamilyFlags::Spruce,
-    &FamilyFlags::Willow,
-};
-
-}  // namespace
-
-SearchSwitches SearchSwitchesOf(const DiscoveryState& state) {
-  SearchSwitches switches;
-  switches.TcpIpAvailable = state.TcpIpAvailable;
-  switches.IpxAvailable = state.IpxAvailable;
-  switches.IPv6Available = state.IPv6Available;
-  switches.TcpIpSearch = state.TcpIpSearch;
-  switches.IpxSearch = state.IpxSearch;
-  switches.IPv4Search = state.IPv4Search;
-  switches.IPv6Search = state.IPv6Search;
-  return switches;
-}
 
 SearchFamilyFilter SearchFamilyFilterOf(const FamilyFlags& flags, int nModelCode) {
   SearchFamilyFilter filter;
   filter.ModelCode = nModelCode;
-  for (int FamilyFlags::*flag : kEntryCheckFlags) {
-    if (flags.*flag != 0) filter.AnyFamilyFlag = true;
-  }
+  filter.AnyFamilyFlag = flags.AnyFamilyWithoutModelCode();
   return filter;
 }
 
-bool HasSomethingToSearch(const DiscoveryState& state) {
-  return HasSomethingToSearch(SearchFamilyFilterOf(state, state.ModelCode),
-                              SearchSwitchesOf(state));
+AnswerRange AnswerRangeOf(const SearchSettings& settings) {
+  return AnswerRangeOf(settings.UseSubnet, settings.IPv6RangeFrom, settings.IPv6RangeTo,
+                       {IPv4Span{settings.RangeFrom.Octets(), settings.RangeTo.Octets()}});
 }
 
-AnswerRange AnswerRangeOf(const SearchSettings& settings) {
+AnswerRange AnswerRangeOf(int useSubnet, const std::string& ipv6From, const std::string& ipv6To,
+                          const std::vector<IPv4Span>& ipv4Ranges) {
   AnswerRange range;
-  range.UseSubnet = settings.UseSubnet;
-  range.IPv6RangeFrom = settings.IPv6RangeFrom;
-  range.IPv6RangeTo = settings.IPv6RangeTo;
-  range.IPv4InRange = [from = settings.RangeFrom.Octets(),
-                       to = settings.RangeTo.Octets()](const std::string& szAddress) {
+  range.UseSubnet = useSubnet;
+  range.IPv6RangeFrom = ipv6From;
+  range.IPv6RangeTo = ipv6To;
+  range.IPv4InRange = [ipv4Ranges](const std::string& szAddress) {
     const std::optional<IPv4Octets> address = ParseIPv4Octets(szAddress);
-    return address && IsAtOrBelow(*address, to) == 1 && IsAtOrAbove(*address, from) == 1;
+    if (!address) return false;
+    for (const IPv4Span& span : ipv4Ranges) {
+      if (IsAtOrBelow(*address, span.to) == 1 && IsAtOrAbove(*address, span.from) == 1) return true;
+    }
+    return false;
   };
   return range;
 }
@@ -65,8 +43,8 @@ FamilySelection SelectedFamiliesOf(const FamilyFlags& flags) {
 }
 
 void DiscoveryState::ExpandIPv6RangeBounds() {
-  IPv6RangeToExpanded = ExpandedIPv6RangeText(IPv6RangeTo);
-  IPv6RangeFromExpanded = ExpandedIPv6RangeText(IPv6RangeFrom);
+  ipv6RangeToExpanded_ = ExpandedIPv6RangeText(settings_.IPv6RangeTo);
+  ipv6RangeFromExpanded_ = ExpandedIPv6RangeText(settings_.IPv6RangeFrom);
 }
 
 }  // namespace ps

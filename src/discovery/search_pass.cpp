@@ -32,9 +32,9 @@ int PassTargetResult(SearchTransport transport) {
 
 std::optional<snmp::BroadcastRequest> BroadcastRequestOf(const SearchPass& pass) {
   if (pass.versionSelector != 1 && pass.versionSelector != 3) return std::nullopt;
-  if (pass.scope == PassScope::kRemoteRange) return std::nullopt;
+  if (pass.kind == PassKind::kRemoteRange) return std::nullopt;
   const TransportTarget& transport = TargetOf(pass.transport);
-  const bool directed = pass.scope == PassScope::kDirectedBroadcast;
+  const bool directed = pass.kind == PassKind::kDirectedBroadcast;
   if (directed && (pass.transport != SearchTransport::IPv4 || pass.broadcastAddress.empty())) {
     return std::nullopt;
   }

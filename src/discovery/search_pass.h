@@ -48,22 +48,24 @@ inline constexpr int kSearchWaitSeconds = static_cast<int>(
 // The community of every search's version 1 passes.
 inline constexpr const char* kSearchCommunity = snmp::kDefaultCommunity;
 
-// Where a pass sends its request. Beyond the local networks see range_pass.h.
-enum class PassScope {
-  kLocal,              // the transport's broadcast or multicast (the table above)
+// How a pass reaches the agents: the transport's own broadcast or multicast (the table above),
+// or beyond the local networks (range_pass.h) a directed broadcast or unicast requests to the
+// remote addresses of a range. The plan (search_plan.h) gives them and SearchSnmp sends them.
+enum class PassKind {
+  kBroadcast,          // the transport's broadcast or multicast
   kDirectedBroadcast,  // IPv4: to broadcastAddress port 161, which a router may forward
   kRemoteRange,        // unicast to each remote address of `remote` of the transport's family
 };
 
 struct SearchPass {
+  PassKind kind = PassKind::kBroadcast;
   SearchTransport transport = SearchTransport::IPv4;
   int versionSelector = 1;                   // 1: version 1 GET, 3: SNMPv3 discovery
   int waitSeconds = kSearchWaitSeconds;      // a negative wait counts as 0
   std::string community = kSearchCommunity;  // read for selector 1 only
-  PassScope scope = PassScope::kLocal;
-  std::string broadcastAddress;            // kDirectedBroadcast: "203.0.113.255"
-  std::shared_ptr<const RangePlan> remote;  // kRemoteRange; shared by the passes of a plan
-  unsigned rate = 0;                        // kRemoteRange: requests per second
+  std::string broadcastAddress;              // kDirectedBroadcast: "203.0.113.255"
+  std::shared_ptr<const RangePlan> remote;   // kRemoteRange; shared by the passes of a plan
+  unsigned rate = 0;                         // kRemoteRange: requests per second
 };
 
 // 1 when the transport's target text is a valid address, -1 when it is not (the pass is then

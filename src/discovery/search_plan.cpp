@@ -1,6 +1,14 @@
-// The passes of a discovery run and its entry check (see search_plan.h).
+// The plan of a search (see search_plan.h): the pass table, the entry check, and PlanSearch,
+// which every run takes its inputs from.
 #include "discovery/search_plan.h"
 
+#include "address/ipv4_range.h"
+#include "discovery/discovery_state.h"
+#include "discovery/local_transports.h"
+#include "discovery/range_pass.h"
+#include "discovery/run_inputs.h"
+#include "identify/identify_timeout.h"
+#include "identify/installer_families.h"
 #include "platform/os_version.h"
 #include "snmpsettings/configured_v3_credentials.h"
 #include "snmpsettings/snmp_settings_store.h"
@@ -13,19 +21,21 @@ bool On(int flag) { return flag != 0; }
 // Whether the transport is searched, in the order the run searches them.
 struct TransportRule {
   SearchTransport transport;
-  bool (*searched)(const SearchSwitches& s, bool systemSearchesIPv6);
+  bool (*searched)(const LocalTransports& t, const SearchSettings& s, bool systemSearchesIPv6);
 };
 
 constexpr TransportRule kTransportRules[] = {
     {SearchTransport::Ipx,
-     [](const SearchSwitches& s, bool) { return On(s.IpxAvailable) && On(s.IpxSearch); }},
+     [](const LocalTransports& t, const SearchSettings& s, bool) {
+       return On(t.IpxAvailable) && On(s.IpxSearch);
+     }},
     {SearchTransport::IPv4,
-     [](const SearchSwitches& s, bool) {
-       return On(s.TcpIpAvailable) && On(s.TcpIpSearch) && On(s.IPv4Search);
+     [](const LocalTransports& t, const SearchSettings& s, bool) {
+       return On(t.TcpIpAvailable) && On(s.TcpIpSearch) && On(s.IPv4Search);
      }},
     {SearchTransport::IPv6,
-     [](const SearchSwitches& s, bool systemSearchesIPv6) {
-       return systemSearchesIPv6 && On(s.TcpIpAvailable) && On(s.IPv6Available) &&
+     [](const LocalTransports& t, const SearchSettings& s, bool systemSearchesIPv6) {
+       return systemSearchesIPv6 && On(t.TcpIpAvailable) && On(t.IPv6Available) &&
               On(s.IPv6Search) && On(s.TcpIpSearch);
      }},
 };
@@ -37,6 +47,43 @@ SearchPass PassOf(SearchTransport transport, int versionSelector) {
   return pass;
 }
 
+void PlanInteractive(const DiscoveryState& state, std::optional<int> versionMode,
+                     SearchPlan& plan) {
+  const SearchSettings& settings = state.Settings();
+  plan.searches = HasSomethingToSearch(SearchFamilyFilterOf(settings, settings.ModelCode), settings);
+  if (!plan.searches) return;
+  if (versionMode) {
+    ReadSearchCredentials(plan.callerCode, *versionMode, *plan.credentials);
+  } else {
+    ReadSearchCredentials(plan.callerCode, *plan.credentials);
+  }
+  plan.passes = PlanSearchPasses(plan.credentials->VersionMode, state.Transports(), settings,
+                                 OperatingSystemMajorVersion());
+  plan.ipv4Ranges = {IPv4Span{settings.RangeFrom.Octets(), settings.RangeTo.Octets()}};
+  plan.answers = AnswerRangeOf(settings.UseSubnet, settings.IPv6RangeFrom, settings.IPv6RangeTo,
+                               plan.ipv4Ranges);
+  plan.families = SelectedFamiliesOf(settings);
+  plan.identifyTimeoutSeconds =
+      ReadIdentifyTimeoutSeconds(state.Language(), plan.callerCode);
+}
+
+void PlanInstaller(const DiscoveryState& state, SearchPlan& plan) {
+  plan.searches = true;
+  plan.passes = PlanSearchPasses(kSnmpVersionV1V2c, state.Transports(), state.Settings(),
+                                 OperatingSystemMajorVersion());
+  plan.answers.UseSubnet = 1;  // every answer goes to the report
+  plan.answers.IPv4InRange = [](const std::string&) { return true; };
+  plan.families = FamilySelection([families = InstallerFamiliesOf(plan.callerCode)](
+                                      ControllerFamily family) {
+    for (ControllerFamily one : families) {
+      if (one == family) return true;
+    }
+    return false;
+  });
+  plan.identifyTimeoutSeconds = kSearchWaitSeconds;
+  plan.networkBound = kInstallerNetworkBound;
+}
+
 }  // namespace
 
 bool RunsVersion1(int versionMode) {
@@ -45,7 +92,7 @@ bool RunsVersion1(int versionMode) {
 
 bool RunsVersion3(int versionMode) { return UsesSnmpV3(versionMode); }
 
-bool HasSomethingToSearch(const SearchFamilyFilter& families, const SearchSwitches& switches) {
+bool HasSomethingToSearch(const SearchFamilyFilter& families, const SearchSettings& switches) {
   if (families.ModelCode == 0 && !families.AnyFamilyFlag) return false;
   if (!On(switches.TcpIpSearch) && !On(switches.IpxSearch)) return false;
   return true;
@@ -60,16 +107,39 @@ int OperatingSystemMajorVersion() {
   return static_cast<int>(version.dwMajorVersion);
 }
 
-std::vector<SearchPass> PlanSearchPasses(int versionMode, const SearchSwitches& switches,
-                                         int osMajorVersion) {
+std::vector<SearchPass> PlanSearchPasses(int versionMode, const LocalTransports& transports,
+                                         const SearchSettings& switches, int osMajorVersion) {
   const bool systemSearchesIPv6 = SystemSearchesIPv6(osMajorVersion);
   std::vector<SearchPass> passes;
   for (const TransportRule& rule : kTransportRules) {
-    if (!rule.searched(switches, systemSearchesIPv6)) continue;
+    if (!rule.searched(transports, switches, systemSearchesIPv6)) continue;
     if (RunsVersion1(versionMode)) passes.push_back(PassOf(rule.transport, 1));
     if (RunsVersion3(versionMode)) passes.push_back(PassOf(rule.transport, 3));
   }
   return passes;
+}
+
+IdentifyCredentials SearchPlan::Identification() const {
+  const SearchCredentials& c = *credentials;
+  return IdentifyCredentials{c.DecryptResult != 0, c.szFirstText,    c.szUserName,
+                             c.szAuthPassword,     c.szPrivPassword, c.AuthProtocol,
+                             c.PrivProtocol};
+}
+
+SearchPlan PlanSearch(const DiscoveryState& state, std::optional<int> versionMode) {
+  SearchPlan plan;
+  plan.purpose = state.Purpose();
+  plan.callerCode = state.CallerCode();
+  switch (plan.purpose) {
+    case SearchPurpose::kInteractive:
+      PlanInteractive(state, versionMode, plan);
+      break;
+    case SearchPurpose::kInstaller:
+      PlanInstaller(state, plan);
+      break;
+  }
+  if (plan.searches) AddRemotePasses(state, plan);
+  return plan;
 }
 
 }  // namespace ps

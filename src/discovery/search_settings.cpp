@@ -16,39 +16,6 @@
 namespace ps {
 namespace {
 
-// Which member holds the flag of each family and model.
-struct FamilyFlagMember {
-  ControllerFamily family;
-  int FamilyFlags::*flag;
-};
-constexpr FamilyFlagMember kFamilyFlagMembers[] = {
-    {ControllerFamily::QV7720, &FamilyFlags::QV7720},
-    {ControllerFamily::QV7730, &FamilyFlags::QV7730},
-    {ControllerFamily::XR2, &FamilyFlags::XR2},
-    {ControllerFamily::Alder, &FamilyFlags::Alder},
-    {ControllerFamily::Elm, &FamilyFlags::Elm},
-    {ControllerFamily::Dogwood, &FamilyFlags::Dogwood},
-    {ControllerFamily::Cedar, &FamilyFlags::Cedar},
-    {ControllerFamily::Birch, &FamilyFlags::Birch},
-    {ControllerFamily::Hazel, &FamilyFlags::Hazel},
-    {ControllerFamily::Juniper, &FamilyFlags::Juniper},
-    {ControllerFamily::Larch, &FamilyFlags::Larch},
-    {ControllerFamily::Maple, &FamilyFlags::Maple},
-    {ControllerFamily::Oak, &FamilyFlags::Oak},
-    {ControllerFamily::Pine, &FamilyFlags::Pine},
-    {ControllerFamily::Rowan, &FamilyFlags::Rowan},
-    {ControllerFamily::Spruce, &FamilyFlags::Spruce},
-    {ControllerFamily::Willow, &FamilyFlags::Willow},
-};
-static_assert(std::size(kFamilyFlagMembers) == kControllerFamilyCount);
-
-int FamilyFlags::*FlagMemberOf(ControllerFamily family) {
-  for (const FamilyFlagMember& member : kFamilyFlagMembers) {
-    if (member.family == family) return member.flag;
-  }
-  return nullptr;  // not reached: every family has a row
-}
-
 constexpr int kTextBufferSize = 260;
 
 // The stored text of the setting; "" when the key or the value is missing.
@@ -66,51 +33,54 @@ IPv4Octets OctetsOf(const std::string& strDotted) {
 
 }  // namespace
 
-int& FamilyFlags::FlagOf(ControllerFamily family) { return this->*FlagMemberOf(family); }
-
-int FamilyFlags::FlagOf(ControllerFamily family) const { return this->*FlagMemberOf(family); }
+bool FamilyFlags::AnyFamilyWithoutModelCode() const {
+  for (const FamilyTableRow& row : kFamilyTable) {
+    if (row.modelCodeBit < 0 && FlagOf(row.family) != 0) return true;
+  }
+  return false;
+}
 
 void DiscoveryState::LoadSearchSettings() {
-  const int nCallerType = CallerTypeOf(CallerCode);
+  const int nCallerType = caller_->Type();
 
-  UseSubnet = 1;
-  if (TcpIpAvailable) {
-    TcpIpSearch = ReadSettingDword(kSettingDoIpDiscovery, nCallerType);
-    IPv4Search = IPv4Available ? 1 : 0;
-    IPv6Search = IPv6Available ? 1 : 0;
+  settings_.UseSubnet = 1;
+  if (transports_.TcpIpAvailable) {
+    settings_.TcpIpSearch = ReadSettingDword(kSettingDoIpDiscovery, nCallerType);
+    settings_.IPv4Search = transports_.IPv4Available ? 1 : 0;
+    settings_.IPv6Search = transports_.IPv6Available ? 1 : 0;
   } else {
-    TcpIpSearch = 0;
-    IPv4Search = 0;
-    IPv6Search = 0;
+    settings_.TcpIpSearch = 0;
+    settings_.IPv4Search = 0;
+    settings_.IPv6Search = 0;
   }
-  IpxSearch = IpxAvailable ? 1 : 0;
+  settings_.IpxSearch = transports_.IpxAvailable ? 1 : 0;
 
-  ApplyCallerDefaults(*this, CallerCode);  // clears QV7720, QV7730 and XR2 as well
+  ApplyCallerDefaults(settings_, caller_->Code());  // clears the PC-based model flags as well
 
-  RangeFrom = IPv4Address::FromText(ReadText(kSettingDoIpDiscoveryRangeFrom, nCallerType));
-  RangeTo = IPv4Address::FromText(ReadText(kSettingDoIpDiscoveryRangeTo, nCallerType));
-  IPv6RangeFrom = ReadText(kSettingDoIpDiscoveryIPV6RangeFrom, nCallerType);
-  IPv6RangeTo = ReadText(kSettingDoIpDiscoveryIPV6RangeTo, nCallerType);
+  settings_.RangeFrom = IPv4Address::FromText(ReadText(kSettingDoIpDiscoveryRangeFrom, nCallerType));
+  settings_.RangeTo = IPv4Address::FromText(ReadText(kSettingDoIpDiscoveryRangeTo, nCallerType));
+  settings_.IPv6RangeFrom = ReadText(kSettingDoIpDiscoveryIPV6RangeFrom, nCallerType);
+  settings_.IPv6RangeTo = ReadText(kSettingDoIpDiscoveryIPV6RangeTo, nCallerType);
 
-  if ((TcpIpSearch && UseSubnet) || !RangeFrom.IsValid() || !RangeTo.IsValid()) {
-    const SubnetRange range = ComputeSubnetRange(OctetsOf(SubnetMask), OctetsOf(LocalAddress),
+  if ((settings_.TcpIpSearch && settings_.UseSubnet) || !settings_.RangeFrom.IsValid() || !settings_.RangeTo.IsValid()) {
+    const SubnetRange range = ComputeSubnetRange(OctetsOf(transports_.SubnetMask), OctetsOf(transports_.LocalAddress),
                                                  SubnetRangeVariant::kStartUp);
-    RangeFrom = IPv4Address(range.from);
-    RangeTo = IPv4Address(range.to);
+    settings_.RangeFrom = IPv4Address(range.from);
+    settings_.RangeTo = IPv4Address(range.to);
   }
 }
 
 void DiscoveryState::SaveSearchSettings() {
-  const int nCallerType = CallerTypeOf(CallerCode);
-  WriteSettingDword(kSettingDoIpDiscoveryUseSubnet, UseSubnet, nCallerType);
-  WriteSettingDword(kSettingDoIpDiscovery, TcpIpSearch, nCallerType);
-  WriteSettingDword(kSettingDoIpxDiscovery, IpxSearch, nCallerType);
-  WriteSettingDword(kSettingIPv4Search, IPv4Search, nCallerType);
-  WriteSettingDword(kSettingIPv6Search, IPv6Search, nCallerType);
-  WriteSettingText(kSettingDoIpDiscoveryRangeFrom, RangeFrom.PrintableText().c_str(), nCallerType);
-  WriteSettingText(kSettingDoIpDiscoveryRangeTo, RangeTo.PrintableText().c_str(), nCallerType);
-  WriteSettingText(kSettingDoIpDiscoveryIPV6RangeFrom, IPv6RangeFrom.c_str(), nCallerType);
-  WriteSettingText(kSettingDoIpDiscoveryIPV6RangeTo, IPv6RangeTo.c_str(), nCallerType);
+  const int nCallerType = caller_->Type();
+  WriteSettingDword(kSettingDoIpDiscoveryUseSubnet, settings_.UseSubnet, nCallerType);
+  WriteSettingDword(kSettingDoIpDiscovery, settings_.TcpIpSearch, nCallerType);
+  WriteSettingDword(kSettingDoIpxDiscovery, settings_.IpxSearch, nCallerType);
+  WriteSettingDword(kSettingIPv4Search, settings_.IPv4Search, nCallerType);
+  WriteSettingDword(kSettingIPv6Search, settings_.IPv6Search, nCallerType);
+  WriteSettingText(kSettingDoIpDiscoveryRangeFrom, settings_.RangeFrom.PrintableText().c_str(), nCallerType);
+  WriteSettingText(kSettingDoIpDiscoveryRangeTo, settings_.RangeTo.PrintableText().c_str(), nCallerType);
+  WriteSettingText(kSettingDoIpDiscoveryIPV6RangeFrom, settings_.IPv6RangeFrom.c_str(), nCallerType);
+  WriteSettingText(kSettingDoIpDiscoveryIPV6RangeTo, settings_.IPv6RangeTo.c_str(), nCallerType);
 }
 
 }  // namespace ps

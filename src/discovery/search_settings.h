@@ -10,6 +10,7 @@
 // and ModelCode are never stored.
 #pragma once
 
+#include <iterator>
 #include <string>
 
 #include "address/ipv4_address.h"
@@ -39,11 +40,54 @@ struct FamilyFlags {
   int Willow = 0;
 
   // The flag of a family or model (the same member as its name).
-  int& FlagOf(ControllerFamily family);
-  int FlagOf(ControllerFamily family) const;
+  constexpr int& FlagOf(ControllerFamily family);
+  constexpr int FlagOf(ControllerFamily family) const;
+
+  // True when a family without a model code bit (the thirteen from Elm to Willow, whose
+  // own flags the entry check reads) is set.
+  bool AnyFamilyWithoutModelCode() const;
 
   bool operator==(const FamilyFlags&) const = default;
 };
+
+// Which member holds the flag of each family and model: the one place besides the member
+// list above that names them.
+struct FamilyFlagMember {
+  ControllerFamily family;
+  int FamilyFlags::*flag;
+};
+inline constexpr FamilyFlagMember kFamilyFlagMembers[] = {
+    {ControllerFamily::QV7720, &FamilyFlags::QV7720},
+    {ControllerFamily::QV7730, &FamilyFlags::QV7730},
+    {ControllerFamily::XR2, &FamilyFlags::XR2},
+    {ControllerFamily::Alder, &FamilyFlags::Alder},
+    {ControllerFamily::Elm, &FamilyFlags::Elm},
+    {ControllerFamily::Dogwood, &FamilyFlags::Dogwood},
+    {ControllerFamily::Cedar, &FamilyFlags::Cedar},
+    {ControllerFamily::Birch, &FamilyFlags::Birch},
+    {ControllerFamily::Hazel, &FamilyFlags::Hazel},
+    {ControllerFamily::Juniper, &FamilyFlags::Juniper},
+    {ControllerFamily::Larch, &FamilyFlags::Larch},
+    {ControllerFamily::Maple, &FamilyFlags::Maple},
+    {ControllerFamily::Oak, &FamilyFlags::Oak},
+    {ControllerFamily::Pine, &FamilyFlags::Pine},
+    {ControllerFamily::Rowan, &FamilyFlags::Rowan},
+    {ControllerFamily::Spruce, &FamilyFlags::Spruce},
+    {ControllerFamily::Willow, &FamilyFlags::Willow},
+};
+static_assert(std::size(kFamilyFlagMembers) == kControllerFamilyCount);
+
+constexpr int FamilyFlags::*FlagMemberOf(ControllerFamily family) {
+  for (const FamilyFlagMember& member : kFamilyFlagMembers) {
+    if (member.family == family) return member.flag;
+  }
+  return nullptr;  // not reached: every family has a row
+}
+
+constexpr int& FamilyFlags::FlagOf(ControllerFamily family) { return this->*FlagMemberOf(family); }
+constexpr int FamilyFlags::FlagOf(ControllerFamily family) const {
+  return this->*FlagMemberOf(family);
+}
 
 struct SearchSettings : FamilyFlags {
   // Search switches (0/1).

@@ -12,23 +12,20 @@
 #include "outside/language_library.h"
 #include "outside/prn_snmp.h"
 #include "outside/string_ids.h"
-#include "platform/message_box.h"
 
 namespace ps {
 namespace {
 
-namespace pf = ps::platform;
 
 constexpr const char* kSysObjectIdOid = "1.3.6.1.2.1.1.2.0";
 
-// Gives an SNMPv3 read the configured credentials. False, after language string 206 (empty
-// caption, stop icon), when the version mode uses SNMPv3 and its ID file does not decrypt; a
-// missing cipher library or function reads without credentials.
-bool GiveConfiguredV3Credentials(CPrnSnmp& snmp, int nCallerCode) {
-  const ConfiguredSnmp configured = ReadConfiguredSnmp(nCallerCode);
+// Gives an SNMPv3 read the configured credentials. False when the version mode uses SNMPv3
+// and its ID file does not decrypt; a missing cipher library or function reads without
+// credentials.
+bool GiveConfiguredV3Credentials(CPrnSnmp& snmp, const CallerContext& caller) {
+  const ConfiguredSnmp configured = ReadConfiguredSnmp(caller.Code());
   if (!UsesSnmpV3(configured.nVersion)) return true;
-  const LanguageLibrary language;
-  const CipherLibrary cipher(language);
+  const CipherLibrary cipher(caller.Language());
   V3IdFileCredentials credentials;
   switch (DecryptIdFileCredentials(cipher, configured.strIdFilePath, credentials)) {
     case IdFileDecryption::kDecrypted:
@@ -39,23 +36,25 @@ bool GiveConfiguredV3Credentials(CPrnSnmp& snmp, int nCallerCode) {
     case IdFileDecryption::kFailed:
       break;
   }
-  const std::string strMessage = language.Load(ids::kIdFileUnreadable);
-  pf::MessageBoxA(nullptr, strMessage.c_str(), "", pf::MB_ICONSTOP);
   return false;
 }
 
 }  // namespace
 
-std::unique_ptr<CPrnSnmp> PrepareSelectedDeviceRead(const DeviceRow& row, int nCallerCode) {
-  auto snmp = std::make_unique<CPrnSnmp>(kSysObjectIdOid, 3, row.address.c_str(), 1);
-  const int nVersion = row.versionText == "V1/V2" ? 1 : 3;
-  snmp->SetSnmpVersion(nVersion);
-  if (nVersion == 3 && !GiveConfiguredV3Credentials(*snmp, nCallerCode)) return nullptr;
-  return snmp;
+SelectedDeviceRead PrepareSelectedDeviceRead(const DeviceRow& row, const CallerContext& caller) {
+  SelectedDeviceRead read;
+  read.snmp = std::make_unique<CPrnSnmp>(kSysObjectIdOid, 3, row.address.c_str(), 1);
+  const int nVersion = row.snmpVersion == 1 ? 1 : 3;
+  read.snmp->SetSnmpVersion(nVersion);
+  if (nVersion == 3 && !GiveConfiguredV3Credentials(*read.snmp, caller)) {
+    read.snmp.reset();
+    read.idFileUnreadable = true;
+  }
+  return read;
 }
 
 std::optional<std::string> DiscoveryState::SelectedDeviceLink(const DeviceRow& row) {
-  const std::unique_ptr<CPrnSnmp> snmp = PrepareSelectedDeviceRead(row, CallerCode);
+  const std::unique_ptr<CPrnSnmp> snmp = PrepareSelectedDeviceRead(row, *caller_).snmp;
   if (!snmp) return std::nullopt;
   snmp->SnmpGetPtrToStringValue();  // answered or not, the link is shown
   return DeviceLinkText(row.address);

@@ -9,10 +9,16 @@
 namespace ps {
 
 class CPrnSnmp;
+class CallerContext;
 
-// The row's sysObjectID read (timeout 3 s): version 1 for the text "V1/V2", otherwise version
-// 3 with the caller's configured credentials when its version mode uses SNMPv3. Null, after
-// language string 206 in a message box, when that mode's ID file does not decrypt.
-std::unique_ptr<CPrnSnmp> PrepareSelectedDeviceRead(const DeviceRow& row, int nCallerCode);
+// The row's sysObjectID read (timeout 3 s): version 1 for a row found or typed in with
+// version 1 (DeviceRow::snmpVersion), otherwise version 3 with the caller's configured
+// credentials when its version mode uses SNMPv3. No read, and idFileUnreadable (the dialog
+// shows language string 206), when that mode's ID file does not decrypt.
+struct SelectedDeviceRead {
+  std::unique_ptr<CPrnSnmp> snmp;
+  bool idFileUnreadable = false;
+};
+SelectedDeviceRead PrepareSelectedDeviceRead(const DeviceRow& row, const CallerContext& caller);
 
 }  // namespace ps

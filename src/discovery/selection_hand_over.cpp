@@ -1,14 +1,16 @@
-// The selection hand-over: writing the six "Last Selected" values at OK, with the port read
-// from the device (with the configured SNMPv3 credentials), and removing them at Cancel.
+// The selection hand-over: writing the six "Last Selected" values at OK, in one transaction
+// after the port read from the device (with the configured SNMPv3 credentials), and removing
+// them at Cancel.
 #include "discovery/selection_hand_over.h"
 
 #include <array>
+#include <vector>
 
+#include "address/port_number.h"
 #include "discovery/discovery_state.h"
 #include "outside/language_library.h"
 #include "outside/prn_snmp.h"
 #include "outside/string_ids.h"
-#include "platform/message_box.h"
 #include "platform/registry_access.h"
 
 namespace ps {
@@ -37,19 +39,11 @@ constexpr std::array kAllHandOverValues = {kLastSelectedIp,       kLastSelectedN
                                            kLastSelectedLocation, kLastSelectedModel,
                                            kLastSelectedPort,     kLastSelectedSnmpVersion};
 
-// Writes one text value (with its NUL); a failure shows string 49.
-bool WriteHandOverValue(pf::HKEY hKey, const char* szName, std::string_view text,
-                        const LanguageLibrary& language) {
-  const std::string strText(text.substr(0, kColumnTextLimit));
-  const bool bWritten =
-      pf::RegSetValueExA(hKey, szName, pf::REG_SZ,
-                         reinterpret_cast<const pf::BYTE*>(strText.c_str()),
-                         static_cast<pf::DWORD>(strText.size() + 1)) == pf::ERROR_SUCCESS;
-  if (!bWritten) {
-    const std::string strMessage = language.Load(ids::kHandOverWriteFailed);
-    pf::MessageBoxA(nullptr, strMessage.c_str(), "", pf::MB_OK);
-  }
-  return bWritten;
+// A value as the hand-over stores it: the text cut to 259 bytes, with its NUL.
+pf::RegValueEntry HandOverValue(const char* szName, std::string_view text) {
+  std::string stored(text.substr(0, kColumnTextLimit));
+  stored.push_back('\0');
+  return {szName, pf::REG_SZ, std::move(stored)};
 }
 
 // The port read's credentials: the configured ID file's, when the version mode uses SNMPv3
@@ -71,90 +65,83 @@ std::string HandOverKeyPath(const LanguageLibrary& language) {
   return strBase.empty() ? std::string() : strBase + "\\Installer";
 }
 
-bool WriteSelectionValues(pf::HKEY hKey, const DeviceRow& row, const LanguageLibrary& language) {
-  bool bVersionWritten = false;
+bool WriteHandOverValues(pf::HKEY hKey, const DeviceRow& row, const char* szPort) {
+  std::vector<pf::RegValueEntry> values;
+  values.reserve(kColumnValues.size() + 1);
   for (const ColumnValue& value : kColumnValues) {
-    const bool bWritten = WriteHandOverValue(hKey, value.szName, row.*value.column, language);
-    if (value.column == &DeviceRow::versionText) bVersionWritten = bWritten;
+    values.push_back(HandOverValue(value.szName, row.*value.column));
   }
-  return bVersionWritten;
+  // The device's answer is outside input: only a port number is handed on.
+  values.push_back(HandOverValue(kLastSelectedPort, PortNumberText(szPort ? szPort : "")));
+  return pf::RegSetKeyValuesA(hKey, nullptr, values) == pf::ERROR_SUCCESS;
 }
 
-void WriteSelectedPort(pf::HKEY hKey, const char* szPort, const LanguageLibrary& language) {
-  WriteHandOverValue(hKey, kLastSelectedPort, szPort ? szPort : "", language);
-}
-
-int HandOverSnmpVersion(std::string_view versionText) {
-  if (versionText == "V1/V2") return 1;
-  if (versionText == "V3") return 3;
+int HandOverSnmpVersion(int rowSnmpVersion) {
+  if (rowSnmpVersion == 1 || rowSnmpVersion == 3) return rowSnmpVersion;
   return 0;
 }
 
 void AimPortQuery(CPrnSnmp& snmp, const DeviceRow& row, bool bVersionWritten) {
   if (bVersionWritten) {
-    if (const int nVersion = HandOverSnmpVersion(row.versionText)) snmp.SetSnmpVersion(nVersion);
+    if (const int nVersion = HandOverSnmpVersion(row.snmpVersion)) snmp.SetSnmpVersion(nVersion);
   }
   const std::string strAddress = row.address.substr(0, kColumnTextLimit);
   snmp.SetPduAndTimeoutAndAddress(kSelectedPortOid, 3, strAddress.c_str());
 }
 
-PendingPortRead::PendingPortRead(ps::LanguageLibrary language, pf::UniqueHKEY key,
-                                 std::unique_ptr<CPrnSnmp> snmp)
-    : language_(std::move(language)), key_(std::move(key)), snmp_(std::move(snmp)) {}
+PendingPortRead::PendingPortRead(pf::UniqueHKEY key, DeviceRow row, std::unique_ptr<CPrnSnmp> snmp)
+    : key_(std::move(key)), row_(std::move(row)), snmp_(std::move(snmp)) {}
 
 PendingPortRead::~PendingPortRead() = default;
 
-void PendingPortRead::Finish(const char* szPort) {
-  WriteSelectedPort(key_.get(), szPort, language_);
+bool PendingPortRead::Finish(const char* szPort) {
+  return WriteHandOverValues(key_.get(), row_, szPort);
 }
 
-bool DiscoveryState::BeginHandOverSelection(const DeviceRow* pSelectedRow,
-                                            std::unique_ptr<PendingPortRead>* pPortRead) {
+HandOverOutcome DiscoveryState::BeginHandOverSelection(
+    const DeviceRow* pSelectedRow, std::unique_ptr<PendingPortRead>* pPortRead) {
   pPortRead->reset();
-  ps::LanguageLibrary language;
-  if (!language.IsLoaded()) {
-    pf::MessageBoxA(nullptr, ps::LanguageLibrary::kMissingMessage, "", pf::MB_OK);
-    return false;
-  }
+  // Loaded again, so that a library removed since the dialog opened is noticed.
+  if (!caller_->LoadLanguageAgain()) return HandOverOutcome::kNoLanguageLibrary;
+  const LanguageLibrary& language = caller_->Language();
   auto snmp = std::make_unique<CPrnSnmp>();
-  GiveConfiguredCredentials(*snmp, CallerCode);
+  GiveConfiguredCredentials(*snmp, caller_->Code());
 
   // An empty path would name HKEY_CURRENT_USER itself: no key, nothing written.
   const std::string strKeyPath = HandOverKeyPath(language);
-  if (strKeyPath.empty()) return true;
+  if (strKeyPath.empty()) return HandOverOutcome::kHandedOver;
   pf::UniqueHKEY key = pf::CreateRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_ALL_ACCESS);
-  if (!key || pSelectedRow == nullptr) return true;
+  // Nothing can be handed over: the dialog says so and stays open.
+  if (!key) return HandOverOutcome::kStoreRefused;
+  if (pSelectedRow == nullptr) return HandOverOutcome::kHandedOver;
 
-  const bool bVersionWritten = WriteSelectionValues(key.get(), *pSelectedRow, language);
-  AimPortQuery(*snmp, *pSelectedRow, bVersionWritten);
-  *pPortRead =
-      std::make_unique<PendingPortRead>(std::move(language), std::move(key), std::move(snmp));
-  return true;
+  AimPortQuery(*snmp, *pSelectedRow, /*bVersionWritten=*/true);
+  *pPortRead = std::make_unique<PendingPortRead>(std::move(key), *pSelectedRow, std::move(snmp));
+  return HandOverOutcome::kHandedOver;
 }
 
-bool DiscoveryState::HandOverSelection(const DeviceRow* pSelectedRow) {
+HandOverOutcome DiscoveryState::HandOverSelection(const DeviceRow* pSelectedRow) {
   std::unique_ptr<PendingPortRead> portRead;
-  if (!BeginHandOverSelection(pSelectedRow, &portRead)) return false;
-  if (portRead) {
-    char szPort[CPrnSnmp::kValueBufferSize] = {};
-    portRead->Snmp().SnmpGetStringValue(szPort);  // no answer leaves the text empty
-    portRead->Finish(szPort);
-  }
-  return true;
+  const HandOverOutcome begun = BeginHandOverSelection(pSelectedRow, &portRead);
+  if (begun != HandOverOutcome::kHandedOver || !portRead) return begun;
+  char szPort[CPrnSnmp::kValueBufferSize] = {};
+  portRead->Snmp().SnmpGetStringValue(szPort);  // no answer leaves the text empty
+  return portRead->Finish(szPort) ? HandOverOutcome::kHandedOver : HandOverOutcome::kStoreRefused;
 }
 
-void DiscoveryState::WithdrawSelection() {
-  RestoreWorkingIdFile();
-  const ps::LanguageLibrary language;
-  if (!language.IsLoaded()) {
-    pf::MessageBoxA(nullptr, ps::LanguageLibrary::kMissingMessage, "", pf::MB_OK);
-    return;
+DiscoveryState::WithdrawOutcome DiscoveryState::WithdrawSelection() {
+  WithdrawOutcome outcome;
+  outcome.idFileNotWritten = !RestoreWorkingIdFile();
+  if (!caller_->LoadLanguageAgain()) {
+    outcome.noLanguageLibrary = true;
+    return outcome;
   }
-  const std::string strKeyPath = HandOverKeyPath(language);
-  if (strKeyPath.empty()) return;
+  const std::string strKeyPath = HandOverKeyPath(caller_->Language());
+  if (strKeyPath.empty()) return outcome;
   const pf::UniqueHKEY key = pf::OpenRegistryKey(HKEY_CURRENT_USER, strKeyPath, pf::KEY_WRITE);
-  if (!key) return;
+  if (!key) return outcome;
   for (const char* szName : kAllHandOverValues) pf::RegDeleteValueA(key.get(), szName);
+  return outcome;
 }
 
 }  // namespace ps

@@ -11,12 +11,11 @@
 namespace ps {
 namespace {
 
-constexpr const char* kV3RowText = "V3";
-
 // The callers whose first opening starts with ModelCode 0 rather than their default.
 constexpr std::array kNoModelCodeCallers = {124, 125, 137, 138, 139};
 
-// ModelCode by the set of flags: bit 0 QV7720, bit 1 QV7730, bit 2 XR2, bit 3 Alder. The
+// ModelCode by the set of flags, each family's bit as the family table gives it (bit 0 the
+// first PC-based model, ..., bit 3 the one family with a model code). The
 // empty set is 0; the value 1 does not occur.
 constexpr std::array<int, 16> kModelCodes = {
     0,   // none
@@ -41,29 +40,29 @@ constexpr std::array<int, 16> kModelCodes = {
 
 void DiscoveryState::ApplyFirstOpenDefaults() {
   const bool noModelCode = std::find(kNoModelCodeCallers.begin(), kNoModelCodeCallers.end(),
-                                     CallerCode) != kNoModelCodeCallers.end();
-  ApplyCallerDefaults(*this, CallerCode, noModelCode ? std::optional<int>(0) : std::nullopt);
+                                     caller_->Code()) != kNoModelCodeCallers.end();
+  ApplyCallerDefaults(settings_, caller_->Code(), noModelCode ? std::optional<int>(0) : std::nullopt);
 }
 
 std::vector<std::string> DiscoveryState::V3RowAddresses() const {
   std::vector<std::string> addresses;
-  for (const DeviceRow& row : DeviceRows) {
-    if (row.versionText == kV3RowText) addresses.push_back(row.address);
+  for (const DeviceRow& row : deviceRows_) {
+    if (row.snmpVersion == 3) addresses.push_back(row.address);
   }
   return addresses;
 }
 
 void DiscoveryState::ApplyV3Recheck(std::vector<bool> answered,
                                     const std::function<void()>& passed) {
-  std::size_t next = 0;  // the result of the next "V3" row
-  for (std::size_t index = 0; index < DeviceRows.size();) {
-    if (DeviceRows[index].versionText != kV3RowText) {
+  std::size_t next = 0;  // the result of the next SNMPv3 row
+  for (std::size_t index = 0; index < deviceRows_.size();) {
+    if (deviceRows_[index].snmpVersion != 3) {
       ++index;
     } else if (next < answered.size() && answered[next++]) {
       passed();
       ++index;
     } else {
-      DeviceRows.erase(DeviceRows.begin() + static_cast<std::ptrdiff_t>(index));
+      deviceRows_.erase(deviceRows_.begin() + static_cast<std::ptrdiff_t>(index));
       if (rowObserver_ != nullptr) rowObserver_->RowRemoved(index);
     }
   }
@@ -71,15 +70,17 @@ void DiscoveryState::ApplyV3Recheck(std::vector<bool> answered,
 
 int DiscoveryState::ModelCodeOf(const SearchSettings& settings) {
   if (settings.TcpIpSearch == 0 && settings.IpxSearch == 0) return 0;
-  const int set = (settings.QV7720 != 0 ? 1 : 0) | (settings.QV7730 != 0 ? 2 : 0) |
-                  (settings.XR2 != 0 ? 4 : 0) | (settings.Alder != 0 ? 8 : 0);
+  unsigned set = 0;
+  for (const FamilyTableRow& row : kFamilyTable) {
+    if (row.modelCodeBit >= 0 && settings.FlagOf(row.family) != 0) set |= 1U << row.modelCodeBit;
+  }
   return kModelCodes[static_cast<std::size_t>(set)];
 }
 
 void DiscoveryState::TakeBackSettings(const SearchSettings& edited) {
-  static_cast<SearchSettings&>(*this) = edited;
-  ModelCode = ModelCodeOf(edited);
-  SettingsConfirmed = 1;
+  settings_ = edited;
+  settings_.ModelCode = ModelCodeOf(edited);
+  settingsConfirmed_ = 1;
 }
 
 }  // namespace ps

@@ -62,7 +62,7 @@ struct InstallerWrite {
 };
 
 // A value of the device as the report keeps it: the text up to its first NUL, cut to 259
-// characters.
+// bytes, before a UTF-8 character that would not fit whole.
 std::string InstallerFieldText(std::string_view value);
 
 // Language string 146 with every doubled backslash made single; empty when the library holds
@@ -75,20 +75,32 @@ std::string InstallerKeyPath(platform::HMODULE languageLibrary);
 platform::LONG WriteInstallerDeviceValues(const std::string& keyPath, int n,
                                           const InstallerDeviceValues& values);
 
-// Applies one device's reads: without a language library (null) the message "Could not load
-// language library" and nothing else; nothing for a device without a sysObjectID or of a
+// Whether a value name is one of the numbered device values ("Address", "Name", "SNMP
+// Version", "Location" or "Model", in any ASCII case, then a decimal number as "%d" writes
+// it) with a number above n.
+bool IsInstallerDeviceValueAbove(std::string_view name, int n);
+
+// The last write of a run that reported n devices, in one transaction: device n's five values
+// (when `last` is given) and the removal of every numbered device value above n, so that a
+// caller reading Address1, Address2, ... until one is missing sees exactly this run. With
+// nothing to write and no installer key, nothing is created. The store's result.
+platform::LONG WriteInstallerReportEnd(const std::string& keyPath, int n,
+                                       const InstallerDeviceValues* last);
+
+// Applies one device's reads: without a language library (null) nothing (the caller tells the
+// user); nothing for a device without a sysObjectID or of a
 // family the caller code does not report; otherwise the device takes the next number
 // (++nReportCount, also when its values cannot be written) and its five values are written
 // under the installer key. Returns the number given to the device, 0 when it was not reported.
-// `write`, when given, can hold the store back (a run whose store failed writes no more) and
-// receives what was written and the store's result.
+// `write`, when given, can hold the store back (a run whose store failed writes no more, or a
+// run that writes its devices itself) and receives what was written and the store's result.
 int ApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
                          const char* szAddress, int nCallerCode, const InstallerDeviceReads& reads,
                          InstallerWrite* write = nullptr);
 
 // Reads the device at the address text (IPv4 dotted, IPv6 without brackets, IPX
 // network:node; blocks for the reads, 3 s timeout each) and applies the reads as
-// ApplyInstallerReport does. Without a language library only the message, no reads.
+// ApplyInstallerReport does. Without a language library nothing, no reads.
 void ReadAndApplyInstallerReport(platform::HMODULE languageLibrary, int& nReportCount,
                                  const char* szAddress, int nCallerCode);
 

@@ -56,7 +56,8 @@ DiscoveryDialogOutcome ShowDiscoveryDialog(int nCallerCode) {
     platform::MessageBoxA(nullptr, kNoDisplayMessage, "", platform::MB_OK | platform::MB_ICONSTOP);
     return DiscoveryDialogOutcome::kNotShown;
   }
-  CDseDiscoveryDlg dlg(nullptr, nCallerCode);
+  CallerContext caller(nCallerCode);
+  CDseDiscoveryDlg dlg(nullptr, caller);
   switch (dlg.DoModal()) {
     case -1:
       return DiscoveryDialogOutcome::kNotShown;  // no template, no window
@@ -67,7 +68,13 @@ DiscoveryDialogOutcome ShowDiscoveryDialog(int nCallerCode) {
   }
 }
 
-int RunInstallerDiscovery(int nCallerCode) { return DoNetworkDiscoveryInstallerRun(nCallerCode); }
+int RunInstallerDiscovery(int nCallerCode) {
+  const InstallerRunResult result = DoNetworkDiscoveryInstallerRun(nCallerCode);
+  if (result.failure == InstallerRunFailure::kNoLanguageLibrary) {
+    platform::MessageBoxA(nullptr, LanguageLibrary::kMissingMessage, "", platform::MB_OK);
+  }
+  return 1;
+}
 
 int RunSnmpSettingsDialog(int nCallerCode, unsigned char bAllowCombinedVersion) {
   return ShowSnmpSettingsDialog(nCallerCode, bAllowCombinedVersion);

@@ -30,6 +30,8 @@ class LanguageLibrary {
   LanguageLibrary& operator=(const LanguageLibrary&) = delete;
 
   bool IsLoaded() const { return module_ != nullptr; }
+  // Frees the library now; IsLoaded() is false from then on.
+  void Unload() { module_.reset(); }
 
   // The text of string id as a 260-byte buffer would hold it (at most 259 bytes, never
   // splitting a character); "" when the library is not loaded or has no such string.

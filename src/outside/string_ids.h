@@ -62,7 +62,7 @@ inline constexpr UINT kNameLabel = 43;               // "Name : "
 inline constexpr UINT kLocationLabel = 45;           // "Location : "
 
 // --- SNMP settings dialog (template 3002)
-inline constexpr UINT kSnmpSettingsCaption = 213;  // "SNMP Setting"
+inline constexpr UINT kSnmpSettingsCaption = 213;  // "SNMP Settings"
 inline constexpr UINT kVersionGroup = 191;         // "Version"
 // The SNMP version texts. The device list shows kVersionV3 for SNMPv3 rows, and several
 // places recognise those rows by the exact text "V3": it must stay "V3" in every language.
@@ -116,6 +116,12 @@ inline constexpr UINT kIdFileUnreadable = 206;
 inline constexpr UINT kV3DeviceNotAnswering = 211;
 // The SNMP settings dialog's OK could not put the chosen ID file in place.
 inline constexpr UINT kIdFileCopyFailed = 229;
+// Manual Selection: a link-local IPv6 address typed without "%interface".
+inline constexpr UINT kLinkLocalNeedsInterface = 240;
+// Manual Selection: the "%interface" of an IPv6 address names no interface of this computer.
+inline constexpr UINT kUnknownInterface = 241;
+// Discovery Settings: an IPv6 range bound with "%interface".
+inline constexpr UINT kIPv6RangeBoundWithInterface = 242;
 
 // --- Controller families in the family check list
 inline constexpr UINT kFamilyAlder = 55;
@@ -194,7 +200,8 @@ inline constexpr std::array kAllStringIds = {
     kIpxNodeLength, kIpxNetworkSpace, kIpxNodeSpace, kIpxNetworkInvalid, kIpxNodeInvalid,
     kNoTransportChosen, kNoFamilyChosen, kBroadcastIPv4Address, kInvalidIPv6Address,
     kNoIpVersionChosen, kIPv6RangeMissing, kInvalidIPv6Range, kIdFileUnreadable,
-    kV3DeviceNotAnswering, kIdFileCopyFailed,
+    kV3DeviceNotAnswering, kIdFileCopyFailed, kLinkLocalNeedsInterface, kUnknownInterface,
+    kIPv6RangeBoundWithInterface,
     // families and models
     kFamilyAlder, kFamilyElm, kFamilyDogwood, kFamilyCedar, kFamilyBirch, kFamilyHazel,
     kFamilyJuniper, kFamilyLarch, kFamilyMaple, kFamilyOak, kFamilyPine, kFamilyRowan,

@@ -214,6 +214,11 @@ LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD dwType, const BYTE
 }
 
 LONG RegSetKeyValuesA(HKEY hKey, const char* lpSubKey, std::span<const RegValueEntry> values) {
+  return RegRewriteKeyValuesA(hKey, lpSubKey, values, nullptr);
+}
+
+LONG RegRewriteKeyValuesA(HKEY hKey, const char* lpSubKey, std::span<const RegValueEntry> values,
+                          const RegValueNameFilter& remove) {
   std::vector<std::string> parts;
   if (LONG result = SplitSubKey(lpSubKey, &parts); result != ERROR_SUCCESS) return result;
   std::vector<ValueRecord> records;
@@ -229,7 +234,7 @@ LONG RegSetKeyValuesA(HKEY hKey, const char* lpSubKey, std::span<const RegValueE
       result != ERROR_SUCCESS) {
     return result;
   }
-  return key.store->SetValues(key.record, parts, records);
+  return key.store->SetValues(key.record, parts, records, remove);
 }
 
 LONG RegQueryValueExA(HKEY hKey, const char* lpValueName, DWORD* lpType, BYTE* lpData,

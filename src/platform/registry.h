@@ -45,6 +45,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -122,6 +123,16 @@ struct RegValueEntry {
 // ERROR_DISK_FULL (the disk is full) and ERROR_BUSY (another process held the store for
 // longer than the busy timeout); ERROR_BADDB as always for a file that is not a store.
 LONG RegSetKeyValuesA(HKEY hKey, const char* lpSubKey, std::span<const RegValueEntry> values);
+
+// Picks, by name, the values of a key that a rewrite removes.
+using RegValueNameFilter = std::function<bool(std::string_view name)>;
+
+// RegSetKeyValuesA that first removes the key's values `remove` picks (as first written;
+// called inside the transaction, so it must not call the store), then writes `values`: a
+// reader sees the key as it was or as it is afterwards, never a mix. Results as
+// RegSetKeyValuesA.
+LONG RegRewriteKeyValuesA(HKEY hKey, const char* lpSubKey, std::span<const RegValueEntry> values,
+                          const RegValueNameFilter& remove);
 
 // *lpcchValueName: in, the name buffer's size in characters; out, the name's length without
 // the NUL. lpType, lpData and lpcbData may be null.

@@ -32,12 +32,20 @@ struct RegistryValue {
 // null) receives the Win32 result.
 std::optional<RegistryValue> ReadRegistryValue(HKEY key, const char* name, LONG* result = nullptr);
 
-// A value's text: its bytes up to the first NUL, so a text stored with or without its
-// terminating NUL reads the same. Any type is read as bytes, as RegQueryValueExA does.
+// The typed reads below take a value of another type (a number stored as the text "3", a text
+// stored as REG_DWORD) as missing, so the caller's default applies instead of the raw bytes;
+// each such value gives one debug line (debug_log.h).
+
+// A REG_SZ (or REG_EXPAND_SZ) value's text: its bytes up to the first NUL, so a text stored
+// with or without its terminating NUL reads the same.
 std::optional<std::string> ReadRegistryText(HKEY key, const char* name);
 
-// A value of at most four bytes as a little-endian number (a shorter one is padded with
-// zeros). Any type is read, as RegQueryValueExA does; nullopt for a missing or longer value.
+// A REG_DWORD value of at most four bytes as a little-endian number (a shorter one is padded
+// with zeros); nullopt for a missing or longer value or one of another type.
 std::optional<DWORD> ReadRegistryDword(HKEY key, const char* name);
+
+// ReadRegistryDword for a number that is never negative and is kept in an int: a DWORD above
+// INT_MAX (2^31, or -1 stored as 0xFFFFFFFF) is missing too, with a debug line.
+std::optional<int> ReadRegistryCount(HKEY key, const char* name);
 
 }  // namespace ps::platform

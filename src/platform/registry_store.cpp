@@ -519,8 +519,34 @@ LONG RegistryStore::UpsertValue(const KeyRecord& key, std::string_view name, DWO
   return ERROR_SUCCESS;
 }
 
+LONG RegistryStore::RemoveValues(const KeyRecord& key,
+                                 const std::function<bool(std::string_view)>& remove) {
+  std::vector<std::string> picked;  // folded names
+  {
+    SqliteStatement names;
+    int rc = db_.Prepare("SELECT name, folded_name FROM reg_values WHERE key_id = ?1", &names);
+    if (rc != SQLITE_OK) return WriteError(rc);
+    names.BindInt64(1, key.id);
+    while ((rc = names.Step()) == SQLITE_ROW) {
+      if (remove(names.ColumnText(0))) picked.push_back(names.ColumnText(1));
+    }
+    if (rc != SQLITE_DONE) return WriteError(rc);
+  }
+  SqliteStatement removal;
+  int rc = db_.Prepare("DELETE FROM reg_values WHERE key_id = ?1 AND folded_name = ?2", &removal);
+  if (rc != SQLITE_OK) return WriteError(rc);
+  for (const std::string& folded : picked) {
+    removal.Reset();
+    removal.BindInt64(1, key.id);
+    removal.BindText(2, folded);
+    if ((rc = removal.Run()) != SQLITE_DONE) return WriteError(rc);
+  }
+  return ERROR_SUCCESS;
+}
+
 LONG RegistryStore::SetValues(const KeyRecord& base, const std::vector<std::string>& parts,
-                              std::span<const ValueRecord> values) {
+                              std::span<const ValueRecord> values,
+                              const std::function<bool(std::string_view)>& remove) {
   if (TooDeep(base, parts)) return ERROR_INVALID_PARAMETER;
   std::lock_guard lock(mutex_);
   if (LONG connected = EnsureConnected(); connected != ERROR_SUCCESS) return connected;
@@ -537,6 +563,9 @@ LONG RegistryStore::SetValues(const KeyRecord& base, const std::vector<std::stri
   bool created = false;
   if (LONG result = InsertMissingKeys(base, parts, &key, &created); result != ERROR_SUCCESS) {
     return failure(result);
+  }
+  if (remove) {
+    if (LONG result = RemoveValues(key, remove); result != ERROR_SUCCESS) return failure(result);
   }
   for (const ValueRecord& value : values) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(value.data.data());

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -67,10 +68,11 @@ class RegistryStore {
 
   LONG SetValue(const KeyRecord& key, std::string_view name, DWORD type,
                 std::span<const std::uint8_t> data);
-  // Creates base + parts when missing and sets every value, all in one transaction; see
-  // RegSetKeyValuesA for the results.
+  // Creates base + parts when missing, removes the values `remove` picks by name (none when
+  // empty) and sets every value, all in one transaction; see RegSetKeyValuesA for the results.
   LONG SetValues(const KeyRecord& base, const std::vector<std::string>& parts,
-                 std::span<const ValueRecord> values);
+                 std::span<const ValueRecord> values,
+                 const std::function<bool(std::string_view)>& remove = nullptr);
   LONG QueryValue(const KeyRecord& key, std::string_view name, ValueRecord* value);
   LONG DeleteValue(const KeyRecord& key, std::string_view name);
   // By index in the order of the folded names; ERROR_NO_MORE_ITEMS past the end. Step
@@ -93,6 +95,8 @@ class RegistryStore {
   // Inside a write transaction: the key at base + parts, made when missing.
   LONG InsertMissingKeys(const KeyRecord& base, const std::vector<std::string>& parts,
                          KeyRecord* key, bool* created);
+  // Inside a write transaction: deletes the values of the key whose names `remove` picks.
+  LONG RemoveValues(const KeyRecord& key, const std::function<bool(std::string_view)>& remove);
   LONG UpsertValue(const KeyRecord& key, std::string_view name, DWORD type,
                    std::span<const std::uint8_t> data);
 

@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace ps::snmp {
@@ -54,43 +53,6 @@ std::vector<IPv4Interface> IPv4BroadcastInterfaces() {
     interfaces.push_back({index, reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr});
   }
   return interfaces;
-}
-
-namespace {
-
-int PrefixLengthOf(const std::uint8_t* mask, std::size_t size) {
-  int length = 0;
-  for (std::size_t i = 0; i < size; ++i) length += __builtin_popcount(mask[i]);
-  return length;
-}
-
-}  // namespace
-
-std::vector<InterfaceAddress> InterfaceAddresses() {
-  std::vector<InterfaceAddress> addresses;
-  const InterfaceList list = ListInterfaces();
-  for (const ifaddrs* entry = list.get(); entry != nullptr; entry = entry->ifa_next) {
-    if (entry->ifa_addr == nullptr || entry->ifa_netmask == nullptr) continue;
-    const int family = entry->ifa_addr->sa_family;
-    if ((family != AF_INET && family != AF_INET6) || !Usable(*entry, family, 0)) continue;
-    InterfaceAddress address;
-    if (family == AF_INET) {
-      const auto* sin = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-      const auto* mask = reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask);
-      std::memcpy(address.bytes.data(), &sin->sin_addr, 4);
-      address.prefixLength =
-          PrefixLengthOf(reinterpret_cast<const std::uint8_t*>(&mask->sin_addr), 4);
-    } else {
-      const auto* sin6 = reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr);
-      const auto* mask = reinterpret_cast<const sockaddr_in6*>(entry->ifa_netmask);
-      address.family = AddressFamily::kIPv6;
-      std::memcpy(address.bytes.data(), &sin6->sin6_addr, 16);
-      address.prefixLength =
-          PrefixLengthOf(reinterpret_cast<const std::uint8_t*>(&mask->sin6_addr), 16);
-    }
-    addresses.push_back(address);
-  }
-  return addresses;
 }
 
 }  // namespace ps::snmp

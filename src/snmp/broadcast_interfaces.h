@@ -7,11 +7,8 @@
 
 #include <netinet/in.h>
 
-#include <array>
 #include <cstdint>
 #include <vector>
-
-#include "snmp/peer_address.h"
 
 namespace ps::snmp {
 
@@ -25,17 +22,5 @@ struct IPv4Interface {
 
 // In getifaddrs order, each interface once; loopback excluded.
 std::vector<IPv4Interface> IPv4BroadcastInterfaces();
-
-// One address of an interface that is up, with its prefix length: what a search needs to tell
-// the networks a broadcast reaches from those it does not.
-struct InterfaceAddress {
-  AddressFamily family = AddressFamily::kIPv4;  // kIPv4 or kIPv6
-  std::array<std::uint8_t, 16> bytes{};         // network order; IPv4 in the first 4
-  int prefixLength = 0;
-};
-
-// Every IPv4 and IPv6 address of the interfaces that are up, in getifaddrs order; loopback
-// excluded.
-std::vector<InterfaceAddress> InterfaceAddresses();
 
 }  // namespace ps::snmp

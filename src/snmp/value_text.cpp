@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/display_text.h"
+
 namespace ps::snmp {
 
 namespace {
@@ -140,7 +142,7 @@ std::optional<std::string> ValueText(const variable_list& binding) {
 
 void CopyValueText(std::string_view text, char* buffer, std::size_t size) {
   if (buffer == nullptr || size == 0) return;
-  const std::size_t count = std::min(text.size(), size - 1);
+  const std::size_t count = platform::Utf8Prefix(text, size - 1).size();
   std::memcpy(buffer, text.data(), count);
   buffer[count] = '\0';
 }

@@ -32,8 +32,9 @@ std::string OidText(const OidSubIds& subIds);
 // The value text of one variable binding (see the file comment); nullopt for no answer.
 std::optional<std::string> ValueText(const variable_list& binding);
 
-// Copies text into a caller's buffer of `size` bytes: at most size - 1 bytes, always
-// terminated. Nothing is written when size is 0.
+// Copies text into a caller's buffer of `size` bytes: at most size - 1 bytes, cut before a
+// UTF-8 character that would not fit whole, always terminated. Nothing is written when size
+// is 0.
 void CopyValueText(std::string_view text, char* buffer, std::size_t size);
 
 }  // namespace ps::snmp

@@ -9,6 +9,7 @@
 #include "core/module_state.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
+#include "snmpsettings/caller_context.h"
 #include "snmpsettings/id_file_sync.h"
 #include "snmpsettings/id_file_texts.h"
 #include "snmpsettings/snmp_settings_store.h"
@@ -115,7 +116,7 @@ BOOL CSNMPSettingsDlg::OnInitDialog() {
   LanguageLib = std::make_unique<LanguageLibrary>();
   IdFileLibrary = std::make_unique<CipherLibrary>(*LanguageLib);
   if (!LanguageLib->IsLoaded()) {
-    MessageBox(ps::LanguageLibrary::kMissingMessage, "", MB_OK);
+    ShowLanguageLibraryMissing(*this);
     return FALSE;
   }
 
@@ -379,7 +380,7 @@ void CSNMPSettingsDlg::OnOK() {
   }
   WriteRecord();
   // The first commit is the current discovery caller's, whichever caller this dialog edits.
-  SyncIdFiles(kSyncFirstCommit, CurrentCallerCode);
+  SyncIdFiles(kSyncFirstCommit, CallerContext::SnmpSettingsCaller());
   Dialog::OnOK();
 }
 

@@ -1,4 +1,4 @@
-// CSNMPSettingsDlg: the modal "SNMP Setting" dialog (template 3002). The user chooses the SNMP
+// CSNMPSettingsDlg: the modal "SNMP Settings" dialog (template 3002). The user chooses the SNMP
 // version the discovery uses (1/2c, 3 or both) and, for SNMPv3, either an existing ID file or
 // a user name with authentication and privacy protocols and passwords, from which OK
 // generates the caller's working ID file. OK puts the working ID file in place and only then

@@ -163,9 +163,10 @@ pf::UniqueHKEY OpenRecordKey(const std::string& strKeyPath) {
 }
 
 bool QueryVersionValue(pf::HKEY hKey, int& nVersion) {
-  const std::optional<pf::DWORD> dwVersion = pf::ReadRegistryDword(hKey, kSnmpVersionValue);
-  if (!dwVersion) return false;
-  nVersion = static_cast<int>(*dwVersion);
+  // A version stored as a text, or a number no version code comes near, counts as none.
+  const std::optional<int> version = pf::ReadRegistryCount(hKey, kSnmpVersionValue);
+  if (!version) return false;
+  nVersion = *version;
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "ui/data_exchange.h"
 #include "ui/dialog_host.h"
+#include "ui/dialog_layout.h"
 
 namespace ps::ui {
 namespace {
@@ -114,6 +115,8 @@ bool Dialog::CreateWindowFor(DialogHost& host) {
   for (const ControlTemplate& t : template_->controls) {
     controls_.push_back(MakeControl(*this, t, MapDialogRect(t.rect)));
   }
+  const Rect client = MapDialogRect({0, 0, template_->size.cx, template_->size.cy});
+  clientSize_ = {client.Width(), client.Height()};
   created_ = true;
   view_ = host.CreateView(*this);
   if (!view_) {
@@ -350,6 +353,18 @@ BOOL Dialog::DispatchKeyMessage(Msg& msg) {
   return PreTranslateMessage(&msg);
 }
 
+void Dialog::DispatchSize(Size client) {
+  if (!created_ || !template_->resizable) return;
+  const Size delta{client.cx - clientSize_.cx, client.cy - clientSize_.cy};
+  clientSize_ = client;
+  for (size_t i = 0; i < controls_.size() && i < template_->controls.size(); ++i) {
+    const Anchors anchors = template_->controls[i].anchors;
+    if (anchors == 0) continue;
+    const Rect rect = AnchoredRect(controls_[i]->GetWindowRect(), anchors, delta);
+    controls_[i]->SetWindowPos(rect.left, rect.top, rect.Width(), rect.Height(), 0);
+  }
+}
+
 void Dialog::DispatchClose() {
   if (!created_ || !closeEnabled_) return;
   SendMessage(WM_CLOSE);
@@ -422,20 +437,16 @@ bool Dialog::DialogKey(const Msg& msg) {
       if (msg.modifiers & (MOD_CONTROL | MOD_ALT)) return false;
       if (Control* next = NextTabStop(focus_, shift)) GotoDlgCtrl(next);
       return true;
-    case VK_RETURN: {
-      Control* target = nullptr;
-      if (focus_ && focus_->Kind() == ControlKind::PushButton) {
-        target = focus_;
-      } else {
-        target = GetDlgItem(GetDefID());
-        if (!target) {
-          RunCommand(ps::platform::IDOK);
-          return true;
-        }
+    case VK_RETURN:
+    case VK_SPACE:
+      // A focused hyperlink static opens on Enter and Space, as a click would.
+      if (focus_ && focus_->Kind() == ControlKind::Static && focus_->TakesMouse()) {
+        focus_->UserMouseDown();
+        return true;
       }
-      if (target->Kind() == ControlKind::PushButton) static_cast<Button*>(target)->UserClick();
+      if (msg.wParam == VK_SPACE) return false;  // the focused button's own key
+      ClickFocusedOrDefaultButton();
       return true;
-    }
     case VK_ESCAPE:
       RunCommand(ps::platform::IDCANCEL);
       return true;
@@ -451,6 +462,20 @@ bool Dialog::DialogKey(const Msg& msg) {
     default:
       return false;
   }
+}
+
+void Dialog::ClickFocusedOrDefaultButton() {
+  Control* target = nullptr;
+  if (focus_ && focus_->Kind() == ControlKind::PushButton) {
+    target = focus_;
+  } else {
+    target = GetDlgItem(GetDefID());
+    if (!target) {
+      RunCommand(ps::platform::IDOK);
+      return;
+    }
+  }
+  if (target->Kind() == ControlKind::PushButton) static_cast<Button*>(target)->UserClick();
 }
 
 Control* Dialog::NextTabStop(Control* from, bool backward) const {

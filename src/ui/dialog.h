@@ -189,6 +189,10 @@ class Dialog {
   BOOL DispatchKeyMessage(Msg& msg);
   // The close box or Alt+F4 (WM_CLOSE).
   void DispatchClose();
+  // WM_SIZE of a resizable template: the client area is now `client` pixels; the anchored
+  // controls follow the change since the last size (so that places dialog code gave them
+  // move along with it).
+  void DispatchSize(Size client);
   void DispatchPaint(PaintDC& dc) { OnPaint(dc); }
   // The user moved the focus (the host's widget already shows it).
   void SetFocusSilently(Control* control) { focus_ = control; }
@@ -209,8 +213,9 @@ class Dialog {
   virtual void OnCancel();
   virtual void DoDataExchange(CDataExchange* pDX);
   // Sees every key message before the dialog does. The base does the dialog keys (Tab and
-  // Shift+Tab move the focus, Enter clicks the focused or the default push button, Escape
-  // cancels, arrows move within a radio group) and returns TRUE when it did; a derived class
+  // Shift+Tab move the focus, Enter clicks the focused or the default push button, Enter and
+  // Space click a focused hyperlink static, Escape cancels, arrows move within a radio group)
+  // and returns TRUE when it did; a derived class
   // that handles a key itself returns TRUE without calling the base.
   virtual BOOL PreTranslateMessage(Msg* pMsg);
   // WM_PAINT: the dialog's own drawing over its background.
@@ -249,6 +254,8 @@ class Dialog {
   void RowChanged(Control& control, RowChange change, int row);
   void RunCommand(int id);
   bool DialogKey(const Msg& msg);
+  // Enter: the focused push button, else the default button (IDOK when there is none).
+  void ClickFocusedOrDefaultButton();
   Control* NextTabStop(Control* from, bool backward) const;
   void MoveWithinRadioGroup(Control* from, bool backward);
 
@@ -267,6 +274,7 @@ class Dialog {
   std::string caption_;
   Control* focus_ = nullptr;
   Size baseUnits_{6, 13};
+  Size clientSize_{};  // pixels, as the last DispatchSize left it
   bool created_ = false;
   bool ended_ = false;
   bool closeEnabled_ = true;

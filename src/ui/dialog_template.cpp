@@ -127,7 +127,8 @@ class LineReader {
   size_t pos_ = 0;
 };
 
-std::optional<DWORD> ParseStyles(std::string_view text) {
+// The style bits of a styles word, and the anchors it names into anchors.
+std::optional<DWORD> ParseStyles(std::string_view text, Anchors& anchors) {
   DWORD style = WS_VISIBLE;
   if (text == "-") return style;
   while (!text.empty()) {
@@ -136,6 +137,10 @@ std::optional<DWORD> ParseStyles(std::string_view text) {
     text = bar == std::string_view::npos ? std::string_view() : text.substr(bar + 1);
     if (name == "hidden") {
       style &= ~WS_VISIBLE;
+      continue;
+    }
+    if (const std::optional<Anchors> anchor = AnchorNamed(name)) {
+      anchors |= *anchor;
       continue;
     }
     bool known = false;
@@ -175,7 +180,7 @@ std::optional<ControlTemplate> ParseControl(LineReader& reader, int id) {
   auto stylesWord = reader.Word();
   if (!kindWord || !stylesWord) return std::nullopt;
   auto kind = ParseKind(*kindWord);
-  auto style = ParseStyles(*stylesWord);
+  auto style = ParseStyles(*stylesWord, control.anchors);
   auto x = reader.Number();
   auto y = reader.Number();
   auto cx = reader.Number();
@@ -211,6 +216,8 @@ bool ParseHeader(std::string_view keyword, LineReader& reader, DialogTemplate& d
     if (!points || !face || *points <= 0) return false;
     dialog.fontPoints = *points;
     dialog.fontFace = std::move(*face);
+  } else if (keyword == "resizable") {
+    dialog.resizable = true;
   } else if (keyword == "size") {
     auto cx = reader.Number();
     auto cy = reader.Number();

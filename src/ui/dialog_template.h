@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/dialog_layout.h"
 #include "ui/ui_types.h"
 
 namespace ps::ui {
@@ -21,6 +22,7 @@ struct ControlTemplate {
   Rect rect;         // dialog units: left, top, left + cx, top + cy
   std::string text;  // the template text, as written (mnemonic '&' kept)
   std::string name;  // "IDC_USER_NAME", the constant the build generates; empty: unnamed
+  Anchors anchors = 0;  // how it follows a resizable dialog's size (dialog_layout.h)
 };
 
 struct DialogTemplate {
@@ -29,6 +31,7 @@ struct DialogTemplate {
   std::string fontFace;  // "MS Sans Serif", "MS Shell Dlg": hosts map them to a local font
   int fontPoints = 8;
   Size size;                              // dialog units
+  bool resizable = false;                 // "resizable": the user may make it larger
   std::vector<ControlTemplate> controls;  // in tab (creation) order
 
   // The first control with this id, or null.

@@ -2,6 +2,7 @@
 #include "ui/ip_address_ctrl.h"
 
 #include "ui/dialog.h"
+#include "ui/ip_address_field.h"
 
 namespace ps::ui {
 
@@ -75,15 +76,15 @@ std::string IpAddressCtrl::GetWindowText() const {
 
 bool IpAddressCtrl::UserSetField(int field, std::string_view text) {
   if (!IsWindowEnabled() || !IsWindowVisible() || field < 0 || field > 3) return false;
-  std::string digits;
-  for (char c : text) {
-    if (c >= '0' && c <= '9' && digits.size() < 3) digits += c;
+  const std::optional<int> number = ParseIpField(text);
+  if (number && *number > kIpFieldMax) {
+    NotifyChanged(Change::State);  // the widget shows the value the field keeps
+    Owner().MessageBox(IpFieldRangeMessage(*number), "Error",
+                       ps::platform::MB_OK | ps::platform::MB_ICONEXCLAMATION);
+    return false;
   }
   std::optional<BYTE> value;
-  if (!digits.empty()) {
-    const int number = std::stoi(digits);
-    value = static_cast<BYTE>(number > 255 ? 255 : number);
-  }
+  if (number) value = static_cast<BYTE>(*number);
   if (value == fields_[field]) {
     NotifyChanged(Change::State);  // the widget may show a text we did not take
     return false;

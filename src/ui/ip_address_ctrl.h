@@ -35,7 +35,8 @@ class IpAddressCtrl : public Control {
   std::string GetWindowText() const override;
 
   // Host side: the user typed `text` into field 0..3. Digits only (others are dropped), at
-  // most three; a value above 255 becomes 255, an empty text leaves the field blank. Sends
+  // most three (ip_address_field.h); an empty text leaves the field blank. A value above 255
+  // is refused: the dialog shows IpFieldRangeMessage and the field keeps its value. Sends
   // FieldChanged and then TextChanged (EN_CHANGE) when the field changed.
   bool UserSetField(int field, std::string_view text);
 

@@ -1,5 +1,5 @@
-// The IPv6 range test of the discovery run: which bounds and addresses are expanded, the
-// byte-wise comparison and its inclusive bounds.
+// The IPv6 range test of the discovery run: which bounds and addresses are expanded (any case,
+// dotted tails), the byte-wise comparison and its inclusive bounds.
 #include "address/ipv6_range.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 namespace ps {
 namespace {
 
-TEST(ExpandedIPv6RangeText, ExpandsOnlyShortTextsThatExpand) {
+TEST(ExpandedIPv6RangeText, ExpandsEveryWritingOfAnAddress) {
   struct Case {
     const char* text;
     const char* compared;
@@ -17,15 +17,20 @@ TEST(ExpandedIPv6RangeText, ExpandsOnlyShortTextsThatExpand) {
   for (const Case& c : {
            Case{"2001:db8::1", "2001:0db8:0000:0000:0000:0000:0000:0001"},
            Case{"2001:DB8::1", "2001:0db8:0000:0000:0000:0000:0000:0001"},  // lower-cased
-           // 39 characters: as typed, capitals and all.
+           // 39 characters in capitals: lower-cased like a short form.
            Case{"2001:0DB8:0000:0000:0000:0000:0000:0001",
-                "2001:0DB8:0000:0000:0000:0000:0000:0001"},
-           // Longer than 39: never expanded.
+                "2001:0db8:0000:0000:0000:0000:0000:0001"},
+           // A dotted IPv4 tail, short or in the 45-character full form.
+           Case{"::ffff:192.168.100.200", "0000:0000:0000:0000:0000:ffff:c0a8:64c8"},
+           Case{"0000:0000:0000:0000:0000:FFFF:192.168.100.200",
+                "0000:0000:0000:0000:0000:ffff:c0a8:64c8"},
+           // Longer than 39 without a tail: never expanded.
            Case{"2001:0db8:0000:0000:0000:0000:0000:00001",
                 "2001:0db8:0000:0000:0000:0000:0000:00001"},
            // Texts that do not expand stay as they are.
            Case{"1::2::3", "1::2::3"},
-           Case{"::ffff:1.2.3.4", "::ffff:1.2.3.4"},
+           Case{"::ffff:1.2.3", "::ffff:1.2.3"},
+           Case{"fe80::1%eth0", "fe80::1%eth0"},
            Case{"", ""},
        }) {
     EXPECT_EQ(ExpandedIPv6RangeText(c.text), c.compared) << c.text;
@@ -52,18 +57,26 @@ TEST(IsInIPv6Range, ComparesTheFullFormsByteWiseWithBothBoundsInclusive) {
   }
 }
 
-TEST(IsInIPv6Range, ABoundOf39CharactersIsComparedAsTyped) {
-  // Capital letters sort below lower-case ones ('D' 0x44 < 'd' 0x64), so the lower-case
-  // expansion of an address compares above a capital upper bound of the same value and the
-  // address falls outside.
+TEST(IsInIPv6Range, ABoundInCapitalsOrWithADottedTailComparesAsItsAddress) {
+  // Capital letters sort below lower-case ones ('D' 0x44 < 'd' 0x64): a capital bound
+  // compared as typed would keep the printers inside the range out.
   const std::string capitalTo = "2001:0DB8:0051:0000:0000:0000:0000:00FF";
   ASSERT_EQ(capitalTo.size(), 39u);
-  EXPECT_FALSE(IsInIPv6Range("2001:db8:51::ff", "2001:db8:51::1", capitalTo));
-  EXPECT_FALSE(IsInIPv6Range("2001:db8:51::10", "2001:db8:51::1", capitalTo));  // "db8" > "DB8"
-  // As a lower bound the same capital text lets every lower-case address of that prefix in.
-  EXPECT_TRUE(IsInIPv6Range("2001:db8:51::1", capitalTo, "2001:db8:51::ffff"));
-  // A short bound in capitals is expanded, and with it lower-cased.
+  EXPECT_TRUE(IsInIPv6Range("2001:db8:51::ff", "2001:db8:51::1", capitalTo));
+  EXPECT_TRUE(IsInIPv6Range("2001:db8:51::10", "2001:db8:51::1", capitalTo));
+  EXPECT_FALSE(IsInIPv6Range("2001:db8:51::100", "2001:db8:51::1", capitalTo));
+  // As a lower bound it keeps the addresses below it out.
+  EXPECT_FALSE(IsInIPv6Range("2001:db8:51::1", capitalTo, "2001:db8:51::ffff"));
+  EXPECT_TRUE(IsInIPv6Range("2001:db8:51::100", capitalTo, "2001:db8:51::ffff"));
+  // A short bound in capitals.
   EXPECT_TRUE(IsInIPv6Range("2001:db8:51::ff", "2001:db8:51::1", "2001:DB8:51::FF"));
+  // IPv4-mapped bounds with dotted tails, short and full.
+  const std::string from = "::ffff:192.168.100.10";
+  const std::string to = "0000:0000:0000:0000:0000:ffff:192.168.100.200";
+  EXPECT_TRUE(IsInIPv6Range("::ffff:c0a8:6414", from, to));  // 192.168.100.20
+  EXPECT_TRUE(IsInIPv6Range("::ffff:c0a8:64c8", from, to));  // the upper bound
+  EXPECT_FALSE(IsInIPv6Range("::ffff:c0a8:64c9", from, to));
+  EXPECT_FALSE(IsInIPv6Range("::ffff:c0a8:6409", from, to));
 }
 
 TEST(IsInIPv6Range, ABoundThatDoesNotExpandIsComparedAsItStands) {

@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
              "c\xe2\x81\xa0"
              "d\xef\xbb\xbf"
              "e\xe2\x80\xa8",
-             "a\\u{200b}b\\u{200d}c\\u{2060}d\\u{feff}e\\u{2028}"}));
+             "a\\u{200b}b\\u{200d}c\\u{2060}d\\u{feff}e\\u{2028}"},
+        Case{"tag characters, which can hide a text", "a\xf3\xa0\x80\x81\xf3\xa0\x81\x81",
+             "a\\u{e0001}\\u{e0041}"}));
 
 TEST(IsStrictUtf8, AcceptsUtf8AndNothingElse) {
   for (const char* text : {"", "plain", "Gr\xc3\xbc\xc3\x9f", "\xf4\x8f\xbf\xbf", "\x1b[2J"}) {

@@ -41,7 +41,7 @@ std::vector<std::string> ListRows(const ui::ListView& list) {
 
 std::vector<std::string> StateRows(const DiscoveryState& state) {
   std::vector<std::string> rows;
-  for (const DeviceRow& row : state.DeviceRows) {
+  for (const DeviceRow& row : state.DeviceRows()) {
     rows.push_back(row.name + " | " + row.address + " | " + row.versionText + " | " + row.location +
                    " | " + row.model + " | ");
   }
@@ -62,10 +62,8 @@ class DiscoveryDialogLab : public ::testing::Test {
   // or with the settings given.
   std::vector<std::string> SequentialRows(const SearchSettings* settings = nullptr) const {
     DiscoveryState state(kCaller);
-    state.CheckInstalledProtocols();
-    state.GetSubnetMask();
-    state.LoadSearchSettings();
-    if (settings != nullptr) static_cast<SearchSettings&>(state) = *settings;
+    state.PrepareSearch(SearchPurpose::kInteractive);
+    if (settings != nullptr) state.SetSettings(*settings);
     RunSequentialDiscovery(state);
     return StateRows(state);
   }
@@ -97,10 +95,10 @@ class DiscoveryDialogLab : public ::testing::Test {
         host_.Click(platform::IDOK);
       });
       host_.Click(IDC_ADVANCED);
-      EXPECT_EQ(dlg.SettingsConfirmed, 1);
-      search.chosen = dlg;
+      EXPECT_EQ(dlg.State().SettingsConfirmed(), 1);
+      search.chosen = dlg.State().Settings();
       SearchToTheEnd(dlg);
-      search.rows = dlg.DeviceRows;
+      search.rows = dlg.State().DeviceRows();
       search.listed = ListRows(*dlg.GetListView(IDC_DEVICE_LIST));
       host_.Click(platform::IDCANCEL);
     });
@@ -127,8 +125,8 @@ TEST_F(DiscoveryDialogLab, StartDiscoveryListsTheSequentialAlgorithmsRowsInItsOr
     }
     EXPECT_EQ(dlg.SearchInProgress, 0);
     rows = ListRows(*dlg.GetListView(IDC_DEVICE_LIST));
-    EXPECT_EQ(rows, StateRows(dlg));
-    EXPECT_TRUE(dlg.DiscoveredAddresses.empty());  // the history writer took them
+    EXPECT_EQ(rows, StateRows(dlg.State()));
+    EXPECT_TRUE(dlg.State().DiscoveredAddresses().empty());  // the history writer took them
     host_.Click(platform::IDCANCEL);
   });
   dlg.DoModal();
@@ -141,11 +139,9 @@ TEST_F(DiscoveryDialogLab, RangeChosenInTheSettingsDialogLimitsTheSearch) {
   std::vector<IPv4Address> found;
   for (const DeviceRow& row : [] {
          DiscoveryState state(kCaller);
-         state.CheckInstalledProtocols();
-         state.GetSubnetMask();
-         state.LoadSearchSettings();
+         state.PrepareSearch(SearchPurpose::kInteractive);
          RunSequentialDiscovery(state);
-         return state.DeviceRows;
+         return state.DeviceRows();
        }()) {
     const IPv4Address address = IPv4Address::FromText(row.address);
     if (address.IsValid()) found.push_back(address);  // the IPv4 rows
@@ -209,27 +205,24 @@ TEST_F(DiscoveryDialogLab, OkInTheSettingsDialogChecksTheV3RowsAgain) {
   CDseDiscoveryDlg dlg(nullptr, kCaller);
   std::vector<std::string> addresses;
   host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, [&] {
-    dlg.AddDeviceRow("Elm over V1", "198.51.100.11", "", "", 0, 1);
-    dlg.AddDeviceRow("Birch", "198.51.100.17", "", "", 0, 3);
-    dlg.AddDeviceRow("Elm", "198.51.100.11", "", "", 0, 3);
-    dlg.DeviceRows[0].versionText = "V1/V2";
-    dlg.DeviceRows[1].versionText = "V3";
-    dlg.DeviceRows[2].versionText = "V3";
+    dlg.State().AddDeviceRow("Elm over V1", "198.51.100.11", "", "", 0, 1);
+    dlg.State().AddDeviceRow("Birch", "198.51.100.17", "", "", 0, 3);
+    dlg.State().AddDeviceRow("Elm", "198.51.100.11", "", "", 0, 3);
     host_.ExpectDialog(15011, [&] { host_.Click(platform::IDOK); });
     host_.Click(IDC_ADVANCED);
     // The checks run on the dialog's loop, which holds it until they have ended; the
     // settings come back then.
     EXPECT_EQ(dlg.ReadHoldsDialog, 1);
-    EXPECT_EQ(dlg.SettingsConfirmed, 0);
+    EXPECT_EQ(dlg.State().SettingsConfirmed(), 0);
     EXPECT_FALSE(host_.IsEnabled(IDC_START_DISCOVERY));
     for (int steps = 0; dlg.ReadHoldsDialog == 1 && steps < 300; ++steps) {
       host_.PollSockets(20);
       host_.AdvanceClock(20);
     }
     EXPECT_EQ(dlg.ReadHoldsDialog, 0);
-    EXPECT_EQ(dlg.SettingsConfirmed, 1);
+    EXPECT_EQ(dlg.State().SettingsConfirmed(), 1);
     EXPECT_TRUE(host_.IsEnabled(IDC_START_DISCOVERY));
-    for (const DeviceRow& row : dlg.DeviceRows) addresses.push_back(row.name);
+    for (const DeviceRow& row : dlg.State().DeviceRows()) addresses.push_back(row.name);
     EXPECT_EQ(dlg.GetListView(IDC_DEVICE_LIST)->GetItemCount(), 2);
     host_.Click(platform::IDCANCEL);
   });

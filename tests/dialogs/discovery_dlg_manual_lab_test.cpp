@@ -10,8 +10,8 @@
 #include "core/module_state.h"
 #include "dialogs/discovery_dlg.h"
 #include "dialogs/manual_selection_dlg.h"
-#include "handover/handover_test_support.h"
-#include "installer/fake_network.h"
+#include "discovery/handover_test_support.h"
+#include "discovery/fake_network.h"
 #include "lab_support/lab_network.h"
 #include "outside/string_ids.h"
 #include "snmpsettings/snmp_settings_store.h"
@@ -51,7 +51,7 @@ class DiscoveryDialogManualLab : public ::testing::Test {
   // commits the working ID file) and returns the rows then listed.
   std::vector<DeviceRow> AddPrinterManually(const std::function<void()>& check) {
     CDseDiscoveryDlg dlg(nullptr, kCaller);
-    dlg.SetNetworkInfo(&network_);
+    dlg.State().SetNetworkInfo(&network_);
     std::vector<DeviceRow> rows;
     host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, [&] {
       host_.ExpectDialog(CManualSelectionDlg::kTemplateId, [&] {
@@ -66,7 +66,7 @@ class DiscoveryDialogManualLab : public ::testing::Test {
         host_.AdvanceClock(20);
       }
       EXPECT_EQ(dlg.ReadHoldsDialog, 0);
-      rows = dlg.DeviceRows;
+      rows = dlg.State().DeviceRows();
       check();
       host_.Click(pf::IDCANCEL);
     });

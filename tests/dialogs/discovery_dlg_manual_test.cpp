@@ -13,8 +13,8 @@
 #include "core/module_state.h"
 #include "dialogs/discovery_dlg.h"
 #include "dialogs/manual_selection_dlg.h"
-#include "handover/handover_test_support.h"
-#include "installer/fake_network.h"
+#include "discovery/handover_test_support.h"
+#include "discovery/fake_network.h"
 #include "outside/string_ids.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "ui/dialog_ids/dlg102.h"
@@ -38,10 +38,11 @@ class DiscoveryDialogManual : public ::testing::Test {
   DiscoveryDialogManual() {
     CurrentCallerCode = kCaller;
     network_.UseOneInterface({198, 51, 100, 2}, {255, 255, 255, 0});
+    network_.names = {{1, "lo"}, {7, "lab0"}};  // the interfaces an IPv6 address may name
   }
 
   int Run(std::function<void()> script) {
-    dlg_.SetNetworkInfo(&network_);
+    dlg_.State().SetNetworkInfo(&network_);
     host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, [this, script = std::move(script)] {
       script();
       host_.Click(pf::IDCANCEL);
@@ -93,20 +94,20 @@ TEST_F(DiscoveryDialogManual, APrinterTypedInIsListedWithoutAQueryOutsideVersion
     SCOPED_TRACE(nVersion);
     CDseDiscoveryDlg dlg{nullptr, kCaller};
     if (nVersion != 0) Configure(nVersion);
-    dlg.SetNetworkInfo(&network_);
+    dlg.State().SetNetworkInfo(&network_);
     host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, [&] {
-      dlg.AddDeviceRow("Found", "198.51.100.7", "Room 1", "Elm 2400", 0, 1);
-      const std::size_t historyBefore = dlg.DiscoveredAddresses.size();
+      dlg.State().AddDeviceRow("Found", "198.51.100.7", "Room 1", "Elm 2400", 0, 1);
+      const std::size_t historyBefore = dlg.State().DiscoveredAddresses().size();
       AddManually("Front desk", "198.51.100.9", "Hall 2");
-      ASSERT_EQ(dlg.DeviceRows.size(), 2u);
-      const DeviceRow& row = dlg.DeviceRows.back();
+      ASSERT_EQ(dlg.State().DeviceRows().size(), 2u);
+      const DeviceRow& row = dlg.State().DeviceRows().back();
       EXPECT_EQ(row.name, "Front desk");
       EXPECT_EQ(row.address, "198.51.100.9");
       EXPECT_EQ(row.versionText, test::Text(ids::kVersionV1V2));
       EXPECT_EQ(row.location, "Hall 2");
       EXPECT_EQ(row.model, "");
       EXPECT_EQ(row.image, kDeviceRowImage);
-      EXPECT_EQ(dlg.DiscoveredAddresses.size(), historyBefore);
+      EXPECT_EQ(dlg.State().DiscoveredAddresses().size(), historyBefore);
       const ui::ListView* list = dlg.GetListView(IDC_DEVICE_LIST);
       ASSERT_EQ(list->GetItemCount(), 2);
       EXPECT_EQ(list->GetItemText(1, 0), "Front desk");
@@ -129,7 +130,7 @@ TEST_F(DiscoveryDialogManual, CancelInTheManualSelectionAddsNothing) {
       host_.Click(pf::IDCANCEL);
     });
     ASSERT_TRUE(host_.Click(IDC_MANUAL_SELECTION));
-    EXPECT_TRUE(dlg_.DeviceRows.empty());
+    EXPECT_TRUE(dlg_.State().DeviceRows().empty());
   });
 }
 
@@ -157,20 +158,27 @@ TEST_F(DiscoveryDialogManual, APrinterAlreadyListedIsRefused) {
        "2001:db8::1"},
       {"IPv6 against its full form", "Front Desk", "2001:0db8:0000:0000:0000:0000:0000:0001",
        "Front Desk", "2001:db8::1", true},
+      // A link-local printer as the search lists it, typed in with its interface.
+      {"link-local, same interface", "Front Desk", "fe80::1808:f7ff:fed8:a3e5%lab0", "Front Desk",
+       "FE80:0:0:0:1808:F7FF:FED8:A3E5%lab0", true},
+      {"link-local, other interface", "Front Desk", "fe80::1808:f7ff:fed8:a3e5%lab0", "Front Desk",
+       "fe80::1808:f7ff:fed8:a3e5%lo", false, "fe80::1808:f7ff:fed8:a3e5%lo"},
+      {"link-local by interface index", "Front Desk", "fe80::5%lo", "Back office", "fe80::5%7",
+       false, "fe80::5%lab0"},
   };
   for (const DuplicateCase& c : cases) {
     SCOPED_TRACE(c.what);
     CDseDiscoveryDlg dlg{nullptr, kCaller};
     network_.AddIPv6("2001:db8::2");
-    dlg.SetNetworkInfo(&network_);
+    dlg.State().SetNetworkInfo(&network_);
     host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, [&] {
-      dlg.TcpIpAvailable = dlg.IPv4Available = dlg.IPv6Available = 1;
-      dlg.AddDeviceRow(c.listedName, c.listedAddress, "Room 1", "Elm 2400", 0, 1);
+      dlg.State().SetTransports({.TcpIpAvailable = 1, .IPv4Available = 1, .IPv6Available = 1});
+      dlg.State().AddDeviceRow(c.listedName, c.listedAddress, "Room 1", "Elm 2400", 0, 1);
       if (c.refused) ExpectError(ids::kDuplicateDevice);
       AddManually(c.name, c.address);
-      ASSERT_EQ(dlg.DeviceRows.size(), c.refused ? 1u : 2u);
+      ASSERT_EQ(dlg.State().DeviceRows().size(), c.refused ? 1u : 2u);
       if (!c.refused) {
-        EXPECT_EQ(dlg.DeviceRows.back().address, c.shown);
+        EXPECT_EQ(dlg.State().DeviceRows().back().address, c.shown);
       }
       host_.Click(pf::IDCANCEL);
     });
@@ -182,13 +190,13 @@ TEST_F(DiscoveryDialogManual, TheListHoldsAtMost64RowsCountingSearchedOnes) {
   Run([&] {
     for (int n = 1; n <= 63; ++n) {
       const std::string address = "198.51.100." + std::to_string(n);
-      dlg_.AddDeviceRow(("Found " + address).c_str(), address.c_str(), "", "", 0, 1);
+      dlg_.State().AddDeviceRow(("Found " + address).c_str(), address.c_str(), "", "", 0, 1);
     }
     AddManually("Sixty-fourth", "198.51.100.200");
-    ASSERT_EQ(dlg_.DeviceRows.size(), 64u);
+    ASSERT_EQ(dlg_.State().DeviceRows().size(), 64u);
     ExpectError(ids::kDeviceListFull);  // and no Manual Selection dialog opens
     ASSERT_TRUE(host_.Click(IDC_MANUAL_SELECTION));
-    EXPECT_EQ(dlg_.DeviceRows.size(), 64u);
+    EXPECT_EQ(dlg_.State().DeviceRows().size(), 64u);
   });
 }
 
@@ -198,7 +206,7 @@ TEST_F(DiscoveryDialogManual, InVersionMode3AnUnreadableIdFileAddsNoRow) {
   Run([&] {
     ExpectError(ids::kIdFileUnreadable);
     AddManually("Front desk", "127.0.0.1");
-    EXPECT_TRUE(dlg_.DeviceRows.empty());
+    EXPECT_TRUE(dlg_.State().DeviceRows().empty());
     host_.ExpectMessageBox("Unable to Generate IDFIle");  // Cancel cannot restore it either
   });
 }
@@ -209,7 +217,7 @@ TEST_F(DiscoveryDialogManual, InVersionMode3APrinterNotAnsweringRestoresTheLastS
   ASSERT_TRUE(test::WriteIdFile(store_.LastSelectedIdFile(), IdFileTexts{}));
   const std::string strLastSelected = test::ReadFile(store_.LastSelectedIdFile());
   Run([&] {
-    dlg_.SameIdCredentials = 1;
+    dlg_.State().SetSameIdCredentials(1);
     AddManually("Front desk", "127.0.0.1");  // no agent with that user answers there
     // The check is out: the dialog holds its buttons and list, still listing nothing.
     EXPECT_EQ(dlg_.ReadHoldsDialog, 1);
@@ -223,8 +231,8 @@ TEST_F(DiscoveryDialogManual, InVersionMode3APrinterNotAnsweringRestoresTheLastS
     EXPECT_TRUE(host_.IsEnabled(IDC_MANUAL_SELECTION)) << "given back";
     EXPECT_TRUE(host_.IsEnabled(pf::IDCANCEL));
     EXPECT_FALSE(host_.IsEnabled(pf::IDOK)) << "as it was: no row selected";
-    EXPECT_TRUE(dlg_.DeviceRows.empty());
-    EXPECT_EQ(dlg_.SameIdCredentials, 0);
+    EXPECT_TRUE(dlg_.State().DeviceRows().empty());
+    EXPECT_EQ(dlg_.State().SameIdCredentials(), 0);
     EXPECT_EQ(test::ReadFile(store_.WorkingIdFile()), strLastSelected);
     EXPECT_EQ(test::ReadFile(store_.LastSelectedIdFile()), strLastSelected);
   });

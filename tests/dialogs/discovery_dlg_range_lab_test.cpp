@@ -50,7 +50,7 @@ TEST_F(DiscoveryDialogRangeLab, ARangeBehindTheRouterListsItsPrinters) {
       host_.AdvanceClock(20);
     }
     EXPECT_EQ(dlg.SearchInProgress, 0);
-    for (const DeviceRow& row : dlg.DeviceRows) listed.insert(row.address);
+    for (const DeviceRow& row : dlg.State().DeviceRows()) listed.insert(row.address);
     host_.Click(platform::IDCANCEL);
   });
   dlg.DoModal();

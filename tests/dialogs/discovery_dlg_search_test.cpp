@@ -6,8 +6,9 @@
 
 #include <string>
 
+#include "identify/select_families.h"
 #include "dialogs/discovery_dlg.h"
-#include "installer/fake_network.h"
+#include "discovery/fake_network.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
@@ -28,12 +29,12 @@ class DiscoverySearch : public ::testing::Test {
 
   // Runs the dialog with a search that sends nothing; the script acts once it has started.
   void Run(std::function<void()> script) {
-    dlg_.SetNetworkInfo(&network_);
+    dlg_.State().SetNetworkInfo(&network_);
     host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, [&, script = std::move(script)] {
-      dlg_.TcpIpSearch = 1;
-      dlg_.IPv4Search = 0;
-      dlg_.IPv6Search = 0;
-      dlg_.IpxSearch = 0;
+      test::ChangeSettings(dlg_.State(), [&](SearchSettings& s) { s.TcpIpSearch = 1; });
+      test::ChangeSettings(dlg_.State(), [&](SearchSettings& s) { s.IPv4Search = 0; });
+      test::ChangeSettings(dlg_.State(), [&](SearchSettings& s) { s.IPv6Search = 0; });
+      test::ChangeSettings(dlg_.State(), [&](SearchSettings& s) { s.IpxSearch = 0; });
       script();
       if (!dlg_.HasEnded()) host_.Click(pf::IDCANCEL);
     });
@@ -131,17 +132,17 @@ TEST_F(DiscoverySearch, ASecondPressRunsTheSecondPhaseAtOnceAndAThirdStartsNothi
 
 TEST_F(DiscoverySearch, NothingToSearchForEmptiesTheListAndArmsNothing) {
   Run([&] {
-    dlg_.AddDeviceRow("Cedar-1", "198.51.100.11", "", "", 0, 1);
+    dlg_.State().AddDeviceRow("Cedar-1", "198.51.100.11", "", "", 0, 1);
     ASSERT_EQ(dlg_.GetListView(IDC_DEVICE_LIST)->GetItemCount(), 1);
-    dlg_.TcpIpSearch = 0;  // neither TCP/IP nor IPX
+    test::ChangeSettings(dlg_.State(), [](SearchSettings& s) { s.TcpIpSearch = 0; });  // neither TCP/IP nor IPX
     host_.Click(IDC_START_DISCOVERY);
     EXPECT_EQ(dlg_.GetListView(IDC_DEVICE_LIST)->GetItemCount(), 0);
     EXPECT_EQ(dlg_.SearchInProgress, 0);
     EXPECT_EQ(dlg_.AnimationTimerId, 0u);
 
-    dlg_.AddDeviceRow("Cedar-1", "198.51.100.11", "", "", 0, 1);
-    dlg_.TcpIpSearch = 1;
-    dlg_.ModelCode = 0;  // and no family chosen
+    dlg_.State().AddDeviceRow("Cedar-1", "198.51.100.11", "", "", 0, 1);
+    test::ChangeSettings(dlg_.State(), [&](SearchSettings& s) { s.TcpIpSearch = 1; });
+    test::ChangeSettings(dlg_.State(), [](SearchSettings& s) { s.ModelCode = 0; });  // and no family chosen
     host_.Click(IDC_START_DISCOVERY);
     EXPECT_EQ(dlg_.GetListView(IDC_DEVICE_LIST)->GetItemCount(), 0);
     EXPECT_EQ(dlg_.SearchInProgress, 0);
@@ -150,10 +151,10 @@ TEST_F(DiscoverySearch, NothingToSearchForEmptiesTheListAndArmsNothing) {
 
 TEST_F(DiscoverySearch, TheSearchEmptiesTheListAndCloseIsIgnoredWhileItRuns) {
   Run([&] {
-    dlg_.AddDeviceRow("Cedar-1", "198.51.100.11", "", "", 0, 1);
+    dlg_.State().AddDeviceRow("Cedar-1", "198.51.100.11", "", "", 0, 1);
     host_.Click(IDC_START_DISCOVERY);
     EXPECT_EQ(dlg_.GetListView(IDC_DEVICE_LIST)->GetItemCount(), 0);
-    EXPECT_TRUE(dlg_.DeviceRows.empty());
+    EXPECT_TRUE(dlg_.State().DeviceRows().empty());
     EXPECT_FALSE(host_.CloseBox());
     dlg_.SendMessage(ui::WM_CLOSE);
     EXPECT_FALSE(dlg_.HasEnded());

@@ -9,13 +9,14 @@
 // SNMPv3 credentials are configured, whose reads end at once without an answer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "dialogs/discovery_dlg.h"
 #include "discovery/selection_hand_over.h"
-#include "handover/handover_test_support.h"
-#include "installer/fake_network.h"
+#include "discovery/handover_test_support.h"
+#include "discovery/fake_network.h"
 #include "outside/string_ids.h"
 #include "platform/named_event.h"
 #include "snmp/loopback_snmpd.h"
@@ -45,13 +46,13 @@ class DiscoveryDialogSelection : public ::testing::Test {
   DiscoveryDialogSelection() { network_.UseOneInterface({198, 51, 100, 2}, {255, 255, 255, 0}); }
 
   int Run(std::function<void()> script) {
-    dlg_.SetNetworkInfo(&network_);
+    dlg_.State().SetNetworkInfo(&network_);
     host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, std::move(script));
     return dlg_.DoModal();
   }
 
   void AddRow(const std::string& address, int nSnmpVersion) {
-    dlg_.AddDeviceRow(("Printer at " + address).c_str(), address.c_str(), "Room 12", "Elm 2400", 0,
+    dlg_.State().AddDeviceRow(("Printer at " + address).c_str(), address.c_str(), "Room 12", "Elm 2400", 0,
                       nSnmpVersion);
   }
 
@@ -201,6 +202,47 @@ TEST_F(DiscoveryDialogSelection, OkWithoutASelectedRowLeavesEarlierValues) {
   });
   EXPECT_EQ(result, pf::IDOK);
   EXPECT_EQ(TextsOf(HandOverKey())[kLastSelectedIp], "earlier");
+}
+
+// A store that saves nothing does not end the dialog with OK: string 49 says so, and the user
+// may try again or cancel.
+TEST_F(DiscoveryDialogSelection, OkOnAStoreThatIsNoStoreShowsString49AndKeepsTheDialogOpen) {
+  const std::filesystem::path file = pf::RegistryStoreFile();
+  const int result = Run([&] {
+    AddRow("127.0.0.1:1", kSnmpV1);
+    ASSERT_TRUE(host_.SelectRow(IDC_DEVICE_LIST, 0));
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      std::filesystem::remove(file.string() + suffix);
+    }
+    test::WriteFile(file, "random bytes \x01\x02\xff");
+    host_.ExpectMessageBox(test::Text(ids::kHandOverWriteFailed));
+    host_.Click(pf::IDOK);
+    EXPECT_FALSE(dlg_.HasEnded());
+    EXPECT_TRUE(host_.IsEnabled(pf::IDOK));
+    host_.Click(pf::IDCANCEL);
+  });
+  EXPECT_EQ(result, pf::IDCANCEL);
+  EXPECT_EQ(test::ReadFile(file), "random bytes \x01\x02\xff");
+}
+
+// The values are written after the port read; when the store refuses them then, the dialog
+// is given back instead of ending.
+TEST_F(DiscoveryDialogSelection, OkWhoseWriteFailsAfterThePortReadGivesTheDialogBack) {
+  const int result = Run([&] {
+    AddRow("127.0.0.1:1", kSnmpV1);  // nothing listens there
+    ASSERT_TRUE(host_.SelectRow(IDC_DEVICE_LIST, 0));
+    host_.Click(pf::IDOK);
+    EXPECT_FALSE(host_.IsEnabled(pf::IDOK)) << "held for the read";
+    EXPECT_TRUE(test::KeyExists(HandOverKey()));
+    EXPECT_TRUE(TextsOf(HandOverKey()).empty()) << "nothing written before the read ends";
+    pf::RegDeleteTreeA(HKEY_CURRENT_USER, HandOverKey().c_str());  // the open key goes
+    host_.ExpectMessageBox(test::Text(ids::kHandOverWriteFailed));
+    host_.AdvanceClock(3100);
+    EXPECT_FALSE(dlg_.HasEnded());
+    EXPECT_TRUE(host_.IsEnabled(pf::IDOK));
+    host_.Click(pf::IDCANCEL);
+  });
+  EXPECT_EQ(result, pf::IDCANCEL);
 }
 
 class DiscoveryDialogSelectionWithAgent : public DiscoveryDialogSelection {

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "identify/select_families.h"
 #include "dialogs/discovery_dlg.h"
 #include "dialogs/discovery_settings_dlg.h"
-#include "installer/fake_network.h"
+#include "discovery/fake_network.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
@@ -28,7 +29,7 @@ class SettingsHandOff : public ::testing::Test {
 
   // Runs the discovery dialog of the caller code; the script acts once it is initialised.
   int Run(CDseDiscoveryDlg& dlg, std::function<void()> script) {
-    dlg.SetNetworkInfo(&network_);
+    dlg.State().SetNetworkInfo(&network_);
     host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, std::move(script));
     return dlg.DoModal();
   }
@@ -51,11 +52,11 @@ TEST_F(SettingsHandOff, FirstOpenDefaultsUntilTheFirstOk) {
   for (const Case c : {Case{124, 0}, Case{125, 0}, Case{139, 0}, Case{140, 5}}) {
     CDseDiscoveryDlg dlg(nullptr, c.callerCode);
     Run(dlg, [&] {
-      dlg.QV7720 = 1;
+      test::ChangeSettings(dlg.State(), [&](SearchSettings& s) { s.QV7720 = 1; });
       Advanced([&] { host_.Click(pf::IDCANCEL); });
-      EXPECT_EQ(dlg.ModelCode, c.modelCodeAfterCancel) << c.callerCode;
-      EXPECT_EQ(dlg.QV7720, 0) << c.callerCode;
-      EXPECT_EQ(dlg.SettingsConfirmed, 0) << c.callerCode;
+      EXPECT_EQ(dlg.State().Settings().ModelCode, c.modelCodeAfterCancel) << c.callerCode;
+      EXPECT_EQ(dlg.State().Settings().QV7720, 0) << c.callerCode;
+      EXPECT_EQ(dlg.State().SettingsConfirmed(), 0) << c.callerCode;
       host_.Click(pf::IDCANCEL);
     });
   }
@@ -64,31 +65,31 @@ TEST_F(SettingsHandOff, FirstOpenDefaultsUntilTheFirstOk) {
 TEST_F(SettingsHandOff, OkTakesTheChoicesBackAndReopeningShowsThem) {
   CDseDiscoveryDlg dlg(nullptr, 124);
   Run(dlg, [&] {
-    EXPECT_EQ(dlg.Hazel, 1) << "the caller defaults set both";
+    EXPECT_EQ(dlg.State().Settings().Hazel, 1) << "the caller defaults set both";
     Advanced([&] {
       host_.Click(ids::dlg15011::IDC_RANGE);
       host_.TypeIpAddress(ids::dlg15011::IDC_IPV4_FROM, "198.51.100.10");
       host_.TypeIpAddress(ids::dlg15011::IDC_IPV4_TO, "198.51.100.20");
       host_.Click(pf::IDOK);
     });
-    EXPECT_EQ(dlg.SettingsConfirmed, 1);
-    EXPECT_EQ(dlg.UseSubnet, 0);
-    EXPECT_EQ(dlg.RangeFrom.PrintableText(), "198.51.100.10");
-    EXPECT_EQ(dlg.RangeTo.PrintableText(), "198.51.100.20");
-    EXPECT_EQ(dlg.Pine, 1);
-    EXPECT_EQ(dlg.Hazel, 1) << "the single Pine item never changes Hazel";
-    EXPECT_EQ(dlg.ModelCode, 0);
+    EXPECT_EQ(dlg.State().SettingsConfirmed(), 1);
+    EXPECT_EQ(dlg.State().Settings().UseSubnet, 0);
+    EXPECT_EQ(dlg.State().Settings().RangeFrom.PrintableText(), "198.51.100.10");
+    EXPECT_EQ(dlg.State().Settings().RangeTo.PrintableText(), "198.51.100.20");
+    EXPECT_EQ(dlg.State().Settings().Pine, 1);
+    EXPECT_EQ(dlg.State().Settings().Hazel, 1) << "the single Pine item never changes Hazel";
+    EXPECT_EQ(dlg.State().Settings().ModelCode, 0);
 
-    dlg.Pine = 0;  // a last choice of the user's, not the caller default
-    dlg.Hazel = 0;
-    dlg.Spruce = 1;
+    test::ChangeSettings(dlg.State(), [](SearchSettings& s) { s.Pine = 0; });  // a last choice of the user's, not the caller default
+    test::ChangeSettings(dlg.State(), [&](SearchSettings& s) { s.Hazel = 0; });
+    test::ChangeSettings(dlg.State(), [&](SearchSettings& s) { s.Spruce = 1; });
     Advanced([&] {
       EXPECT_FALSE(host_.IsChecked(ids::dlg15011::IDC_LOCAL_SUBNET));
       EXPECT_EQ(host_.Text(ids::dlg15011::IDC_IPV4_FROM), "198.51.100.10");
       host_.Click(pf::IDCANCEL);
     });
-    EXPECT_EQ(dlg.Pine, 0);
-    EXPECT_EQ(dlg.Spruce, 1);
+    EXPECT_EQ(dlg.State().Settings().Pine, 0);
+    EXPECT_EQ(dlg.State().Settings().Spruce, 1);
     host_.Click(pf::IDCANCEL);
   });
 }
@@ -96,11 +97,13 @@ TEST_F(SettingsHandOff, OkTakesTheChoicesBackAndReopeningShowsThem) {
 TEST_F(SettingsHandOff, NetwareWarningAtEveryPress) {
   CDseDiscoveryDlg dlg(nullptr, 23);
   Run(dlg, [&] {
-    dlg.NetwareCallFailed = 1;
-    dlg.NetwareVersionMajor = 3;
-    dlg.NetwareVersionMinor = 1;
-    dlg.NetwareRequiredMajor = 4;
-    dlg.NetwareRequiredMinor = 60;
+    NetwareClientCheck check = dlg.State().NetwareCheck();
+    check.callFailed = 1;
+    check.versionMajor = 3;
+    check.versionMinor = 1;
+    check.requiredMajor = 4;
+    check.requiredMinor = 60;
+    dlg.State().SetNetwareCheck(check);
     const std::string expected =
         "The NetWare client could not report its version (it gave 3.1; IPX/SPX searches need "
         "version 4.60 or later). IPX/SPX searches are not available.";
@@ -121,11 +124,11 @@ TEST_F(SettingsHandOff, WithoutLanguageLibraryTheSettingsDialogDoesNotOpen) {
       host_.ExpectMessageBox("Could not load language library", pf::IDOK, std::string(), pf::MB_OK);
       host_.Click(ids::dlg15010::IDC_ADVANCED);  // no dialog 15011 is expected
       EXPECT_EQ(host_.ActiveDialog(), &dlg);
-      EXPECT_EQ(dlg.SettingsConfirmed, 0);
-      EXPECT_EQ(dlg.LanguageLibrary, nullptr);
+      EXPECT_EQ(dlg.State().SettingsConfirmed(), 0);
+      EXPECT_EQ(dlg.State().Language(), nullptr);
     }
     Advanced([&] { host_.Click(pf::IDCANCEL); });  // the library is back: it opens
-    EXPECT_NE(dlg.LanguageLibrary, nullptr);
+    EXPECT_NE(dlg.State().Language(), nullptr);
     host_.Click(pf::IDCANCEL);
   });
 }
@@ -157,17 +160,13 @@ TEST(V3Recheck, FailingRowsGoPassingRowsCommitAndOthersStay) {
   state.AddDeviceRow("b", "10.0.0.2", "", "", 0, 3);
   state.AddDeviceRow("c", "10.0.0.3", "", "", 0, 3);
   state.AddDeviceRow("d", "10.0.0.4", "", "", 0, 3);
-  state.DeviceRows[0].versionText = "V1/V2";
-  state.DeviceRows[1].versionText = "V3";
-  state.DeviceRows[2].versionText = "V3";
-  state.DeviceRows[3].versionText = "V3";
   EXPECT_EQ(state.V3RowAddresses(), (std::vector<std::string>{"10.0.0.2", "10.0.0.3", "10.0.0.4"}));
   int passed = 0;
   // b and c fail: c moves into b's index when b goes and is still looked at.
   state.ApplyV3Recheck({false, false, true}, [&] { ++passed; });
-  ASSERT_EQ(state.DeviceRows.size(), 2u);
-  EXPECT_EQ(state.DeviceRows[0].address, "10.0.0.1");
-  EXPECT_EQ(state.DeviceRows[1].address, "10.0.0.4");
+  ASSERT_EQ(state.DeviceRows().size(), 2u);
+  EXPECT_EQ(state.DeviceRows()[0].address, "10.0.0.1");
+  EXPECT_EQ(state.DeviceRows()[1].address, "10.0.0.4");
   EXPECT_EQ(passed, 1);
 }
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "installer/fake_network.h"
+#include "discovery/fake_network.h"
 #include "outside/language_library.h"
 #include "outside/string_ids.h"
 #include "platform/named_event.h"
@@ -30,7 +30,7 @@ class DiscoveryDialog : public ::testing::Test {
 
   // Runs the dialog modally; the script acts once it is initialised.
   int Run(CDseDiscoveryDlg& dlg, std::function<void()> script) {
-    dlg.SetNetworkInfo(&network_);
+    dlg.State().SetNetworkInfo(&network_);
     host_.ExpectDialog(CDseDiscoveryDlg::kTemplateId, std::move(script));
     return dlg.DoModal();
   }
@@ -77,8 +77,8 @@ TEST_F(DiscoveryDialog, StartsWithTheLanguageTextsColumnsAndHiddenHelp) {
     EXPECT_EQ(list->GetImageList()->GetImageSize(), (ui::Size{16, 16}));
 
     // The local network: IPv4 with its subnet mask.
-    EXPECT_EQ(dlg.IPv4Available, 1);
-    EXPECT_EQ(dlg.SubnetMask, "255.255.255.0");
+    EXPECT_EQ(dlg.State().Transports().IPv4Available, 1);
+    EXPECT_EQ(dlg.State().Transports().SubnetMask, "255.255.255.0");
     host_.Click(pf::IDCANCEL);
   });
   EXPECT_EQ(result, pf::IDCANCEL);
@@ -90,10 +90,10 @@ TEST_F(DiscoveryDialog, WithoutAnyTransportManualSelectionIsDisabled) {
   network_.interfaces = std::vector<pf::InterfaceRecord>{};
   CDseDiscoveryDlg dlg(nullptr, 1);
   Run(dlg, [&] {
-    EXPECT_EQ(dlg.IPv4Available, 0);
-    EXPECT_EQ(dlg.IPv6Available, 0);
-    EXPECT_EQ(dlg.IpxAvailable, 0);
-    EXPECT_EQ(dlg.SubnetMask, "0.0.0.0");
+    EXPECT_EQ(dlg.State().Transports().IPv4Available, 0);
+    EXPECT_EQ(dlg.State().Transports().IPv6Available, 0);
+    EXPECT_EQ(dlg.State().Transports().IpxAvailable, 0);
+    EXPECT_EQ(dlg.State().Transports().SubnetMask, "0.0.0.0");
     EXPECT_FALSE(host_.IsEnabled(IDC_MANUAL_SELECTION));
     host_.Click(pf::IDCANCEL);
   });

@@ -74,7 +74,7 @@ class DiscoverySettingsDialog : public ::testing::Test {
   test::ScratchHome home_;
   ui::GTestScriptedHost host_;
   SearchSettings settings_;
-  TransportAvailability available_;
+  LocalTransports available_;
 };
 
 constexpr std::initializer_list<int> kRuled = {
@@ -152,8 +152,8 @@ TEST_F(DiscoverySettingsDialog, WithoutTransportsTheirBoxesAreOffAndDisabled) {
     EXPECT_EQ(host_.Text(IDC_IPV6_FROM), "");
     host_.Click(pf::IDCANCEL);
   });
-  EXPECT_EQ(dlg->IPv6Search, 0);
-  EXPECT_EQ(dlg->IPv6RangeFrom, "");
+  EXPECT_EQ(dlg->Settings().IPv6Search, 0);
+  EXPECT_EQ(dlg->Settings().IPv6RangeFrom, "");
 }
 
 TEST_F(DiscoverySettingsDialog, LocalSubnetShowsItsRangeEmptiesTheIPv6EditsAndIsHandedBack) {
@@ -172,9 +172,9 @@ TEST_F(DiscoverySettingsDialog, LocalSubnetShowsItsRangeEmptiesTheIPv6EditsAndIs
     host_.Click(pf::IDOK);
   });
   ASSERT_EQ(result, pf::IDOK);
-  EXPECT_EQ(dlg->UseSubnet, 1);
-  EXPECT_EQ(dlg->RangeFrom.PrintableText(), "192.168.1.0");
-  EXPECT_EQ(dlg->RangeTo.PrintableText(), "192.168.1.255");
+  EXPECT_EQ(dlg->Settings().UseSubnet, 1);
+  EXPECT_EQ(dlg->Settings().RangeFrom.PrintableText(), "192.168.1.0");
+  EXPECT_EQ(dlg->Settings().RangeTo.PrintableText(), "192.168.1.255");
   EXPECT_EQ(dlg->IPv6FromEditText, "");
 }
 
@@ -189,7 +189,7 @@ TEST_F(DiscoverySettingsDialog, ZeroMaskShowsTheWholeAddressSpace) {
   });
 }
 
-TEST_F(DiscoverySettingsDialog, RangeChecksInTheirOrderWithMessagesAToE) {
+TEST_F(DiscoverySettingsDialog, RangeChecksInTheirOrderWithMessagesAToEAndTheInterfaceMessage) {
   struct Case {
     const char* from4;
     const char* to4;
@@ -218,6 +218,18 @@ TEST_F(DiscoverySettingsDialog, RangeChecksInTheirOrderWithMessagesAToE) {
       {"10.0.0.1", "10.0.0.10", true, "2001:db8::5", "2001:db8::5", 0, 0},
       // The IPv6 check comes before the IPv4 order.
       {"10.0.0.20", "10.0.0.10", true, "::", "::", 'D', IDC_IPV6_FROM},
+      // Dotted IPv4 tails compare as the addresses they write (.9 below .10), also in the
+      // 45-character full form and against a bound written in groups.
+      {"10.0.0.1", "10.0.0.10", true, "::ffff:10.0.0.9", "::ffff:10.0.0.10", 0, 0},
+      {"10.0.0.1", "10.0.0.10", true, "::ffff:10.0.0.1", "::ffff:a00:2", 0, 0},
+      {"10.0.0.1", "10.0.0.10", true, "0000:0000:0000:0000:0000:ffff:192.168.100.10",
+       "0000:0000:0000:0000:0000:ffff:192.168.100.200", 0, 0},
+      {"10.0.0.1", "10.0.0.10", true, "::ffff:10.0.0.10", "::ffff:10.0.0.9", 'C', IDC_IPV6_FROM},
+      {"10.0.0.1", "10.0.0.10", true, "::ffff:10.0.0.1", "::ffff:10.0.0.256", 'C', IDC_IPV6_TO},
+      // A bound with an interface is told so, whichever bound and whatever the order.
+      {"10.0.0.1", "10.0.0.10", true, "fe80::1%eth0", "fe80::9", 'Z', IDC_IPV6_FROM},
+      {"10.0.0.1", "10.0.0.10", true, "fe80::9", "fe80::1%eth0", 'Z', IDC_IPV6_TO},
+      {"10.0.0.1", "10.0.0.10", true, "fe80::1", "fe80::9%", 'Z', IDC_IPV6_TO},
   };
   struct Shown {
     pf::UINT text, caption, icon;
@@ -232,6 +244,8 @@ TEST_F(DiscoverySettingsDialog, RangeChecksInTheirOrderWithMessagesAToE) {
         return {ids::kInvalidIPv6Range, ids::kWarningCaption, pf::MB_ICONEXCLAMATION};
       case 'D':
         return {ids::kIPv6RangeMissing, ids::kErrorCaption, pf::MB_ICONSTOP};
+      case 'Z':
+        return {ids::kIPv6RangeBoundWithInterface, ids::kErrorCaption, pf::MB_ICONSTOP};
       default:
         return {ids::kInvalidIPv4Range, ids::kWarningCaption, pf::MB_ICONEXCLAMATION};
     }
@@ -256,7 +270,7 @@ TEST_F(DiscoverySettingsDialog, RangeChecksInTheirOrderWithMessagesAToE) {
       EXPECT_FALSE(dlg->HasEnded()) << label;
       EXPECT_EQ(host_.FocusId(), c.focus) << label;
       EXPECT_EQ(dlg->FamilyListOpen, 0) << label << ": the list closed before the message";
-      if (c.message == 'C') {
+      if (c.message == 'C' || c.message == 'Z') {
         int start = -1, end = -1;
         dlg->GetEdit(c.focus)->GetSel(start, end);
         EXPECT_EQ(start, 0) << label;
@@ -267,7 +281,8 @@ TEST_F(DiscoverySettingsDialog, RangeChecksInTheirOrderWithMessagesAToE) {
     EXPECT_EQ(result, c.message == 0 ? pf::IDOK : pf::IDCANCEL) << label;
     if (c.message == 0) {
       EXPECT_EQ(dlg->IPv6FromEditText, c.from6) << label << ": handed back as typed";
-      EXPECT_EQ(dlg->RangeFrom.PrintableText(), c.from4) << label;
+      EXPECT_EQ(dlg->IPv6ToEditText, c.to6) << label << ": handed back as typed";
+      EXPECT_EQ(dlg->Settings().RangeFrom.PrintableText(), c.from4) << label;
     }
   }
 }
@@ -332,8 +347,8 @@ TEST_F(DiscoverySettingsDialog, FamilyChangeWhileClosedSurvivesOpeningAndReaches
       },
       23);
   ASSERT_EQ(result, pf::IDOK);
-  EXPECT_EQ(dlg->Elm, 1);
-  EXPECT_EQ(dlg->Cedar, 1);
+  EXPECT_EQ(dlg->Settings().Elm, 1);
+  EXPECT_EQ(dlg->Settings().Cedar, 1);
 }
 
 TEST_F(DiscoverySettingsDialog, KeysOfTheOpenFamilyList) {
@@ -362,14 +377,14 @@ TEST_F(DiscoverySettingsDialog, KeysOfTheOpenFamilyList) {
         EXPECT_EQ(list->GetCurSel(), 0);
         host_.PressKey(ui::VK_TAB);  // closes the list
         EXPECT_EQ(dlg->FamilyListOpen, 0);
-        EXPECT_EQ(dlg->Willow, 1);
+        EXPECT_EQ(dlg->Settings().Willow, 1);
         host_.Click(pf::IDOK);
       },
       139);
   ASSERT_EQ(result, pf::IDOK);
-  EXPECT_EQ(dlg->Willow, 1);
-  EXPECT_EQ(dlg->Spruce, 1);
-  EXPECT_EQ(dlg->Alder, 1);
+  EXPECT_EQ(dlg->Settings().Willow, 1);
+  EXPECT_EQ(dlg->Settings().Spruce, 1);
+  EXPECT_EQ(dlg->Settings().Alder, 1);
 }
 
 TEST_F(DiscoverySettingsDialog, OkCommitsTheIdFileBeforeItsChecksAndCancelRollsBackToIt) {
@@ -432,8 +447,8 @@ TEST_F(DiscoverySettingsDialog, LanguageLibraryGoneAtAToggleLeavesListStateAndFl
           EXPECT_EQ(dlg->GetButton(IDC_FAMILY_DROP)->GetBitmap()->Height(), 15);  // 205
           EXPECT_EQ(list->GetCount(), 4);
           EXPECT_EQ(list->GetCheck(2), 0) << "the change is still only in the list";
-          EXPECT_EQ(dlg->Elm, 1);
-          EXPECT_FALSE(dlg->LanguageLibrary);
+          EXPECT_EQ(dlg->Settings().Elm, 1);
+          EXPECT_FALSE(dlg->HasLanguageLibrary());
           host_.ExpectMessageBox(noLibrary, pf::IDOK, std::string(), pf::MB_OK);
           host_.Click(pf::IDOK);
           EXPECT_EQ(host_.ActiveDialog(), &*dlg);
@@ -447,8 +462,8 @@ TEST_F(DiscoverySettingsDialog, LanguageLibraryGoneAtAToggleLeavesListStateAndFl
       },
       23);
   ASSERT_EQ(result, pf::IDOK);
-  EXPECT_EQ(dlg->Elm, 0);
-  EXPECT_EQ(dlg->Alder, 1);
+  EXPECT_EQ(dlg->Settings().Elm, 0);
+  EXPECT_EQ(dlg->Settings().Alder, 1);
 }
 
 TEST_F(DiscoverySettingsDialog, AnOperatingSystemTooOldForIPv6DiscardsItsSettings) {
@@ -466,9 +481,9 @@ TEST_F(DiscoverySettingsDialog, AnOperatingSystemTooOldForIPv6DiscardsItsSetting
   });
   unsetenv("PRINTSCOUT_OS_MAJOR");
   EXPECT_EQ(dlg->OsSupportsIPv6, 0);
-  EXPECT_EQ(dlg->IPv6Search, 0);
+  EXPECT_EQ(dlg->Settings().IPv6Search, 0);
   EXPECT_EQ(dlg->IPv6FromEditText, "");
-  EXPECT_EQ(dlg->IPv6RangeFrom, "");
+  EXPECT_EQ(dlg->Settings().IPv6RangeFrom, "");
 }
 
 TEST_F(DiscoverySettingsDialog, SnmpSettingsButtonOpensThatDialogWithTheCombinedVersion) {

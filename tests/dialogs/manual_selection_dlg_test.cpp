@@ -11,7 +11,8 @@
 
 #include "core/module_state.h"
 #include "dialogs/manual_selection_dlg.h"
-#include "handover/handover_test_support.h"
+#include "discovery/handover_test_support.h"
+#include "discovery/fake_network.h"
 #include "outside/string_ids.h"
 #include "platform/platform_test_support.h"
 #include "snmpsettings/snmp_settings_store.h"
@@ -45,10 +46,10 @@ class ManualSelectionDialog : public ::testing::Test {
   ManualSelectionDialog() { CurrentCallerCode = kCaller; }
 
   int Run(const Transports& transports, std::function<void()> script) {
-    dlg_.IpxAvailable = transports.ipx;
-    dlg_.TcpIpAvailable = transports.tcpIp;
-    dlg_.IPv4Available = transports.ipv4;
-    dlg_.IPv6Available = transports.ipv6;
+    dlg_.Available.IpxAvailable = transports.ipx;
+    dlg_.Available.TcpIpAvailable = transports.tcpIp;
+    dlg_.Available.IPv4Available = transports.ipv4;
+    dlg_.Available.IPv6Available = transports.ipv6;
     host_.ExpectDialog(CManualSelectionDlg::kTemplateId, std::move(script));
     return dlg_.DoModal();
   }
@@ -58,9 +59,17 @@ class ManualSelectionDialog : public ::testing::Test {
                            pf::MB_ICONSTOP);
   }
 
+  // The interfaces a zone may name: lo (1) and eth0 (2).
+  static test::FakeNetwork TwoInterfaces() {
+    test::FakeNetwork network;
+    network.names = {{1, "lo"}, {2, "eth0"}};
+    return network;
+  }
+
   test::ScratchHome home_;
   std::optional<ScopedEnv> osMajor_{std::in_place, "PRINTSCOUT_OS_MAJOR", "10"};
   ui::GTestScriptedHost host_;
+  test::FakeNetwork network_ = TwoInterfaces();
   CManualSelectionDlg dlg_;
 };
 
@@ -126,10 +135,10 @@ TEST_F(ManualSelectionDialog, StartsWithTheAddressKindsItsTransportsAllow) {
     osMajor_.reset();
     osMajor_.emplace("PRINTSCOUT_OS_MAJOR", c.osMajor);
     CManualSelectionDlg dlg;
-    dlg.IpxAvailable = c.transports.ipx;
-    dlg.TcpIpAvailable = c.transports.tcpIp;
-    dlg.IPv4Available = c.transports.ipv4;
-    dlg.IPv6Available = c.transports.ipv6;
+    dlg.Available.IpxAvailable = c.transports.ipx;
+    dlg.Available.TcpIpAvailable = c.transports.tcpIp;
+    dlg.Available.IPv4Available = c.transports.ipv4;
+    dlg.Available.IPv6Available = c.transports.ipv6;
     host_.ExpectDialog(CManualSelectionDlg::kTemplateId, [&] {
       for (int id : c.enabled) EXPECT_TRUE(host_.IsEnabled(id)) << id;
       for (int id : c.disabled) EXPECT_FALSE(host_.IsEnabled(id)) << id;
@@ -205,7 +214,9 @@ TEST_F(ManualSelectionDialog, TheEditsTakeNoMoreThanTheirLimits) {
     EXPECT_EQ(host_.Text(IDC_LOCATION).size(), 64u);
     EXPECT_EQ(host_.Text(IDC_IPX_NETWORK).size(), 8u);
     EXPECT_EQ(host_.Text(IDC_IPX_NODE).size(), 12u);
-    EXPECT_EQ(host_.Text(IDC_IPV6_ADDRESS).size(), 39u);
+    // The longest address: the full form with a dotted tail (45) and "%" with an interface
+    // name of up to 15 characters.
+    EXPECT_EQ(host_.Text(IDC_IPV6_ADDRESS).size(), 61u);
     host_.Click(pf::IDCANCEL);
   });
 }
@@ -390,14 +401,98 @@ TEST_F(ManualSelectionDialog, OkChecksTheEntryInOrder) {
        .transports = kIPv6Only,
        .ipv6 = "64:ff9b::0.0.0.0",
        .address = "64:ff9b::"},
+      {.what = "full form with a dotted tail, 43 characters",
+       .transports = kIPv6Only,
+       .ipv6 = "0000:0000:0000:0000:0000:ffff:192.168.1.200",
+       .address = "::ffff:c0a8:1c8"},
+      {.what = "full form with a dotted tail, 45 characters",
+       .transports = kIPv6Only,
+       .ipv6 = "0000:0000:0000:0000:0000:FFFF:192.168.100.200",
+       .address = "::ffff:c0a8:64c8"},
+      {.what = "full form with a dotted tail of 18 bytes",
+       .transports = kIPv6Only,
+       .ipv6 = "0000:0000:0000:0000:0000:0000:ffff:192.168.1.2",
+       .message = ids::kInvalidIPv6Address,
+       .focusId = IDC_IPV6_ADDRESS,
+       .editAfter = "0000:0000:0000:0000:0000:0000:ffff:192.168.1.2"},
+      // Link-local addresses and the interface they are reached through.
+      {.what = "link-local with an interface",
+       .transports = kIPv6Only,
+       .ipv6 = "fe80::1%eth0",
+       .address = "fe80::1%eth0"},
+      {.what = "link-local in full form with an interface",
+       .transports = kIPv6Only,
+       .ipv6 = "FE80:0000:0000:0000:1808:F7FF:FED8:A3E5%eth0",
+       .address = "fe80::1808:f7ff:fed8:a3e5%eth0"},
+      {.what = "link-local with an interface index",
+       .transports = kIPv6Only,
+       .ipv6 = "fe80::1%2",
+       .address = "fe80::1%eth0"},
+      {.what = "link-local without an interface",
+       .transports = kIPv6Only,
+       .ipv6 = "fe80::1",
+       .message = ids::kLinkLocalNeedsInterface,
+       .focusId = IDC_IPV6_ADDRESS,
+       .editAfter = "fe80::1"},
+      {.what = "link-local at the top of fe80::/10 without an interface",
+       .transports = kIPv6Only,
+       .ipv6 = "febf::1",
+       .message = ids::kLinkLocalNeedsInterface,
+       .focusId = IDC_IPV6_ADDRESS,
+       .editAfter = "febf::1"},
+      {.what = "link-local with an unknown interface",
+       .transports = kIPv6Only,
+       .ipv6 = "fe80::1%eth9",
+       .message = ids::kUnknownInterface,
+       .focusId = IDC_IPV6_ADDRESS,
+       .editAfter = "fe80::1%eth9"},
+      {.what = "interface names differ in case",
+       .transports = kIPv6Only,
+       .ipv6 = "fe80::1%ETH0",
+       .message = ids::kUnknownInterface,
+       .focusId = IDC_IPV6_ADDRESS,
+       .editAfter = "fe80::1%ETH0"},
+      {.what = "link-local with an unknown interface index",
+       .transports = kIPv6Only,
+       .ipv6 = "fe80::1%3",
+       .message = ids::kUnknownInterface,
+       .focusId = IDC_IPV6_ADDRESS,
+       .editAfter = "fe80::1%3"},
+      {.what = "link-local with an empty interface",
+       .transports = kIPv6Only,
+       .ipv6 = "fe80::1%",
+       .message = ids::kUnknownInterface,
+       .focusId = IDC_IPV6_ADDRESS,
+       .editAfter = "fe80::1%"},
+      {.what = "an address that is not one, with an interface",
+       .transports = kIPv6Only,
+       .ipv6 = "fe80::1::2%eth0",
+       .message = ids::kInvalidIPv6Address,
+       .focusId = IDC_IPV6_ADDRESS,
+       .editAfter = "fe80::1::2%eth0"},
+      {.what = "the unspecified address with an interface",
+       .transports = kIPv6Only,
+       .ipv6 = "::%eth0",
+       .message = ids::kIPv6RangeMissing,
+       .focusId = IDC_IPV6_ADDRESS,
+       .editAfter = "::%eth0"},
+      {.what = "a global address may name its interface",
+       .transports = kIPv6Only,
+       .ipv6 = "2001:db8::5%eth0",
+       .address = "2001:db8::5%eth0"},
+      {.what = "site-local needs no interface",
+       .transports = kIPv6Only,
+       .ipv6 = "fec0::1",
+       .address = "fec0::1"},
   };
   for (const OkCase& c : cases) {
     SCOPED_TRACE(c.what);
     CManualSelectionDlg dlg;
-    dlg.IpxAvailable = c.transports.ipx;
-    dlg.TcpIpAvailable = c.transports.tcpIp;
-    dlg.IPv4Available = c.transports.ipv4;
-    dlg.IPv6Available = c.transports.ipv6;
+    dlg.Available.IpxAvailable = c.transports.ipx;
+    dlg.Available.TcpIpAvailable = c.transports.tcpIp;
+    dlg.Available.IPv4Available = c.transports.ipv4;
+    dlg.Available.IPv6Available = c.transports.ipv6;
+    dlg.SetNetworkInfo(&network_);
     host_.ExpectDialog(CManualSelectionDlg::kTemplateId, [&] {
       host_.Type(IDC_NAME, c.name);
       host_.Type(IDC_LOCATION, "Hall 2");
@@ -451,7 +546,7 @@ TEST_F(ManualSelectionDialog, ANameOrLocationOverItsLimitIsRefused) {
                {IDC_LOCATION, ids::kLocationTooLong, "Please enter no more than 64 characters."}};
   for (const auto& c : cases) {
     CManualSelectionDlg dlg;
-    dlg.TcpIpAvailable = dlg.IPv4Available = 1;
+    dlg.Available.TcpIpAvailable = dlg.Available.IPv4Available = 1;
     host_.ExpectDialog(CManualSelectionDlg::kTemplateId, [&] {
       host_.Type(IDC_NAME, "Front desk");
       dlg.SetDlgItemText(c.editId, std::string(70, 'n'));

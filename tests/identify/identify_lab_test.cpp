@@ -61,7 +61,7 @@ class IdentifyLab : public ::testing::Test {
       return 1;
     });
     state_ = std::make_unique<DiscoveryState>(127);
-    ASSERT_NE(state_->LanguageLibrary, nullptr);
+    ASSERT_NE(state_->Language(), nullptr);
   }
   void TearDown() override {
     state_.reset();
@@ -77,12 +77,12 @@ class IdentifyLab : public ::testing::Test {
 
   std::vector<std::string> Rows() const {
     std::vector<std::string> rows;
-    for (const DeviceRow& row : state_->DeviceRows) rows.push_back(RowText(row));
+    for (const DeviceRow& row : state_->DeviceRows()) rows.push_back(RowText(row));
     return rows;
   }
   std::vector<std::string> History() const {
     std::vector<std::string> addresses;
-    for (const HistoryRecord& record : state_->DiscoveredAddresses) {
+    for (const HistoryRecord& record : state_->DiscoveredAddresses()) {
       addresses.push_back(record.address);
     }
     return addresses;
@@ -91,7 +91,7 @@ class IdentifyLab : public ::testing::Test {
   // The caller's "TimeOut" (caller 127: the key of language string 141).
   void StoreTimeOut(platform::DWORD hundredths) const {
     char szKey[260] = {};
-    platform::LoadStringA(state_->LanguageLibrary, ids::kHandOverBaseKey, szKey, sizeof szKey);
+    platform::LoadStringA(state_->Language(), ids::kHandOverBaseKey, szKey, sizeof szKey);
     platform::HKEY key = nullptr;
     ASSERT_EQ(platform::RegCreateKeyExA(HKEY_CURRENT_USER, szKey, platform::KEY_ALL_ACCESS, &key,
                                         nullptr),
@@ -167,7 +167,7 @@ TEST_F(IdentifyLab, SnmpV3AndAPrinterFoundWithBothVersions) {
   const std::string v1 = ExpectedRow(elm, address, "ctlName");
   const std::string v3 = ExpectedRow(elm, address, "ctlName", "V3");
   EXPECT_EQ(Rows(), (std::vector<std::string>{v1, v3, v3, v3}));
-  EXPECT_EQ(state_->DeviceRows.at(1).snmpVersion, 3);
+  EXPECT_EQ(state_->DeviceRows().at(1).snmpVersion, 3);
   EXPECT_EQ(History(), (std::vector<std::string>(4, address)));
 }
 
@@ -190,7 +190,7 @@ TEST_F(IdentifyLab, LinkLocalResponderKeepsItsScope) {
 
   const std::string elmText = At(1).lab.linkLocal + "%eth0";
   const DeviceRow* elmRow = nullptr;
-  for (const DeviceRow& row : state_->DeviceRows) {
+  for (const DeviceRow& row : state_->DeviceRows()) {
     EXPECT_NE(row.address, "") << RowText(row);
     if (row.address == elmText) elmRow = &row;
   }
@@ -198,7 +198,7 @@ TEST_F(IdentifyLab, LinkLocalResponderKeepsItsScope) {
   EXPECT_EQ(RowText(*elmRow), ExpectedRow(At(1), elmText, "ctlName"));
   const std::vector<std::string> history = History();
   EXPECT_NE(std::find(history.begin(), history.end(), elmText), history.end());
-  EXPECT_EQ(history.size(), state_->DeviceRows.size());
+  EXPECT_EQ(history.size(), state_->DeviceRows().size());
 
   CPrnSnmp device(kSysNameOid, 3, elmRow->address.c_str(), 1);
   const char* value = device.SnmpGetPtrToStringValue();
@@ -212,7 +212,7 @@ TEST_F(IdentifyLab, ReadsUseTheCallersTimeOut) {
   const Printer& slow = At(10);
   StoreTimeOut(100);
   IdentifyV1(slow.lab.ipv4);
-  EXPECT_TRUE(state_->DeviceRows.empty());
+  EXPECT_TRUE(state_->DeviceRows().empty());
   StoreTimeOut(400);
   IdentifyV1(slow.lab.ipv4);
   EXPECT_EQ(Rows(), (std::vector<std::string>{ExpectedRow(slow, slow.lab.ipv4, "ctlName")}));

@@ -1,5 +1,5 @@
-// libprintscout.so as a calling program loads it: the six functions are found by name with
-// dlopen/dlsym, and nothing else is exported.
+// libprintscout.so as a calling program loads it: the six functions and the store functions
+// are found by name with dlopen/dlsym, and nothing else is exported.
 #include <dlfcn.h>
 #include <elf.h>
 #include <gtest/gtest.h>
@@ -98,7 +98,13 @@ TEST_F(SharedLibrary, TheSixFunctionsAreFoundByName) {
 TEST_F(SharedLibrary, ExportsNothingElse) {
   const std::set<std::string> expected = {"DoNetworkDiscovery",          "DoNetworkDiscoveryFax",
                                           "GetPrinterAddress",           "DoNetworkDiscoveryRh",
-                                          "DoNetworkDiscoveryInstaller", "CallSNMPSettingsDlg"};
+                                          "DoNetworkDiscoveryInstaller", "CallSNMPSettingsDlg",
+                                          "printscout_store_open_key",
+                                          "printscout_store_create_key",
+                                          "printscout_store_read_value",
+                                          "printscout_store_enum_value",
+                                          "printscout_store_enum_key",
+                                          "printscout_store_close_key"};
   EXPECT_EQ(DefinedDynamicSymbols(PRINTSCOUT_LIBRARY_FILE), expected);
   EXPECT_EQ(dlsym(handle_, "_ZN2ps17CurrentCallerCodeE"), nullptr);  // ps::CurrentCallerCode
 }

@@ -113,6 +113,10 @@ TEST_P(ConsumerLab, FindsThePrintersWithTheInstalledModules) {
   EXPECT_NE(values["Address4"].find(':'), std::string::npos);
   EXPECT_EQ(values.count("Address5"), 0u);
   EXPECT_FALSE(values["Name1"].empty());
+  // The consumer read the same devices with the store functions of store.h.
+  EXPECT_NE(run.out.find("device 1: " + values["Address1"] + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("device 4: " + values["Address4"] + "\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("device 5:"), std::string::npos) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(

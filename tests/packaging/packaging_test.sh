@@ -6,7 +6,10 @@
 #                                one with find_package (run in a lab by consumer_lab_test)
 #   packaging_test.sh deb        the Debian packages built with CPack from the build tree
 #   packaging_test.sh unpack     the packages unpacked with dpkg -x (the library's alone, and all)
-#   packaging_test.sh deb-check  their contents, dependencies, lintian; unpacked: --version, man -l
+#   packaging_test.sh deb-check  their contents, dependencies, lintian, no maintainer scripts or
+#                                conffiles; unpacked: --version, man -l, printscout.pc's prefix
+#   packaging_test.sh deb-remove the packages installed into a scratch dpkg root and removed
+#                                again: nothing is left for a purge
 # Settings come from the environment (tests/packaging/CMakeLists.txt): PS_BUILD, PS_SOURCE,
 # PS_WORK, PS_VERSION, PS_LIBDIR, PS_MODULEDIR, PS_DATADIR, PS_BINDIR, PS_MANDIR, PS_INCLUDEDIR,
 # PS_QT (ON/OFF). Nothing is installed into the machine itself.
@@ -33,7 +36,7 @@ check_no_qt() {
 check_only_installed_files() {
   local root=$1 prefix=${2:+$2/} file bad=0
   local patterns=(
-    "$prefix$PS_INCLUDEDIR/printscout/printscout.h"
+    "$prefix$PS_INCLUDEDIR/printscout/printscout.h" "$prefix$PS_INCLUDEDIR/printscout/store.h"
     "$prefix$PS_LIBDIR/libprintscout.so" "$prefix$PS_LIBDIR/libprintscout.so.*"
     "$prefix$PS_MODULEDIR/*.so"
     "$prefix$PS_MODULEDIR/libprintscout-platform.so.*" "$prefix$PS_MODULEDIR/libprintscout-ui.so.*"
@@ -71,6 +74,7 @@ install)
 layout)
   lib="$stage/$PS_LIBDIR"
   has_file "$stage/$PS_INCLUDEDIR/printscout/printscout.h"
+  has_file "$stage/$PS_INCLUDEDIR/printscout/store.h"
   has_file "$lib/libprintscout.so"
   has_file "$lib/libprintscout.so.${PS_VERSION%%.*}"
   has_file "$lib/libprintscout.so.$PS_VERSION"
@@ -86,12 +90,16 @@ layout)
     has_file "$stage/$PS_MODULEDIR/PSQTHOST.so"
     needed "$stage/$PS_MODULEDIR/PSQTHOST.so" | grep -q Qt6Widgets || fail "PSQTHOST without Qt?"
   fi
-  # The six exports, undecorated.
+  # The six exports and the store functions, undecorated.
   for f in DoNetworkDiscovery DoNetworkDiscoveryFax GetPrinterAddress DoNetworkDiscoveryRh \
-           DoNetworkDiscoveryInstaller CallSNMPSettingsDlg; do
+           DoNetworkDiscoveryInstaller CallSNMPSettingsDlg printscout_store_open_key \
+           printscout_store_create_key printscout_store_read_value printscout_store_enum_value \
+           printscout_store_enum_key printscout_store_close_key; do
     nm -D --defined-only "$lib/libprintscout.so" | grep -qw "$f" || fail "export $f missing"
   done
   has_file "$stage/$PS_LIBDIR/pkgconfig/printscout.pc"
+  grep -qx "prefix=$stage" "$stage/$PS_LIBDIR/pkgconfig/printscout.pc" \
+    || fail "printscout.pc does not state prefix=$stage"
   has_file "$stage/$PS_LIBDIR/cmake/printscout/printscoutConfig.cmake"
   has_file "$stage/$PS_MANDIR/man1/printscout.1.gz"
   has_file "$stage/$PS_DATADIR/bash-completion/completions/printscout"
@@ -160,6 +168,7 @@ deb-check)
   lacks libprintscout0 PSQTHOST
   lacks libprintscout0 "libprintscout.so$"
   contains libprintscout-dev "usr/$PS_INCLUDEDIR/printscout/printscout.h"
+  contains libprintscout-dev "usr/$PS_INCLUDEDIR/printscout/store.h"
   contains libprintscout-dev "usr/$PS_LIBDIR/pkgconfig/printscout.pc"
   contains libprintscout-dev "usr/$PS_LIBDIR/cmake/printscout/printscoutConfig.cmake"
   contains printscout "usr/$PS_BINDIR/printscout"
@@ -187,6 +196,15 @@ deb-check)
     [[ $(field libprintscout0 Recommends) == *printscout-qt* ]] || fail "no Recommends"
   fi
 
+  # Removing a package must leave nothing behind that waits for a purge: no conffiles, and no
+  # postrm (dpkg keeps a package with one as "config-files" until it is purged).
+  for p in "${packages[@]}"; do
+    for script in preinst postinst prerm postrm conffiles; do
+      ! grep -qE "^ +[0-9]+ bytes, +[0-9]+ lines +\*? *$script( |$)" "$PS_WORK/deb/$p.info" \
+        || fail "$p has a $script"
+    done
+  done
+
   if command -v lintian >/dev/null; then
     lintian --fail-on error "$PS_WORK/deb/"*.deb || fail "lintian found errors"
     echo "lintian: no errors"
@@ -204,10 +222,44 @@ deb-check)
   [ ! -s "$PS_WORK/man.err" ] || { cat "$PS_WORK/man.err"; fail "man -l warned"; }
   grep -q "printscout - find printers" "$PS_WORK/man.txt" || fail "man -l rendered no NAME"
   grep -q "EXIT STATUS" "$PS_WORK/man.txt" || fail "man -l rendered no EXIT STATUS"
+  # The installed pkg-config file states the packages' prefix, so that pkg-config gives
+  # -I/usr/include (which it drops as a system folder), not a path through its own folder.
+  pc="$PS_WORK/unpacked/usr/$PS_LIBDIR/pkgconfig/printscout.pc"
+  grep -qx "prefix=/usr" "$pc" || fail "printscout.pc does not state prefix=/usr: $(grep ^prefix= "$pc")"
+  cflags=$(PKG_CONFIG_PATH="$(dirname "$pc")" PKG_CONFIG_ALLOW_SYSTEM_CFLAGS=1 pkg-config --cflags printscout)
+  [ "${cflags% }" = "-I/usr/include" ] || fail "pkg-config --cflags gave '$cflags'"
   echo "packages ok"
   ;;
+
+deb-remove)
+  # A dpkg database and root of their own (never the machine's); the packages have no
+  # maintainer scripts (deb-check), so nothing runs. Their dependencies are not there.
+  root="$PS_WORK/dpkg-root"
+  rm -rf "$root"
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+  touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
+  dpkg_root() { dpkg --root="$root" --force-not-root --force-depends "$@"; }
+  debs=()
+  for p in "${packages[@]}"; do debs+=("$(deb "$p")"); done
+  dpkg_root --install "${debs[@]}" >"$PS_WORK/dpkg-install.log" 2>&1 \
+    || { cat "$PS_WORK/dpkg-install.log"; fail "dpkg --install into $root"; }
+  [ "$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f '${db:Status-Abbrev}\n' libprintscout0)" = "ii " ] \
+    || fail "libprintscout0 is not installed in $root"
+  dpkg_root --remove "${packages[@]}" >"$PS_WORK/dpkg-remove.log" 2>&1 \
+    || { cat "$PS_WORK/dpkg-remove.log"; fail "dpkg --remove in $root"; }
+  left=$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f '${db:Status-Abbrev} ${Package}\n' 2>/dev/null \
+         | grep -v '^un ' || true)
+  [ -z "$left" ] || fail "after removal dpkg still knows: $left"
+  leftover=$(cd "$root" && find . -mindepth 1 -not -path ./var -not -path ./var/lib \
+             -not -path ./var/lib/dpkg -not -path './var/lib/dpkg/*' | sort)
+  [ -z "$leftover" ] || fail "files left after removal: $leftover"
+  kept=$(cd "$root/var/lib/dpkg/info" && ls | grep printscout || true)
+  [ -z "$kept" ] || fail "dpkg keeps $kept after removal"
+  rm -rf "$root"
+  echo "removed without leftovers"
+  ;;
 *)
-  echo "usage: packaging_test.sh install|layout|consumers|deb|unpack|deb-check" >&2
+  echo "usage: packaging_test.sh install|layout|consumers|deb|unpack|deb-check|deb-remove" >&2
   exit 2
   ;;
 esac

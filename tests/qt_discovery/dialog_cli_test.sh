@@ -3,7 +3,8 @@
 # (preloaded): Cancel and the close box end with status 1 and print nothing. Without a
 # display, or on a platform that shows no window and without a driver's script, it ends at
 # once with status 2 and one line saying what works instead; so do a caller code that may not
-# open the dialog and another discovery dialog already open. Runs in a scratch home that it
+# open the dialog, another discovery dialog already open and a store file that cannot be used
+# (random bytes, a FIFO: nothing chosen could be saved). Runs in a scratch home that it
 # removes.
 # Usage: dialog_cli_test.sh PRINTSCOUT QT_SCRIPT_DRIVER
 set -u
@@ -68,6 +69,19 @@ refused "the offscreen platform without a script" DISPLAY \
   env QT_QPA_PLATFORM=offscreen timeout 30 "$printscout" dialog
 refused "a caller code that may not open the dialog" "caller code 141" \
   timeout 30 "$printscout" dialog --caller 141
+
+# A store file that is no store: refused before the dialog opens (were it not, the script's OK
+# would end the dialog with status 0 and nothing saved).
+mkdir -m 700 "$root/badstore"
+printf 'random bytes \001\002\377' >"$root/badstore/registry.sqlite3"
+refused "a store file that is no store" "not a printscout store" \
+  env PRINTSCOUT_HOME="$root/badstore" PRINTSCOUT_QT_SCRIPT="dialog 15010; click 1" \
+  LD_PRELOAD="$driver" timeout 30 "$printscout" dialog
+rm "$root/badstore/registry.sqlite3"
+mkfifo "$root/badstore/registry.sqlite3"
+refused "a FIFO for the store file" "not a regular file" \
+  env PRINTSCOUT_HOME="$root/badstore" PRINTSCOUT_QT_SCRIPT="dialog 15010; click 1" \
+  LD_PRELOAD="$driver" timeout 30 "$printscout" dialog
 
 # Another dialog holds the single-instance name while it is open (its screenshot says it is
 # up): a second command is refused at once.

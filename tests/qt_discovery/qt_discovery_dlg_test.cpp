@@ -15,7 +15,7 @@
 
 #include "dialogs/discovery_dlg.h"
 #include "discovery/selection_hand_over.h"
-#include "handover/handover_test_support.h"
+#include "discovery/handover_test_support.h"
 #include "outside/string_ids.h"
 #include "qt/qt_test_support.h"
 #include "snmp/loopback_snmpd.h"
@@ -47,8 +47,8 @@ TEST(QtDiscoveryDialog, AClickedRowShowsItsLinkAndOkHandsItOver) {
   bool okEnabled = false;
 
   const int result = ui::testing::RunShown(dlg, [&](QWidget* window) {
-    dlg.AddDeviceRow("Front office", "127.0.0.1", "Room 12", "Elm 2400", 0, 3);
-    dlg.AddDeviceRow("Back office", agent.ipv4().c_str(), "Room 14", "Oak 310", 0, 1);
+    dlg.State().AddDeviceRow("Front office", "127.0.0.1", "Room 12", "Elm 2400", 0, 3);
+    dlg.State().AddDeviceRow("Back office", agent.ipv4().c_str(), "Room 14", "Oak 310", 0, 1);
     ProcessEvents();
     auto* tree = FindControlWidget<QTreeWidget>(window, kDeviceList);
     ASSERT_NE(tree, nullptr);

@@ -45,7 +45,7 @@ TEST(QtDiscoverySettingsDialog, DropButtonOpensAndClosesTheFamilyList) {
   settings.IPv4Search = 1;
   settings.Maple = 1;
   settings.Rowan = 1;
-  const TransportAvailability available{.TcpIpAvailable = 1,
+  const LocalTransports available{.TcpIpAvailable = 1,
                                         .IpxAvailable = 1,
                                         .IPv4Available = 1,
                                         .IPv6Available = 1,

@@ -16,8 +16,8 @@
 #include "core/module_state.h"
 #include "dialogs/discovery_dlg.h"
 #include "dialogs/manual_selection_dlg.h"
-#include "handover/handover_test_support.h"
-#include "installer/fake_network.h"
+#include "discovery/handover_test_support.h"
+#include "discovery/fake_network.h"
 #include "outside/string_ids.h"
 #include "qt/qt_test_support.h"
 
@@ -61,7 +61,7 @@ TEST(QtManualSelection, APrinterTypedInJoinsTheDeviceList) {
   network.interfaces =
       std::vector<pf::InterfaceRecord>{test::Interface({192, 0, 2, 2}, {255, 255, 255, 0})};
   CDseDiscoveryDlg dlg(nullptr, kCaller);
-  dlg.SetNetworkInfo(&network);
+  dlg.State().SetNetworkInfo(&network);
 
   bool filled = false;
   int rows = 0;

@@ -3,6 +3,8 @@
 // of other types, cutting long texts, and the missing language library.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -142,7 +144,10 @@ TEST_F(SettingFunctions, DoIpDiscoveryDefaultsTo1AndReadsAStored0) {
   EXPECT_EQ(ReadSettingDword(98, 3), -1);
 }
 
-TEST_F(SettingFunctions, NumbersReadTheBytesOfAnyValueOfAtMost4Bytes) {
+// A number is a REG_DWORD of at most 4 bytes; a value of another type (the text "3" is not
+// 51) or a longer one counts as missing, so the table default applies. As the settings are
+// signed 32-bit numbers, 2^31 and 0xFFFFFFFF read as the ints they stand for.
+TEST_F(SettingFunctions, NumbersAreReg_DwordsAndOtherTypesGiveTheDefault) {
   struct Case {
     const char* what;
     pf::DWORD type;
@@ -150,11 +155,15 @@ TEST_F(SettingFunctions, NumbersReadTheBytesOfAnyValueOfAtMost4Bytes) {
     int expected;
   };
   const std::vector<Case> cases = {
-      {"REG_BINARY of 4 bytes", pf::REG_BINARY, std::string("\x78\x56\x34\x12", 4), 0x12345678},
-      {"REG_SZ of 4 bytes", pf::REG_SZ, std::string("12\0\0", 4), 0x3231},
-      {"REG_SZ of 2 bytes", pf::REG_SZ, std::string("7\0", 2), 0x37},
-      {"empty value", pf::REG_BINARY, std::string(), 0},
-      {"5 bytes: default", pf::REG_BINARY, std::string("\1\0\0\0\0", 5), 60},
+      {"REG_DWORD", pf::REG_DWORD, std::string("\x78\x56\x34\x12", 4), 0x12345678},
+      {"REG_DWORD of 2 bytes", pf::REG_DWORD, std::string("\x37\0", 2), 0x37},
+      {"REG_DWORD 2^31", pf::REG_DWORD, std::string("\0\0\0\x80", 4), INT_MIN},
+      {"REG_DWORD -1", pf::REG_DWORD, std::string("\xff\xff\xff\xff", 4), -1},
+      {"REG_BINARY of 4 bytes: default", pf::REG_BINARY, std::string("\x78\x56\x34\x12", 4), 60},
+      {"the text 3: default", pf::REG_SZ, std::string("3\0", 2), 60},
+      {"REG_SZ of 4 bytes: default", pf::REG_SZ, std::string("12\0\0", 4), 60},
+      {"empty REG_BINARY: default", pf::REG_BINARY, std::string(), 60},
+      {"5 bytes: default", pf::REG_DWORD, std::string("\1\0\0\0\0", 5), 60},
       {"a long text: default", pf::REG_SZ, std::string("255.255.255.0"), 60},
   };
   for (const Case& c : cases) {

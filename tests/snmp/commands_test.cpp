@@ -7,12 +7,14 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "fake_agent.h"
@@ -256,6 +258,36 @@ TEST(CommandErrors, AreOneLineAndNonZero) {
     EXPECT_FALSE(result.err.empty()) << shown;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << shown << result.err;
   }
+}
+
+// A search on a store file that is no store (random bytes, a FIFO) says so in one line and
+// fails, instead of searching with defaults nobody chose. Run in a network namespace of its
+// own (only a loopback that is down), so that nothing could leave were the check missing.
+TEST(CommandErrors, SearchOnAStoreThatIsNoStoreSaysSoAndFails) {
+  if (access(PrintscoutTool().c_str(), X_OK) != 0) GTEST_SKIP() << "no printscout tool";
+  if (RunProgram({"/usr/bin/unshare", "-n", "true"}).status != 0) {
+    GTEST_SKIP() << "cannot make a network namespace";
+  }
+  char pattern[] = "/tmp/printscout-store-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path home(pattern);
+  const std::filesystem::path store = home / "registry.sqlite3";
+  for (const bool fifo : {false, true}) {
+    std::filesystem::remove(store);
+    if (fifo) {
+      ASSERT_EQ(mkfifo(store.c_str(), 0600), 0);
+    } else {
+      std::ofstream(store, std::ios::binary) << "random bytes \x01\x02\xff";
+    }
+    const auto result =
+        RunProgram({"/usr/bin/unshare", "-n", PrintscoutTool(), "search", "--caller", "127"},
+                   {"PRINTSCOUT_HOME=" + home.string()});
+    EXPECT_EQ(result.status, 1) << fifo << result.err;
+    EXPECT_EQ(result.out, "") << fifo;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << fifo << result.err;
+    EXPECT_NE(result.err.find("store file"), std::string::npos) << fifo << result.err;
+  }
+  std::filesystem::remove_all(home);
 }
 
 TEST(CommandErrors, IpxBroadcastFindsNothingWithoutAProvider) {

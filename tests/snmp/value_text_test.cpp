@@ -99,6 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{std::string("ab\0cd", 5), "ab"},
                       CopyCase{std::string("\xff\xfe\x01", 3), "\xff\xfe\x01"}));
 
+TEST(CopyValueText, ACharacterAcrossTheCutIsLeftOutWhole) {
+  // 257 ASCII bytes and a euro sign (3 bytes): byte 259 would be its middle.
+  const std::string text = std::string(257, 'n') + "\xe2\x82\xac";
+  std::array<char, 260> buffer;
+  buffer.fill('#');
+  CopyValueText(text, buffer.data(), buffer.size());
+  EXPECT_EQ(std::string(buffer.data()), std::string(257, 'n'));
+}
+
 TEST(CopyValueText, ZeroSizedBufferIsLeftAlone) {
   char byte = '#';
   CopyValueText("text", &byte, 0);

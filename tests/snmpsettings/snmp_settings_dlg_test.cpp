@@ -191,9 +191,9 @@ TEST_F(SnmpSettingsDialog, WithoutLanguageLibraryItSaysSoAndKeepsTheTemplate) {
   test::ScopedEnv noModules("PRINTSCOUT_MODULE_PATH", (home_.Root() / "none").string());
   host_.ExpectMessageBox("Could not load language library", pf::IDOK, std::string(), pf::MB_OK);
   Run(129, 1, [&] {
-    EXPECT_EQ(host_.ActiveDialog()->GetWindowText(), "SNMP Setting");
-    EXPECT_EQ(host_.Text(kRestoreDefault), "&Resore Default");
-    EXPECT_EQ(host_.Text(kUseIdFile), "User ID FIle:");
+    EXPECT_EQ(host_.ActiveDialog()->GetWindowText(), "SNMP Settings");
+    EXPECT_EQ(host_.Text(kRestoreDefault), "&Restore Default");
+    EXPECT_EQ(host_.Text(kUseIdFile), "User ID File:");
     int selection = 0;
     ASSERT_TRUE(ComboSelection(kAuthProtocol, &selection));
     EXPECT_EQ(selection, ui::CB_ERR);  // not filled

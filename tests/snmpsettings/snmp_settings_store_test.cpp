@@ -11,6 +11,7 @@
 #include "outside/string_ids.h"
 #include "platform/profile_file.h"
 #include "platform/registry.h"
+#include "snmpsettings/configured_v3_credentials.h"
 #include "snmp_settings_test_support.h"
 
 namespace ps {
@@ -113,6 +114,28 @@ TEST_F(RegistryRecord, ReadFailsWithoutKeyOrVersionAndLeavesOutputs) {
   // A version value that is not 4 bytes does not read.
   SetValue(store_.KeyPath(), "SNMPVersion", pf::REG_BINARY, std::string(8, '\x03'));
   EXPECT_FALSE(store_.ReadRegistrySettings(version, path));
+}
+
+// A version mode stored as the text "3" is not 51, and 2^31 or -1 (0xFFFFFFFF) is no mode: each
+// reads as no version, so the searches use the default mode 1 instead of finding nothing.
+TEST_F(RegistryRecord, AVersionOfAnotherTypeOrAboveIntMaxIsNoVersion) {
+  SetValue(store_.KeyPath(), "IDFilePath", pf::REG_SZ, "/some/file.id");
+  const std::pair<pf::DWORD, std::string> cases[] = {
+      {pf::REG_SZ, std::string("3\0", 2)},
+      {pf::REG_SZ, "3"},
+      {pf::REG_DWORD, std::string("\0\0\0\x80", 4)},
+      {pf::REG_DWORD, std::string("\xff\xff\xff\xff", 4)},
+  };
+  for (const auto& [type, bytes] : cases) {
+    SetValue(store_.KeyPath(), "SNMPVersion", type, bytes);
+    int version = 77;
+    std::string path;
+    EXPECT_FALSE(store_.ReadRegistrySettings(version, path)) << type;
+    EXPECT_EQ(version, 77);
+    EXPECT_EQ(ReadConfiguredSnmp(129).nVersion, 1) << type;
+  }
+  SetValue(store_.KeyPath(), "SNMPVersion", pf::REG_DWORD, DwordBytes(3));
+  EXPECT_EQ(ReadConfiguredSnmp(129).nVersion, 3);
 }
 
 TEST_F(RegistryRecord, VersionWithoutPathReadsAnEmptyPath) {

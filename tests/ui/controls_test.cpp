@@ -259,17 +259,19 @@ struct IpCase {
   const char* shown;
   DWORD packed;
   int filled;
+  const char* refused = nullptr;  // the message a value above 255 gets
 };
 
 void PrintTo(const IpCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
 
 class IpAddressTyping : public ::testing::TestWithParam<IpCase> {};
 
-TEST_P(IpAddressTyping, BlankFieldsReadAsZeroAndValuesAreClamped) {
+TEST_P(IpAddressTyping, BlankFieldsReadAsZeroAndValuesAbove255AreRefused) {
   GTestScriptedHost host;
   TestDialog dlg(102);
   host.ExpectDialog(102, [&] {
     IpAddressCtrl* ip = dlg.GetIpAddressCtrl(1004);
+    if (GetParam().refused) host.ExpectMessageBox(GetParam().refused);
     host.TypeIpAddress(1004, GetParam().typed);
     DWORD packed = 1;
     EXPECT_EQ(ip->GetAddress(packed), GetParam().filled);
@@ -284,8 +286,15 @@ INSTANTIATE_TEST_SUITE_P(Fields, IpAddressTyping,
                          ::testing::Values(IpCase{"192.168.1.57", "192.168.1.57", 0xC0A80139, 4},
                                            IpCase{"10...1", "10...1", 0x0A000001, 2},
                                            IpCase{"...", "...", 0, 0},
-                                           IpCase{"300.0.0.0", "255.0.0.0", 0xFF000000, 4},
-                                           IpCase{"1x2.00.7777.4", "12.0.255.4", 0x0C00FF04, 4}),
+                                           IpCase{"300.0.0.0", ".0.0.0", 0, 3,
+                                                  "300 is not a valid entry. Please specify a "
+                                                  "value between 0 and 255."},
+                                           IpCase{"1x2.00.7777.4", "12.0..4", 0x0C000004, 3,
+                                                  "777 is not a valid entry. Please specify a "
+                                                  "value between 0 and 255."},
+                                           IpCase{"255.0.0.256", "255.0.0.", 0xFF000000, 3,
+                                                  "256 is not a valid entry. Please specify a "
+                                                  "value between 0 and 255."}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(ControlsTest, IpAddressSetClearAndFieldNotifications) {

@@ -80,7 +80,7 @@ const std::vector<Expected> kSnmpSetting = {
     {3021, K::RadioButton, 88, 21, 24, 10, "V3", 0},
     {3022, K::RadioButton, 147, 22, 47, 10, "V1,V2 /V3", 0},
     {3025, K::GroupBox, 17, 38, 201, 208, "SNMP V3", 0},
-    {3024, K::RadioButton, 27, 51, 165, 10, "User ID FIle:", WS_GROUP},
+    {3024, K::RadioButton, 27, 51, 165, 10, "User ID File:", WS_GROUP},
     {3023, K::Edit, 27, 65, 112, 14, "", ES_READONLY | ES_AUTOHSCROLL | WS_BORDER},
     {3028, K::PushButton, 147, 65, 50, 14, "&Browse", 0},
     {-1, K::Static, 27, 83, 187, 1, "", 0},
@@ -95,7 +95,7 @@ const std::vector<Expected> kSnmpSetting = {
     {3034, K::ComboBox, 27, 200, 139, 41, "", CBS_DROPDOWNLIST},
     {3040, K::Static, 27, 213, 161, 8, "Privacy Password", 0},
     {3031, K::Edit, 27, 223, 139, 14, "", ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER},
-    {3035, K::PushButton, 17, 248, 86, 14, "&Resore Default", 0},
+    {3035, K::PushButton, 17, 248, 86, 14, "&Restore Default", 0},
     {1, K::PushButton, 115, 248, 50, 14, "OK", BS_DEFPUSHBUTTON},
     {2, K::PushButton, 168, 248, 50, 14, "Cancel", 0},
 };
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TemplateCase{15011, "Discovery Settings", "MS Sans Serif", 253, 292, &kDiscoverySettings},
         TemplateCase{102, "Manual Selection", "MS Sans Serif", 276, 145, &kManualSelection},
-        TemplateCase{3002, "SNMP Setting", "MS Shell Dlg", 237, 270, &kSnmpSetting}),
+        TemplateCase{3002, "SNMP Settings", "MS Shell Dlg", 237, 270, &kSnmpSetting}),
     [](const auto& info) { return "Template" + std::to_string(info.param.id); });
 
 TEST(DiscoveryTemplate, HoldsTheDialogsControlsWithTheirKindsAndStartStates) {
@@ -253,6 +253,35 @@ TEST(TemplateReader, RejectsMalformedLinesNamingTheLine) {
   std::string error;
   ParseDialogTemplate("dialog 1\nsize 10 10\n5 edit WS_BOGUS 0 0 1 1 \"\"\n", &error);
   EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+}
+
+TEST(TemplateReader, ReadsTheResizableWordAndTheControlsAnchors) {
+  auto t = ParseDialogTemplate(
+      "dialog 1\nsize 10 10\nresizable\n"
+      "5 listview WS_TABSTOP|grow-right|grow-down 0 0 1 1 \"\"\n"
+      "6 pushbutton move-right|move-down|WS_TABSTOP 0 0 1 1 \"\"\n"
+      "7 static - 0 0 1 1 \"\"\n");
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(t->resizable);
+  EXPECT_EQ(t->controls[0].anchors, kGrowRight | kGrowDown);
+  EXPECT_EQ(t->controls[0].style, WS_TABSTOP | WS_VISIBLE) << "anchors are no style bits";
+  EXPECT_EQ(t->controls[1].anchors, kMoveRight | kMoveDown);
+  EXPECT_EQ(t->controls[2].anchors, 0u);
+  EXPECT_FALSE(ParseDialogTemplate("dialog 1\nsize 10 10\n")->resizable);
+  EXPECT_FALSE(ParseDialogTemplate("dialog 1\nsize 10 10\n5 edit grow-left 0 0 1 1 \"\"\n"));
+  EXPECT_FALSE(ParseDialogTemplate("dialog 1\nsize 10 10\nresizable yes\n"));
+}
+
+TEST(AnchoredRect, MovesOrGrowsTheEdgesTheAnchorsName) {
+  const Rect r{10, 20, 50, 40};
+  const Size delta{7, 3};
+  EXPECT_EQ(AnchoredRect(r, 0, delta), r);
+  EXPECT_EQ(AnchoredRect(r, kMoveRight, delta), (Rect{17, 20, 57, 40}));
+  EXPECT_EQ(AnchoredRect(r, kMoveDown, delta), (Rect{10, 23, 50, 43}));
+  EXPECT_EQ(AnchoredRect(r, kGrowRight | kGrowDown, delta), (Rect{10, 20, 57, 43}));
+  EXPECT_EQ(AnchoredRect(r, kMoveDown | kGrowRight, delta), (Rect{10, 23, 57, 43}));
+  EXPECT_EQ(AnchoredRect(r, kMoveRight | kGrowRight, delta), (Rect{17, 20, 57, 40}))
+      << "moving wins: the size stays";
 }
 
 TEST(TemplateReader, ReadsAControlsNameAfterItsText) {

@@ -26,7 +26,7 @@ TEST(DialogLifetime, ControlsExistOnlyWhileTheDialogRuns) {
   TestDialog dlg(kSnmpSetting);
   EXPECT_EQ(dlg.GetDlgItem(3026), nullptr);
   dlg.SetDlgItemText(3026, "ignored");  // no window: nothing happens
-  EXPECT_EQ(dlg.GetWindowText(), "SNMP Setting");
+  EXPECT_EQ(dlg.GetWindowText(), "SNMP Settings");
   bool destroyed = false;
   dlg.destroy = [&] {
     destroyed = true;
@@ -453,6 +453,45 @@ TEST(Geometry, DialogUnitsMapWithTheBaseUnitsAndControlsMove) {
     link->SetWindowPos(1, 2, 0, 0, SWP_NOSIZE);
     EXPECT_EQ(link->GetWindowRect(), (Rect{1, 2, 1, 26}));
     EXPECT_EQ(dlg.GetTextExtent("http://x"), (Size{48, 13}));
+    host.Click(IDCANCEL);
+  });
+  dlg.DoModal();
+}
+
+TEST(Geometry, AResizedDiscoveryDialogGrowsItsListAndKeepsTheRestAtTheirEdges) {
+  GTestScriptedHost host;
+  TestDialog dlg(kDiscovery);
+  host.ExpectDialog(kDiscovery, [&] {
+    const auto rect = [&](int id) { return dlg.GetDlgItem(id)->GetWindowRect(); };
+    const Rect list = rect(1022), start = rect(301), ok = rect(1), status = rect(208);
+    const Rect link = rect(600), marker = rect(307);
+    const Rect client = dlg.MapDialogRect({0, 0, 332, 295});
+    dlg.DispatchSize({client.Width() + 100, client.Height() + 60});
+    EXPECT_EQ(rect(1022), (Rect{list.left, list.top, list.right + 100, list.bottom + 60}));
+    EXPECT_EQ(rect(301), (Rect{start.left, start.top + 60, start.right, start.bottom + 60}));
+    EXPECT_EQ(rect(1), (Rect{ok.left + 100, ok.top + 60, ok.right + 100, ok.bottom + 60}));
+    EXPECT_EQ(rect(208), status) << "the status text and the animation above the list stay";
+    EXPECT_EQ(rect(600), (Rect{link.left, link.top + 60, link.right, link.bottom + 60}));
+    EXPECT_EQ(rect(307), marker);
+    // Back to the template size: everything is where it started, also after a place the
+    // dialog code gave a control in between (the change moves it along).
+    dlg.GetDlgItem(600)->SetWindowPos(0, 0, 40, 24, SWP_NOMOVE);
+    dlg.DispatchSize({client.Width(), client.Height()});
+    EXPECT_EQ(rect(1022), list);
+    EXPECT_EQ(rect(1), ok);
+    EXPECT_EQ(rect(600), (Rect{link.left, link.top, link.left + 40, link.top + 24}));
+    host.Click(IDCANCEL);
+  });
+  dlg.DoModal();
+}
+
+TEST(Geometry, ADialogWithoutTheResizableWordKeepsItsControlsWhereTheyAre) {
+  GTestScriptedHost host;
+  TestDialog dlg(kSnmpSetting);
+  host.ExpectDialog(kSnmpSetting, [&] {
+    const Rect ok = dlg.GetDlgItem(IDOK)->GetWindowRect();
+    dlg.DispatchSize({2000, 2000});
+    EXPECT_EQ(dlg.GetDlgItem(IDOK)->GetWindowRect(), ok);
     host.Click(IDCANCEL);
   });
   dlg.DoModal();

@@ -119,6 +119,26 @@ TEST_F(StaticLinkTest, EachClickOpensTheCurrentText) {
   });
 }
 
+TEST_F(StaticLinkTest, TheLinkIsATabStopThatEnterAndSpaceOpen) {
+  Run([&] {
+    dlg.SetDlgItemText(kLink, "http://192.0.2.7:8080");
+    // Tab from the list reaches the link before the buttons below it.
+    dlg.GotoDlgCtrl(dlg.GetDlgItem(1022));
+    host.PressKey(ui::VK_TAB);
+    ASSERT_EQ(dlg.GetFocus(), dlg.GetDlgItem(kLink));
+    host.PressKey(ui::VK_RETURN);
+    host.PressKey(ui::VK_SPACE);
+    EXPECT_EQ(host.OpenedTargets(),
+              (std::vector<std::string>{"http://192.0.2.7:8080", "http://192.0.2.7:8080"}));
+    EXPECT_FALSE(dlg.HasEnded()) << "Enter on the link is not the default button";
+    // A disabled link (no row selected) is passed over.
+    dlg.EnableDlgItem(kLink, ui::FALSE);
+    dlg.GotoDlgCtrl(dlg.GetDlgItem(1022));
+    host.PressKey(ui::VK_TAB);
+    EXPECT_EQ(dlg.GetFocus(), dlg.GetDlgItem(301));
+  });
+}
+
 TEST_F(StaticLinkTest, AnEmptyControlDoesNothingWhenClicked) {
   Run([&] {
     EXPECT_TRUE(host.MouseDown(kLink)) << "the click is taken, not passed on";

@@ -91,7 +91,8 @@ class ScriptedHost : public DialogHost {
   bool SelectListItem(int id, int index);
   bool ToggleListCheck(int id, int index);
   // Types into one field of an IP address control, or all four from "a.b.c.d" (an empty
-  // part leaves its field blank).
+  // part leaves its field blank; a part above 255 is refused with the control's message box,
+  // which the test expects).
   bool TypeIpField(int id, int field, std::string_view text);
   bool TypeIpAddress(int id, std::string_view dotted);
   // Moves the focus as a click into the control would.

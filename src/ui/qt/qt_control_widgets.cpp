@@ -1,12 +1,15 @@
 // The widgets of the control kinds and their two-way mirroring.
 #include "ui/qt/qt_control_widgets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,12 +21,15 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <algorithm>
 #include <array>
 #include <map>
 
+#include "platform/display_text.h"
 #include "ui/dialog.h"
+#include "ui/ip_address_field.h"
 #include "ui/qt/qt_conversions.h"
 
 namespace ps::ui::qt {
@@ -93,6 +99,25 @@ QImage ButtonFaceImage(const Bitmap& bitmap) {
   return image;
 }
 
+// A push button that draws Windows' dotted focus rectangle inside its face while it has the
+// keyboard focus: the style's own cue is the default button's frame, so the focused default
+// button (OK) would look as it does without the focus.
+class PushButton final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPushButton::paintEvent(event);
+    if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+    QPainter painter(this);
+    QPen pen(palette().color(QPalette::ButtonText));
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    painter.drawRect(rect().adjusted(3, 3, -4, -4));
+  }
+};
+
 class ButtonWidget final : public ControlWidget {
  public:
   ButtonWidget(Button& button, QWidget* parent) : ControlWidget(button), button_(button) {
@@ -104,7 +129,7 @@ class ButtonWidget final : public ControlWidget {
       radio->setAutoExclusive(false);  // the layer keeps the group, by WS_GROUP
       widget = radio;
     } else {
-      auto* push = new QPushButton(parent);
+      auto* push = new PushButton(parent);
       push->setAutoDefault(false);  // Enter is the layer's: the default button or the focused one
       push->setDefault(button.IsDefault());
       widget = push;
@@ -186,12 +211,26 @@ class EtchedLine final : public QWidget {
 };
 
 // A label that hands mouse presses to the control's hook (a hyperlink) and lets them through
-// to the dialog otherwise.
+// to the dialog otherwise. A label that is a tab stop (the device link) draws a dotted focus
+// rectangle round its text while it has the focus, as Windows draws one round a focused link
+// (Enter and Space on it are the dialog layer's).
 class StaticLabel final : public QLabel {
  public:
   StaticLabel(Control& control, QWidget* parent) : QLabel(parent), control_(control) {}
 
  protected:
+  void paintEvent(QPaintEvent* event) override {
+    QLabel::paintEvent(event);
+    if (!hasFocus() || text().isEmpty()) return;
+    QPainter painter(this);
+    QPen pen(palette().color(QPalette::WindowText));
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    const QRect textRect =
+        fontMetrics().boundingRect(contentsRect(), static_cast<int>(alignment().toInt()), text());
+    painter.drawRect(textRect.intersected(rect()).adjusted(0, 0, -1, -1));
+  }
+
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && control_.TakesMouse()) {
       QPointer<QLabel> guard(this);
@@ -236,7 +275,9 @@ class StaticWidget final : public ControlWidget {
       }
       SetWidget(frame);
     }
-    widget_->setFocusPolicy(Qt::NoFocus);
+    // A text static that is a tab stop (the device link) takes the focus by Tab and by a
+    // click, as SetWidget gave it; other statics never take it.
+    if (!label_ || (control.GetStyle() & WS_TABSTOP) == 0) widget_->setFocusPolicy(Qt::NoFocus);
   }
 
  protected:
@@ -365,6 +406,59 @@ class ComboWidget final : public ControlWidget {
 
 // --- List views ---------------------------------------------------------------------------------
 
+// A cell whose text the column cuts (a link-local IPv6 address with its zone, a long name)
+// shows the whole text as its tooltip; a cell that shows its whole text has none.
+class WholeTextTipDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event == nullptr || event->type() != QEvent::ToolTip || !index.isValid()) {
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    if (sizeHint(cell, index).width() > cell.rect.width()) {
+      QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(),
+                         view->viewport(), cell.rect);
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+};
+
+// The list of a list view. An empty list has no row to show the focus on: while it has the
+// keyboard focus it draws a dotted focus rectangle inside its frame, so that a dialog that
+// opens with the focus on its empty device list shows where the focus is.
+class ListTree final : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QTreeWidget::paintEvent(event);
+    if (topLevelItemCount() > 0 || !hasFocus() ||
+        !window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+      return;
+    }
+    QPainter painter(viewport());
+    QPen pen(palette().color(QPalette::Text));
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QTreeWidget::focusInEvent(event);
+    viewport()->update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QTreeWidget::focusOutEvent(event);
+    viewport()->update();
+  }
+};
+
 // Rows arrive one at a time during a search: each change touches its own row, so the user's
 // scroll position, selection and column widths stay as they are, and 500 rows cost 500
 // small updates, not 500 rebuilds. The whole list is built again only when the layer changed
@@ -372,7 +466,7 @@ class ComboWidget final : public ControlWidget {
 class ListViewWidget final : public ControlWidget {
  public:
   ListViewWidget(ListView& list, QWidget* parent) : ControlWidget(list), list_(list) {
-    tree_ = new QTreeWidget(parent);
+    tree_ = new ListTree(parent);
     SetWidget(tree_);
     tree_->setRootIsDecorated(false);
     tree_->setUniformRowHeights(true);
@@ -384,6 +478,7 @@ class ListViewWidget final : public ControlWidget {
     tree_->header()->setStretchLastSection(false);
     tree_->header()->setSectionsMovable(false);
     tree_->setIconSize(QSize(16, 16));
+    tree_->setItemDelegate(new WholeTextTipDelegate(tree_));
     if (list.GetStyle() & LVS_SHOWSELALWAYS) {
       // The selection keeps its colour when the list loses the focus.
       QPalette palette = tree_->palette();
@@ -482,9 +577,11 @@ class ListViewWidget final : public ControlWidget {
     return item;
   }
 
+  // A cell shows outside text (printer names, locations) in its display form: controls,
+  // bidirectional overrides and line breaks escaped, so that no text can flip or split a row.
   void ShowRow(QTreeWidgetItem& item, const ListViewRow& row) {
     for (int column = 0; column < static_cast<int>(row.texts.size()); ++column) {
-      const QString text = FromUtf8(row.texts[column]);
+      const QString text = FromUtf8(platform::EscapeForDisplay(row.texts[column]));
       if (item.text(column) != text) item.setText(column, text);
     }
     item.setIcon(0, IconOf(row.image));
@@ -693,6 +790,36 @@ class CheckListWidget final : public ControlWidget {
 
 // --- IP address controls --------------------------------------------------------------------
 
+// The four fields behave as those of the Windows IP address control: entering a field selects
+// its text, so typing replaces it; "." and Right at the end of a field go on to the next one,
+// as does a third digit; Left at the start of a field and Backspace at the start (or in an
+// empty field) go back to the previous one; Ctrl+A selects the whole address, so that a dotted
+// address typed over it replaces all four fields. The typing rules are the layer's
+// (ui/ip_address_field.h); a value above 255 is refused there with its message.
+class IpAddressWidget;
+
+class IpFieldEdit final : public QLineEdit {
+ public:
+  IpFieldEdit(IpAddressWidget& owner, int field, QWidget* parent)
+      : QLineEdit(parent), owner_(owner), field_(field) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override {
+    QLineEdit::focusInEvent(event);
+    // A click places the caret and a closing context menu keeps the selection; the keyboard,
+    // the dialog and a window active again select all, as a dialog selects an edit's text.
+    if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason) {
+      selectAll();
+    }
+  }
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  IpAddressWidget& owner_;
+  int field_;
+};
+
 class IpAddressWidget final : public ControlWidget {
  public:
   IpAddressWidget(IpAddressCtrl& ip, QWidget* parent) : ControlWidget(ip), ip_(ip) {
@@ -710,22 +837,18 @@ class IpAddressWidget final : public ControlWidget {
         dot->setAlignment(Qt::AlignCenter);
         layout->addWidget(dot);
       }
-      auto* edit = new QLineEdit(frame);
+      auto* edit = new IpFieldEdit(*this, field, frame);
       edit->setObjectName(QStringLiteral("field%1").arg(field));
       edit->setFrame(false);
       edit->setAlignment(Qt::AlignCenter);
-      edit->setMaxLength(3);
+      edit->setMaxLength(kIpFieldDigits);
       edit->setValidator(
           new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), edit));
       edit->setFocusPolicy((ip.GetStyle() & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
       layout->addWidget(edit, 1);
       fields_[field] = edit;
-      QObject::connect(edit, &QLineEdit::textEdited, [this, field](const QString& text) {
-        const std::string typed = ToUtf8(text);
-        // Three digits move on to the next field, as the Windows control does.
-        if (text.size() == 3 && field < 3) fields_[field + 1]->setFocus(Qt::TabFocusReason);
-        Forward([this, field, typed] { ip_.UserSetField(field, typed); });
-      });
+      QObject::connect(edit, &QLineEdit::textEdited,
+                       [this, field](const QString& text) { FieldEdited(field, text); });
     }
     SetWidget(frame);
     frame->setFocusPolicy(Qt::NoFocus);
@@ -733,6 +856,56 @@ class IpAddressWidget final : public ControlWidget {
   }
 
   QWidget* focusWidget() const override { return fields_[0]; }
+
+  // The keys that cross between fields; true when the key is handled here.
+  bool FieldKey(int field, QKeyEvent& event) {
+    QLineEdit* edit = fields_[field];
+    if (event.matches(QKeySequence::SelectAll)) {
+      SelectWholeAddress();
+      return true;
+    }
+    if (wholeAddressSelected_) ReplaceWholeAddressOnTyping(event);
+    const QString text = edit->text();
+    const bool selection = edit->hasSelectedText();
+    const bool wholeSelected = selection && edit->selectedText() == text;
+    const int caret = edit->cursorPosition();
+    const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    switch (event.key()) {
+      case Qt::Key_Period:
+        if (field < 3 && IpFieldDotMovesOn(ToUtf8(text), wholeSelected)) {
+          EnterField(field + 1, Entry::SelectAll);
+        }
+        return true;  // a dot never goes into a field
+      case Qt::Key_Right:
+        if (plain && field < 3 && !selection && caret == text.size()) {
+          EnterField(field + 1, Entry::CaretAtStart);
+          return true;
+        }
+        return false;
+      case Qt::Key_Left:
+        if (plain && field > 0 && !selection && caret == 0) {
+          EnterField(field - 1, Entry::CaretAtEnd);
+          return true;
+        }
+        return false;
+      case Qt::Key_Backspace:
+        if (field > 0 && !selection && caret == 0) {
+          EnterField(field - 1, Entry::CaretAtEnd);
+          return true;
+        }
+        return false;
+      default:
+        return false;
+    }
+  }
+
+  // The focus went from a field to somewhere outside the control: the whole-address selection
+  // ends.
+  void FieldLostFocus() {
+    QWidget* now = QApplication::focusWidget();
+    if (std::find(fields_.begin(), fields_.end(), now) != fields_.end()) return;
+    EndWholeAddressSelection();
+  }
 
  protected:
   void SyncContent(Change what) override {
@@ -748,9 +921,86 @@ class IpAddressWidget final : public ControlWidget {
   }
 
  private:
+  enum class Entry { SelectAll, CaretAtStart, CaretAtEnd };
+
+  void EnterField(int field, Entry entry) {
+    QLineEdit* edit = fields_[field];
+    edit->setFocus(Qt::OtherFocusReason);
+    switch (entry) {
+      case Entry::SelectAll:
+        edit->selectAll();
+        break;
+      case Entry::CaretAtStart:
+        edit->setCursorPosition(0);
+        break;
+      case Entry::CaretAtEnd:
+        edit->setCursorPosition(static_cast<int>(edit->text().size()));
+        break;
+    }
+  }
+
+  void FieldEdited(int field, const QString& text) {
+    const std::string typed = ToUtf8(text);
+    // A third digit of a valid value moves on; a value the layer refuses keeps the caret here.
+    if (field < 3 && IpFieldIsComplete(typed) &&
+        fields_[field]->cursorPosition() == text.size()) {
+      EnterField(field + 1, Entry::SelectAll);
+    }
+    Forward([this, field, typed] {
+      const std::optional<int> number = ParseIpField(typed);
+      if (!ip_.UserSetField(field, typed) && number && *number > kIpFieldMax) {
+        // Refused (its message has been shown): the field shows the value it kept, selected,
+        // for the user to type over, in the dialog's window, active again after the box.
+        SyncAll();
+        fields_[field]->activateWindow();
+        EnterField(field, Entry::SelectAll);
+      }
+    });
+  }
+
+  void SelectWholeAddress() {
+    EnterField(0, Entry::SelectAll);
+    for (int field = 1; field < 4; ++field) fields_[field]->selectAll();
+    wholeAddressSelected_ = true;
+  }
+
+  void EndWholeAddressSelection() {
+    if (!wholeAddressSelected_) return;
+    wholeAddressSelected_ = false;
+    for (int field = 1; field < 4; ++field) fields_[field]->deselect();
+  }
+
+  // Typing over the whole address (a character, Backspace or Delete) clears the fields after
+  // the first, whose selected text the key then replaces; any other key just ends the
+  // selection of the whole address.
+  void ReplaceWholeAddressOnTyping(const QKeyEvent& event) {
+    const bool typing = (!event.text().isEmpty() && event.text().front().isPrint()) ||
+                        event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete;
+    EndWholeAddressSelection();
+    if (!typing) return;
+    for (int field = 1; field < 4; ++field) {
+      if (fields_[field]->text().isEmpty()) continue;
+      {
+        const QSignalBlocker block(fields_[field]);
+        fields_[field]->clear();
+      }
+      Forward([this, field] { ip_.UserSetField(field, ""); });
+    }
+  }
+
   IpAddressCtrl& ip_;
-  std::array<QLineEdit*, 4> fields_{};
+  std::array<IpFieldEdit*, 4> fields_{};
+  bool wholeAddressSelected_ = false;
 };
+
+void IpFieldEdit::keyPressEvent(QKeyEvent* event) {
+  if (!owner_.FieldKey(field_, *event)) QLineEdit::keyPressEvent(event);
+}
+
+void IpFieldEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  owner_.FieldLostFocus();
+}
 
 }  // namespace
 

@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetricsF>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QWindow>
 #include <cmath>
 
+#include "ui/bitmap.h"
 #include "ui/qt/qt_conversions.h"
 #include "ui/qt/qt_host.h"
 
@@ -28,6 +31,16 @@ class QtPaintDC final : public PaintDC {
   QPainter& painter_;
 };
 
+// The window icon of every dialog: the product's printer, the idle picture of the search
+// animation (bitmap 139, frame 1 of seven 31 x 31 frames, magenta transparent).
+QIcon ProductIcon() {
+  ImageList frames;
+  frames.Create(31, 31, ILC_MASK | ILC_COLOR4, 0, 7);
+  if (const std::optional<Bitmap> strip = Bitmap::Load(139)) frames.Add(*strip, RGB(255, 0, 255));
+  const Bitmap* idle = frames.Image(1);
+  return idle ? QIcon(QPixmap::fromImage(ToQImage(*idle))) : QIcon();
+}
+
 }  // namespace
 
 DialogWindow::DialogWindow(QtHost& host, Dialog& dialog, QWidget* parent)
@@ -37,9 +50,16 @@ DialogWindow::DialogWindow(QtHost& host, Dialog& dialog, QWidget* parent)
   setFont(DialogFont(t.fontFace, t.fontPoints));
   setWindowTitle(FromUtf8(dialog.GetWindowText()));
   setWindowFlags(FrameFlags(dialog.IsCloseCommandEnabled()));
+  setWindowIcon(ProductIcon());
   setModal(true);
   const Rect client = dialog.MapDialogRect({0, 0, t.size.cx, t.size.cy});
-  setFixedSize(client.Width(), client.Height());
+  if (t.resizable) {
+    // Never smaller than the template; the anchored controls follow (resizeEvent).
+    setMinimumSize(client.Width(), client.Height());
+    resize(client.Width(), client.Height());
+  } else {
+    setFixedSize(client.Width(), client.Height());
+  }
 
   QWidget* previous = nullptr;
   for (const auto& control : dialog.Controls()) {
@@ -101,6 +121,8 @@ void DialogWindow::RunLoop() {
   // The offscreen platform (tests) has no window stacking and says so on every call.
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
   activateWindow();
+  // The dialog shows where the focus is from the start, as after a key.
+  setAttribute(Qt::WA_KeyboardFocusChange);
   if (Control* focus = dialog_.GetFocus()) FocusChanged(focus);
   QEventLoop loop;
   loop_ = &loop;
@@ -147,6 +169,16 @@ void DialogWindow::FocusChanged(Control* control) {
   if (it == byControl_.end()) return;
   QWidget* target = it->second->focusWidget();
   if (target && !target->hasFocus()) target->setFocus(Qt::OtherFocusReason);
+  // The layer moves the focus for Tab and the dialog keys, and for the dialog's own code
+  // (the first tab stop, GotoDlgCtrl): the focused control shows its focus cue, as it does
+  // after a key on Windows. (Qt shows it only after a focus change by Qt's own Tab.)
+  setAttribute(Qt::WA_KeyboardFocusChange);
+  if (target) target->update();
+}
+
+void DialogWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (dialog_.IsWindow()) dialog_.DispatchSize({width(), height()});
 }
 
 void DialogWindow::Invalidate(const Rect* rect, bool /*erase*/) {

@@ -42,6 +42,8 @@ class DialogWindow final : public QDialog, public DialogView {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  // A resizable template's window: the anchored controls follow its size.
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override {}  // Escape and closing belong to the dialog layer
   void accept() override {}
