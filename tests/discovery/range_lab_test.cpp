@@ -2,19 +2,25 @@
 // `printscout search` and `printscout discover` with ranges list the caller's printers behind
 // the router (their IPv4 rows, as local ones are listed), the installer search adds the stored
 // list's passes, directed broadcasts reach the network behind the router, and every address
-// without a printer ends its wait at the router's ICMP host unreachable.
+// without a printer ends its wait at the router's ICMP host unreachable; the sequential
+// reference run lists what the concurrent run lists.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "address/range_plan.h"
+#include "discovery/discovery_run.h"
+#include "discovery/discovery_state.h"
 #include "discovery/installer_discovery.h"
 #include "discovery/range_pass.h"
+#include "identify/select_families.h"
 #include "lab_support/lab_network.h"
 #include "outside/language_library.h"
 #include "snmp/request_loop.h"
@@ -136,6 +142,72 @@ TEST_F(RangeLab, EveryAddressWithoutAPrinterEndsItsWaitAtTheRoutersUnreachable) 
   EXPECT_EQ(result.unreachable, 254U);
   EXPECT_TRUE(result.responders.empty());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+}  // namespace
+}  // namespace ps
+
+namespace ps {
+namespace {
+
+// The reference run sends the plan's passes beyond the local networks too, and lists what
+// the concurrent run lists.
+class RangeReferenceLab : public RangeLab {
+ protected:
+  template <typename Change>
+  std::unique_ptr<DiscoveryState> NewState(Change change,
+                                           std::optional<RemoteSearch> given = std::nullopt) {
+    auto state = std::make_unique<DiscoveryState>(127);
+    state->PrepareSearch(SearchPurpose::kInteractive);
+    test::ChangeSettings(*state, change);
+    test::SelectAllFamilies(*state);
+    state->SetGivenRemoteSearch(std::move(given));
+    return state;
+  }
+
+  static std::vector<std::string> Rows(const DiscoveryState& state) {
+    std::vector<std::string> rows;
+    for (const DeviceRow& row : state.DeviceRows()) rows.push_back(row.address);
+    return rows;
+  }
+
+  template <typename Change>
+  void ExpectTheSameRows(Change change, const std::optional<RemoteSearch>& given,
+                         const std::set<std::string>& wanted) {
+    auto concurrent = NewState(change, given);
+    snmp::RequestLoop loop;
+    DiscoveryRun run(*concurrent, loop);
+    run.StartWithVersionMode(1);
+    run.Run();
+    auto sequential = NewState(change, given);
+    RunSequentialDiscovery(*sequential, 1);
+    // Within a pass the rows come in order of arrival, which differs from run to run on a
+    // real network (a printer answers late): the same rows, as many times each.
+    std::vector<std::string> rows = Rows(*concurrent);
+    std::vector<std::string> reference = Rows(*sequential);
+    std::sort(rows.begin(), rows.end());
+    std::sort(reference.begin(), reference.end());
+    EXPECT_EQ(reference, rows);
+    for (const std::string& address : wanted) {
+      EXPECT_NE(std::find(rows.begin(), rows.end(), address), rows.end()) << address;
+    }
+  }
+};
+
+TEST_F(RangeReferenceLab, TheSettingsRangeBeyondTheSubnetIsSearchedByBothRuns) {
+  ExpectTheSameRows(
+      [](SearchSettings& s) {
+        s.UseSubnet = 0;
+        s.IPv6Search = 0;
+        s.RangeFrom = IPv4Address::FromText("203.0.113.1");
+        s.RangeTo = IPv4Address::FromText("203.0.113.254");
+      },
+      std::nullopt, kRemote);
+}
+
+TEST_F(RangeReferenceLab, GivenRangesAndADirectedBroadcastAreSearchedByBothRuns) {
+  RemoteSearch given = *ParseRemoteSearchList("203.0.113.0/25 broadcast=203.0.115.255").search;
+  ExpectTheSameRows([](SearchSettings& s) { s.IPv6Search = 0; }, given, kRemote);
 }
 
 }  // namespace
