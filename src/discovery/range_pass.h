@@ -5,11 +5,12 @@
 // wait, so its answers take the same road (identification, family selection, range test,
 // history, order).
 //
-// Where they come from: with "Search local subnet" off, the settings' IPv4 range and IPv6
-// range (RemoteSearchOfSettings); `printscout search --ipv4-range/--ipv6-range/
-// --broadcast-address`; and for the installer search the caller type's stored list
-// (kSearchRangesValueName, StoredRemoteSearch), which `printscout discover --ipv4-range`
-// replaces for one run.
+// Where they come from (AddRemotePasses, called by PlanSearch for every run): with "Search
+// local subnet" off, the settings' IPv4 range and IPv6 range (RemoteSearchOfSettings); for the
+// installer search the caller type's stored list (kSearchRangesValueName,
+// StoredRemoteSearch); either replaced by ranges given to the state for a run (`printscout
+// search/discover --ipv4-range/--ipv6-range/--broadcast-address`). Which part of a range is
+// local comes from the state's network facts (platform::NetworkInfo).
 //
 // The rate is the run's: the range passes share it in proportion to their addresses, so
 // together they send at most `rate` requests a second and all end their sending together.

@@ -50,6 +50,13 @@ ScriptedDevice Printer(const std::string& sysObjectId, const std::string& tag, i
 class DiscoveryRunTest : public ::testing::Test {
  protected:
   DiscoveryRunTest() {
+    // The host is on 198.51.100.0/24 only, whatever the machine running the test is on: a
+    // range beyond it gets its range pass (range_pass.h).
+    platform::InterfaceNetwork local;
+    local.bytes = {198, 51, 100, 2};
+    local.prefixLength = 24;
+    network_.networks = {local};
+    state_.SetNetworkInfo(&network_);
     state_.SetTransports({.TcpIpAvailable = 1, .IPv6Available = 1});
     test::ChangeSettings(state_, [&](SearchSettings& s) { s.TcpIpSearch = 1; });
     test::ChangeSettings(state_, [&](SearchSettings& s) { s.IPv4Search = 1; });
@@ -119,6 +126,7 @@ class DiscoveryRunTest : public ::testing::Test {
   }
 
   test::ScratchHome home_;
+  test::FakeNetwork network_;  // the state's network facts; outlives it
   DiscoveryState state_{kCaller};
   ScriptedSnmp snmp_;
 };
@@ -396,21 +404,10 @@ namespace {
 // version, their answers take the same range test and order.
 class RemoteRangeRun : public DiscoveryRunTest {
  protected:
-  // The host is on 198.51.100.0/24 only, whatever the machine running the test is on.
-  RemoteRangeRun() {
-    platform::InterfaceNetwork local;
-    local.bytes = {198, 51, 100, 2};
-    local.prefixLength = 24;
-    network_.networks = {local};
-    state_.SetNetworkInfo(&network_);
-  }
-
   void AddRemoteV4(const std::string& address, int atMs) {
     snmp_.devices[address] = Printer(P + ".15.4.1", "remote-" + address, 5);
     snmp_.remoteResponders[SearchTransport::IPv4].push_back({address + "/161", atMs});
   }
-
-  test::FakeNetwork network_;
 };
 
 TEST_F(RemoteRangeRun, TheSettingsRangeBeyondTheSubnetIsAskedAndItsAnswersListedAfterTheLocal) {
@@ -464,6 +461,57 @@ TEST_F(RemoteRangeRun, GivenRangesReplaceTheSettingsAndKeepTheirOwnAnswers) {
   EXPECT_EQ(snmp_.passesStarted[1].kind, PassKind::kDirectedBroadcast);
   EXPECT_EQ(snmp_.passesStarted[1].broadcastAddress, "203.0.112.255");
   EXPECT_EQ(snmp_.passesStarted[2].kind, PassKind::kRemoteRange);
+}
+
+}  // namespace
+}  // namespace ps
+
+namespace ps {
+namespace {
+
+// The plan's passes beyond the local networks are planned against the state's network facts:
+// only the part of a range outside the host's networks gets a range pass.
+TEST_F(RemoteRangeRun, ThePlanAsksOnlyWhatLiesBeyondTheStatesNetworks) {
+  struct Case {
+    const char* what;
+    platform::IPv4Bytes hostAddress;
+    std::size_t passes;
+  };
+  const Case cases[] = {
+      {"the range is the host's network: the broadcast covers it", {203, 0, 113, 2}, 1},
+      {"the range lies beyond the host's network", {192, 0, 2, 2}, 2},
+  };
+  test::ChangeSettings(state_, [](SearchSettings& s) {
+    s.UseSubnet = 0;
+    s.IPv6Search = 0;
+    s.RangeFrom = IPv4Address::FromText("203.0.113.1");
+    s.RangeTo = IPv4Address::FromText("203.0.113.254");
+  });
+  for (const Case& c : cases) {
+    network_.networks[0].bytes = {c.hostAddress[0], c.hostAddress[1], c.hostAddress[2],
+                                  c.hostAddress[3]};
+    const SearchPlan plan = PlanSearch(state_, 1);
+    ASSERT_EQ(plan.passes.size(), c.passes) << c.what;
+    EXPECT_EQ(plan.passes.back().kind,
+              c.passes == 1 ? PassKind::kBroadcast : PassKind::kRemoteRange)
+        << c.what;
+  }
+}
+
+// The installer's bounded run waits for its range requests to be sent, besides the bound of
+// its broadcasts and reads.
+TEST_F(RemoteRangeRun, TheInstallersBoundGrowsByTheTimeItsRangeRequestsTakeToSend) {
+  DiscoveryState installer(kCaller);
+  installer.SetNetworkInfo(&network_);
+  installer.PrepareSearch(SearchPurpose::kInstaller);
+  RemoteSearch given = *ParseRemoteSearchList("203.0.112.0/22").search;
+  given.rate = 100;  // 1022 addresses: about ten seconds of sending
+  installer.SetGivenRemoteSearch(given);
+  const SearchPlan plan = PlanSearch(installer);
+  EXPECT_GE(RangeSendTime(plan.passes), std::chrono::seconds(10));
+  EXPECT_EQ(plan.networkBound, kInstallerNetworkBound + RangeSendTime(plan.passes));
+  // The installer keeps every answer, in the given ranges or not.
+  EXPECT_TRUE(plan.answers.IPv4InRange("198.51.100.9"));
 }
 
 }  // namespace
