@@ -4,7 +4,10 @@
 // location and model, as an aligned table or as JSON. When the run could not store its
 // report (or could not run for another one), one line says why and the exit status is 1. On a
 // terminal a progress line shows the passes and the answers so far; nothing of it when the output
-// goes elsewhere.
+// goes elsewhere. The caller type's stored list of ranges and directed broadcasts
+// ("SearchRanges") adds their passes; --ipv4-range, --ipv6-range and --broadcast-address
+// replace that list for this run (range_options.h): a range search sends one request per
+// address beyond the local networks.
 #include <unistd.h>
 
 #include <array>
@@ -25,6 +28,7 @@
 #include "platform/module_loader.h"
 #include "platform/registry.h"
 #include "progress_line.h"
+#include "range_options.h"
 #include "store_refusal.h"
 #include "terminal_text.h"
 #include "text_table.h"
@@ -34,6 +38,7 @@ namespace {
 
 struct DiscoverOptions {
   int callerCode = 127;  // reports the most families (kMostFamiliesCallerReason)
+  RangeOptions ranges;
   bool json = false;
 };
 
@@ -131,6 +136,8 @@ std::string ProgressText(const InstallerProgress& p) {
 }
 
 void RunDiscover(const DiscoverOptions& options) {
+  // Checked before anything else happens: a refused range sends nothing.
+  const std::optional<RemoteSearch> remote = RemoteSearchOf(options.ranges);
   if (InstallerFamiliesOf(options.callerCode).empty()) {
     // The search still runs, as the installer's export does; the user learns why the list
     // will be empty.
@@ -144,6 +151,7 @@ void RunDiscover(const DiscoverOptions& options) {
   }
   ProgressLine progress(isatty(STDOUT_FILENO) == 1);
   InstallerRunOptions run;
+  run.remoteSearch = remote;
   // Every change of the passes is shown at once.
   std::array<bool, 3> passes{};
   bool applying = false;
@@ -180,6 +188,7 @@ const CommandRegistration kDiscover([](CLI::App& app) {
                    std::string("caller code whose families are reported (default ") +
                        kMostFamiliesCallerReason + ")")
       ->check(kNotEmpty);
+  AddRangeOptions(command, options->ranges);
   command->add_flag("--json", options->json, "print JSON instead of a table");
   command->callback([options] { RunDiscover(*options); });
 });

@@ -1,16 +1,20 @@
-// `printscout search [--caller N] [--snmp 1|3|13] [--ipv4-range FROM-TO] [--json]`: the
-// discovery dialog's search without a window. The search settings are those the dialog starts
-// with for the caller code (the transports found, the stored switches and ranges, the caller's
-// families), the SNMP version mode and ID file those of the caller's SNMP settings; --snmp
-// replaces the mode for this run only, --ipv4-range searches that range instead of the local
-// subnet (as "Search local subnet" off does in the dialog: IPv6 answers are then kept by the
-// stored IPv6 range). It prints the rows the dialog would list, in its order: name, address,
-// SNMP version, location and model, as an aligned table or as JSON. On a terminal a progress
-// line shows the passes and the answers so far. Nothing is stored: neither the history nor any
-// setting.
+// `printscout search [--caller N] [--snmp 1|3|13] [--ipv4-range R]... [--ipv6-range R]...
+// [--broadcast-address A]... [--rate N] [--json]`: the discovery dialog's search without a
+// window. The search settings are those the dialog starts with for the caller code (the
+// transports found, the stored switches and ranges, the caller's families), the SNMP version
+// mode and ID file those of the caller's SNMP settings; --snmp replaces the mode for this run
+// only. --ipv4-range searches those ranges instead of the local subnet (as "Search local
+// subnet" off does in the dialog): the part of a range inside a local subnet by the broadcast,
+// the rest with one request per address; IPv4 answers are kept when they lie in one of the
+// ranges, IPv6 answers by the stored IPv6 range unless --ipv6-range names others. The range
+// options replace the settings' range beyond the local subnets (range_options.h). It prints the
+// rows the dialog would list, in its order: name, address, SNMP version, location and model, as an
+// aligned table or as JSON. On a terminal a progress line shows the passes and the answers so far.
+// Nothing is stored: neither the history nor any setting.
 //
-// A search broadcasts to every network this computer is on: run it where that is meant (the
-// lab runs it inside its client namespace).
+// A search broadcasts to every network this computer is on, and a range search sends one
+// request per address of its ranges: run it where that is meant (the lab runs it inside its
+// client namespace).
 #include <unistd.h>
 
 #include <iostream>
@@ -22,7 +26,6 @@
 #include <vector>
 
 #include "address/ipv4_address.h"
-#include "address/ipv4_range.h"
 #include "command_registry.h"
 #include "command_texts.h"
 #include "discovery/discovery_run.h"
@@ -30,6 +33,7 @@
 #include "discovery/search_plan.h"
 #include "json_text.h"
 #include "progress_line.h"
+#include "range_options.h"
 #include "snmp/request_loop.h"
 #include "store_refusal.h"
 #include "terminal_text.h"
@@ -41,34 +45,25 @@ namespace {
 struct SearchOptions {
   int callerCode = 127;
   int versionMode = 0;  // 0: the caller's stored mode
-  std::string ipv4Range;
+  RangeOptions ranges;
   bool json = false;
 };
 
-// "FROM-TO", both dotted IPv4 addresses, FROM at or below TO.
-std::optional<std::pair<IPv4Address, IPv4Address>> ParseIPv4Range(const std::string& text) {
-  const std::size_t dash = text.find('-');
-  if (dash == std::string::npos) return std::nullopt;
-  const std::optional<IPv4Octets> from = ParseIPv4Octets(std::string_view(text).substr(0, dash));
-  const std::optional<IPv4Octets> to = ParseIPv4Octets(std::string_view(text).substr(dash + 1));
-  if (!from || !to || IsAtOrBelow(*from, *to) != 1) return std::nullopt;
-  return std::pair{IPv4Address(*from), IPv4Address(*to)};
+IPv4Address AddressOf(RangeAddress address) {
+  return IPv4Address::FromText(RangeAddressText(RangeFamily::kIPv4, address));
 }
 
-const CLI::Validator kIPv4Range(
-    [](std::string& text) {
-      return ParseIPv4Range(text) ? std::string()
-                                  : "not a range FROM-TO of two IPv4 addresses with FROM at or "
-                                    "below TO: " +
-                                        text;
-    },
-    "FROM-TO", "IPV4_RANGE");
-
-// The state as the dialog has it when it opens for the caller.
-void PrepareState(DiscoveryState& state, const SearchOptions& options) {
+// The state as the dialog has it when it opens for the caller; with IPv4 ranges given, as
+// after "Search local subnet" off with the first of them as From/To, and the ranges given to
+// the state for the plan.
+void PrepareState(DiscoveryState& state, const std::optional<RemoteSearch>& remote) {
   state.PrepareSearch(SearchPurpose::kInteractive);
-  if (const auto range = ParseIPv4Range(options.ipv4Range)) {
-    state.SearchIPv4Range(range->first, range->second);
+  state.SetGivenRemoteSearch(remote);
+  if (!remote) return;
+  for (const AddressBlock& range : remote->ranges) {
+    if (range.family != RangeFamily::kIPv4) continue;
+    state.SearchIPv4Range(AddressOf(range.first), AddressOf(range.last));
+    break;
   }
 }
 
@@ -124,13 +119,15 @@ void RunSearch(const SearchOptions& options) {
                  "PRINTSCOUT_MODULE_PATH to its folder)\n";
     throw ExitStatus{1};
   }
+  // Checked before anything else happens: a refused range sends nothing.
+  const std::optional<RemoteSearch> remote = RemoteSearchOf(options.ranges);
   // The search settings come from the store: on a store that cannot be read it would run on
   // defaults the user never chose.
   if (const std::string unusable = UnusableStore(); !unusable.empty()) {
     std::cerr << "printscout: search: " << unusable << "\n";
     throw ExitStatus{1};
   }
-  PrepareState(state, options);
+  PrepareState(state, remote);
   if (!HasListableFamily(state)) {
     // An unknown caller code still has a ModelCode, so the run would search and list nothing:
     // the user learns why, as discover says it, and nothing is sent.
@@ -179,11 +176,7 @@ const CommandRegistration kSearch([](CLI::App& app) {
                    "SNMP version mode for this run: 1 version 1/2c, 3 SNMPv3, 13 both "
                    "(default: the caller's SNMP settings)")
       ->check(CLI::IsMember({1, 3, 13}));
-  command
-      ->add_option("--ipv4-range", options->ipv4Range,
-                   "search the IPv4 addresses FROM-TO (both included) instead of the local "
-                   "subnet")
-      ->check(kIPv4Range);
+  AddRangeOptions(command, options->ranges);
   command->add_flag("--json", options->json, "print JSON instead of a table");
   command->callback([options] { RunSearch(*options); });
 });

@@ -28,10 +28,16 @@ struct AnswerRange {
   std::string IPv6RangeTo;
   // The range test of IPv4 answers; when it is empty no IPv4 answer is kept.
   IPv4RangeTest IPv4InRange;
+  // When set, IPv6 answers are kept by it instead of UseSubnet and the range texts (the
+  // ranges of `printscout search --ipv6-range`).
+  IPv4RangeTest IPv6InRange;
 };
 
 // True when the answer with this address text (answer_text.h) is handed over.
 bool KeepsAnswer(SearchTransport transport, const std::string& szAddress, const AnswerRange& range);
+// The same for an answer of the pass: a directed broadcast's answers all come from the
+// network it was sent to, which the range does not name, and are all kept.
+bool KeepsAnswer(const SearchPass& pass, const std::string& szAddress, const AnswerRange& range);
 
 // The address text (answer_text.h) of a responder's printable text that the pass hands to the
 // identification, or nullopt when the answer is not kept; for a kept answer of the SNMPv3

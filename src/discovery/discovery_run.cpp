@@ -75,7 +75,7 @@ struct DiscoveryRun::Impl : std::enable_shared_from_this<DiscoveryRun::Impl> {
     if (pass.transport == SearchTransport::IPv6 && plan.answers.UseSubnet == 0) {
       state.ExpandIPv6RangeBounds();
     }
-    if (!KeepsAnswer(pass.transport, szAddress, plan.answers)) {
+    if (!KeepsAnswer(pass, szAddress, plan.answers)) {
       done();
       return;
     }

@@ -20,6 +20,7 @@
 #include "discovery/device_listing_inputs.h"
 #include "discovery/device_rows.h"
 #include "discovery/local_transports.h"
+#include "discovery/range_pass.h"
 #include "discovery/search_plan.h"
 #include "discovery/search_settings.h"
 #include "identify/device_identification.h"
@@ -151,6 +152,16 @@ class DiscoveryState {
   // Not owned; must outlive the state's use of it.
   void SetNetworkInfo(platform::NetworkInfo* network) { network_ = network; }
   platform::NetworkInfo& Network() const { return *network_; }
+
+  // The ranges and directed broadcasts beyond the local networks given for the next runs
+  // (range_pass.h): the tool's range options, an installer run's options. The plan takes
+  // them instead of the search settings' range (interactive) or the caller type's stored list
+  // (installer); an interactive run then keeps only answers from the given ranges. nullopt:
+  // none given.
+  void SetGivenRemoteSearch(std::optional<RemoteSearch> remote) {
+    givenRemote_ = std::move(remote);
+  }
+  const std::optional<RemoteSearch>& GivenRemoteSearch() const { return givenRemote_; }
 
   // The installer report's counter: the number of the last reported device of this run.
   int ReportCount() const { return reportCount_; }
@@ -327,6 +338,7 @@ class DiscoveryState {
   LocalTransports transports_;
   SearchPurpose purpose_ = SearchPurpose::kInteractive;
   DeviceListingInputs listingInputs_;
+  std::optional<RemoteSearch> givenRemote_;
 };
 
 }  // namespace ps

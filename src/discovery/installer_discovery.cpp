@@ -7,6 +7,7 @@
 // of earlier runs.
 #include "discovery/installer_discovery.h"
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -45,6 +46,7 @@ class InstallerSearch {
 
   InstallerRunResult Run() {
     dlg_.PrepareSearch(SearchPurpose::kInstaller);
+    dlg_.SetGivenRemoteSearch(options_.remoteSearch);
     plan_ = PlanSearch(dlg_);
     if (options_.sequential) {
       RunSequential(plan_.passes);
@@ -64,6 +66,15 @@ class InstallerSearch {
 
   void Report() {
     if (options_.onProgress) options_.onProgress(progress_);
+  }
+
+  // A transport may have several passes (the local one and those beyond the local networks):
+  // it runs while any of them does.
+  void PassStarted(InstallerPass pass) {
+    progress_.passRunning[Index(pass)] = ++running_[Index(pass)] > 0;
+  }
+  void PassEnded(InstallerPass pass) {
+    progress_.passRunning[Index(pass)] = --running_[Index(pass)] > 0;
   }
 
   // Applies one address's reads as the report would have, in report order. A reported
@@ -146,7 +157,7 @@ class InstallerSearch {
     for (const SearchPass& searchPass : passes) {
       const InstallerPass pass = searchPass.transport;
       std::vector<std::string> addresses;
-      progress_.passRunning[Index(pass)] = true;
+      PassStarted(pass);
       Report();
       snmp_.StartPass(
           searchPass,
@@ -156,7 +167,7 @@ class InstallerSearch {
             Report();
           },
           [&] {
-            progress_.passRunning[Index(pass)] = false;
+            PassEnded(pass);
             Report();
           });
       snmp_.RunUntilIdle();
@@ -188,7 +199,7 @@ class InstallerSearch {
         (clock ? clock() : std::chrono::steady_clock::now()) + plan_.networkBound, clock);
     for (const SearchPass& searchPass : passes) {
       const InstallerPass pass = searchPass.transport;
-      progress_.passRunning[Index(pass)] = true;
+      PassStarted(pass);
       search.AddPass(
           searchPass,
           [this, pass](const DiscoveredAddress& found, InstallerAnswer& answer,
@@ -211,7 +222,7 @@ class InstallerSearch {
                                      });
           },
           [this, pass] {
-            progress_.passRunning[Index(pass)] = false;
+            PassEnded(pass);
             Report();
           });
     }
@@ -228,6 +239,7 @@ class InstallerSearch {
   DiscoveryState dlg_;
   SearchPlan plan_;
   InstallerProgress progress_;
+  std::array<int, 3> running_{};  // passes running, by InstallerPass
   InstallerRunResult result_;
   std::optional<PendingDevice> pending_;
 };

@@ -1,7 +1,9 @@
 // The silent installer search: the IPX broadcast (when a NetWare client passes its check),
 // the IPv4 broadcast and the IPv6 multicast (systems of major version 6 and later), each with
 // SNMP version 1 and community "public", and the installer device report of every address
-// that answered, in the order IPX, IPv4, IPv6, without de-duplication.
+// that answered, in the order IPX, IPv4, IPv6, without de-duplication. The caller type's
+// stored list of ranges and directed broadcasts ("SearchRanges", range_pass.h) adds their
+// passes after the local pass of their transport.
 //
 // The passes run at the same time and devices are read while the broadcasts still wait, with
 // a bound on requests in flight; each report is applied in the sequential order as soon as
@@ -13,9 +15,11 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "discovery/range_pass.h"
 #include "discovery/search_plan.h"
 
 namespace ps {
@@ -49,9 +53,14 @@ struct InstallerRunOptions {
   std::function<std::chrono::steady_clock::time_point()> clock;
   // How long to wait for another installer search of the same store to end.
   std::chrono::milliseconds lockWait = kInstallerRunLockWait;
+  // The ranges and directed broadcasts beyond the local networks for this run (printscout
+  // discover --ipv4-range ...), instead of the caller type's stored list: handed to the run's
+  // state, from which the plan takes them (DiscoveryState::SetGivenRemoteSearch).
+  std::optional<RemoteSearch> remoteSearch;
 };
 
-// The concurrent run's network time at most is kInstallerNetworkBound (search_plan.h).
+// The concurrent run's network time at most is the plan's networkBound (search_plan.h): with
+// ranges beyond the local networks it includes the time their requests take to send.
 
 // One address handed to the report, in report order.
 struct InstallerReportEntry {

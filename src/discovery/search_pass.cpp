@@ -32,8 +32,15 @@ int PassTargetResult(SearchTransport transport) {
 
 std::optional<snmp::BroadcastRequest> BroadcastRequestOf(const SearchPass& pass) {
   if (pass.versionSelector != 1 && pass.versionSelector != 3) return std::nullopt;
+  if (pass.kind == PassKind::kRemoteRange) return std::nullopt;
   const TransportTarget& transport = TargetOf(pass.transport);
-  const auto target = snmp::PeerAddress::Parse(transport.targetText);
+  const bool directed = pass.kind == PassKind::kDirectedBroadcast;
+  if (directed && (pass.transport != SearchTransport::IPv4 || pass.broadcastAddress.empty())) {
+    return std::nullopt;
+  }
+  // A directed broadcast goes where the routes lead, from any port, as a unicast would.
+  const auto target = snmp::PeerAddress::Parse(directed ? pass.broadcastAddress + ":161"
+                                                        : std::string(transport.targetText));
   if (!target) return std::nullopt;
   snmp::BroadcastRequest request;
   request.target = *target;
@@ -41,7 +48,7 @@ std::optional<snmp::BroadcastRequest> BroadcastRequestOf(const SearchPass& pass)
       pass.versionSelector == 3 ? snmp::DiscoveryKind::kV3Report : snmp::DiscoveryKind::kV1Get;
   request.community = pass.versionSelector == 1 ? pass.community : std::string();
   request.wait = std::chrono::seconds(std::max(pass.waitSeconds, 0));
-  request.localPort = transport.localPort;
+  request.localPort = directed ? 0 : transport.localPort;
   request.resends = pass.resend.broadcastResends;
   request.resendEvery = pass.resend.broadcastResendEvery;
   return request;

@@ -27,10 +27,15 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "snmp/snmp_request.h"
+
+namespace ps {
+class RangePlan;
+}
 
 namespace ps {
 
@@ -52,10 +57,14 @@ inline constexpr snmp::ResendSchedule kSearchResend{
     .broadcastResendEvery = std::chrono::seconds(1),
     .readResendEvery = std::chrono::milliseconds(500)};
 
-// How a pass reaches the agents. Every pass today is one broadcast (or multicast) per
-// transport; a pass of another kind (unicast requests to the addresses of a range, say) is a
-// new value here that the plan (search_plan.h) gives and SearchSnmp sends.
-enum class PassKind { kBroadcast };
+// How a pass reaches the agents: the transport's own broadcast or multicast (the table above),
+// or beyond the local networks (range_pass.h) a directed broadcast or unicast requests to the
+// remote addresses of a range. The plan (search_plan.h) gives them and SearchSnmp sends them.
+enum class PassKind {
+  kBroadcast,          // the transport's broadcast or multicast
+  kDirectedBroadcast,  // IPv4: to broadcastAddress port 161, which a router may forward
+  kRemoteRange,        // unicast to each remote address of `remote` of the transport's family
+};
 
 struct SearchPass {
   PassKind kind = PassKind::kBroadcast;
@@ -66,6 +75,9 @@ struct SearchPass {
   // The broadcast's resends, and those of the reads the search makes of its responders
   // (search_snmp.h): the plan's schedule. A pass made outside a plan sends once.
   snmp::ResendSchedule resend;
+  std::string broadcastAddress;              // kDirectedBroadcast: "203.0.113.255"
+  std::shared_ptr<const RangePlan> remote;   // kRemoteRange; shared by the passes of a plan
+  unsigned rate = 0;                         // kRemoteRange: requests per second
 };
 
 // 1 when the transport's target text is a valid address, -1 when it is not (the pass is then
@@ -73,7 +85,7 @@ struct SearchPass {
 int PassTargetResult(SearchTransport transport);
 
 // The broadcast the pass sends; nullopt when it sends nothing (a selector other than 1 and 3,
-// or a target that is no address).
+// or a target that is no address) and for a range pass (range_pass.h: RangeRequestOf).
 std::optional<snmp::BroadcastRequest> BroadcastRequestOf(const SearchPass& pass);
 
 }  // namespace ps

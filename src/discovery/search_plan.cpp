@@ -7,6 +7,7 @@
 #include "address/ipv4_range.h"
 #include "discovery/discovery_state.h"
 #include "discovery/local_transports.h"
+#include "discovery/range_pass.h"
 #include "discovery/run_inputs.h"
 #include "identify/identify_timeout.h"
 #include "identify/installer_families.h"
@@ -176,6 +177,7 @@ SearchPlan PlanSearch(const DiscoveryState& state, std::optional<int> versionMod
       PlanDeviceListing(state, versionMode, plan);
       break;
   }
+  if (plan.searches) AddRemotePasses(state, plan);
   PlanResends(plan);
   return plan;
 }

@@ -20,6 +20,11 @@
 // its check) and version mode 1; the device listing (the CUPS backend) on IPv4 and IPv6 with
 // the version mode, ID file and wait of its own configuration (DeviceListingInputs).
 //
+// Beyond the local networks (range_pass.h: AddRemotePasses) each IPv4 pass is followed by
+// its directed broadcasts and its range pass, each IPv6 pass by its range pass: from the
+// ranges given to the state, else the search settings' range ("Search local subnet" off) or,
+// for the installer search, the caller type's stored list.
+//
 // What a plan can carry beyond what today's runs read: a list of IPv4 ranges (the answer
 // filter tests every one; a range pass takes its targets from it), the kind of each pass
 // (search_pass.h), a family selection that is every family. Every plan that searches

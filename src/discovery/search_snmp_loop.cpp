@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 
+#include "discovery/range_pass.h"
 #include "discovery/search_snmp.h"
 
 namespace ps {
@@ -57,7 +58,8 @@ class OwnLoopSearchSnmp final : public SearchSnmp {
 void SubmitSearchPass(snmp::RequestLoop& loop, const SearchPass& pass,
                       SearchSnmp::ResponderHandler onResponder, SearchSnmp::DoneHandler onDone) {
   std::optional<snmp::BroadcastRequest> request = BroadcastRequestOf(pass);
-  if (!request) {
+  std::optional<snmp::RangeRequest> range = RangeRequestOf(pass);
+  if (!request && !range) {
     if (onDone) onDone();
     return;
   }
@@ -67,12 +69,15 @@ void SubmitSearchPass(snmp::RequestLoop& loop, const SearchPass& pass,
       onResponder(DiscoveredAddress(responder));
     };
   }
-  loop.SubmitBroadcast(
-      std::move(*request),
-      [onDone = std::move(onDone)](const snmp::BroadcastResult&) {
-        if (onDone) onDone();
-      },
-      std::move(eachResponder));
+  auto completion = [onDone = std::move(onDone)](const snmp::BroadcastResult&) {
+    if (onDone) onDone();
+  };
+  // A range pass's responders come in the same shape as a broadcast's.
+  if (range) {
+    loop.SubmitRange(std::move(*range), std::move(completion), std::move(eachResponder));
+  } else {
+    loop.SubmitBroadcast(std::move(*request), std::move(completion), std::move(eachResponder));
+  }
 }
 
 std::unique_ptr<SearchSnmp> MakeSearchSnmp() { return std::make_unique<OwnLoopSearchSnmp>(); }

@@ -2,7 +2,7 @@
 // name and the IPv4 addresses it resolves to (gethostname / gethostbyname), the IPv6 address
 // list of the interfaces (SIO_ADDRESS_LIST_QUERY), numeric address texts (getnameinfo) and the
 // IPv4 interface list with flags and netmasks (SIO_GET_INTERFACE_LIST), and the names of the
-// interfaces (if_nameindex).
+// interfaces (if_nameindex), and the networks of the interfaces that are up (getifaddrs).
 //
 // NetworkInfo is the interface; SystemNetworkInfo() is the Linux backend over gethostname,
 // getaddrinfo, getifaddrs and if_nameindex (network_info_linux.cpp). Tests hand the discovery a
@@ -47,6 +47,14 @@ struct NamedInterface {
   std::string name;
 };
 
+// An address of an interface that is up, with its prefix length (from its netmask): what
+// tells the networks a broadcast or multicast reaches from those beyond them.
+struct InterfaceNetwork {
+  bool ipv6 = false;
+  std::array<std::uint8_t, 16> bytes{};  // network order; IPv4 in the first 4
+  int prefixLength = 0;
+};
+
 class NetworkInfo {
  public:
   virtual ~NetworkInfo() = default;
@@ -76,6 +84,10 @@ class NetworkInfo {
   // if_nameindex: every network interface, with or without an address, in index order; what
   // the zone of a link-local address ("%eth0") may name. Empty when the list cannot be had.
   virtual std::vector<NamedInterface> InterfaceNames() = 0;
+
+  // getifaddrs: every IPv4 and IPv6 address of the interfaces that are up, loopback
+  // excluded, in interface order. Empty when the list cannot be had.
+  virtual std::vector<InterfaceNetwork> InterfaceNetworks() = 0;
 };
 
 // The backend of this computer. Lives for the whole process.

@@ -90,6 +90,38 @@ std::vector<IPv4Bytes> ResolveIPv4(const std::string& name) {
   return addresses;
 }
 
+int PrefixLengthOf(const std::uint8_t* mask, std::size_t size) {
+  int length = 0;
+  for (std::size_t i = 0; i < size; ++i) length += __builtin_popcount(mask[i]);
+  return length;
+}
+
+// One interface address as a network, or nullopt for another family, a missing netmask, an
+// interface that is down and loopback.
+std::optional<InterfaceNetwork> NetworkOf(const ifaddrs& entry) {
+  if (entry.ifa_addr == nullptr || entry.ifa_netmask == nullptr) return std::nullopt;
+  if (!(entry.ifa_flags & ::IFF_UP) || (entry.ifa_flags & ::IFF_LOOPBACK)) return std::nullopt;
+  InterfaceNetwork network;
+  if (entry.ifa_addr->sa_family == AF_INET) {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(entry.ifa_addr);
+    const auto* mask = reinterpret_cast<const sockaddr_in*>(entry.ifa_netmask);
+    std::memcpy(network.bytes.data(), &in->sin_addr, 4);
+    network.prefixLength =
+        PrefixLengthOf(reinterpret_cast<const std::uint8_t*>(&mask->sin_addr), 4);
+    return network;
+  }
+  if (entry.ifa_addr->sa_family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(entry.ifa_addr);
+    const auto* mask = reinterpret_cast<const sockaddr_in6*>(entry.ifa_netmask);
+    network.ipv6 = true;
+    std::memcpy(network.bytes.data(), &in6->sin6_addr, 16);
+    network.prefixLength =
+        PrefixLengthOf(reinterpret_cast<const std::uint8_t*>(&mask->sin6_addr), 16);
+    return network;
+  }
+  return std::nullopt;
+}
+
 class LinuxNetworkInfo final : public NetworkInfo {
  public:
   bool CanOpenIPv4DatagramSocket() override {
@@ -150,6 +182,17 @@ class LinuxNetworkInfo final : public NetworkInfo {
       interfaces.push_back({entry->if_index, entry->if_name});
     }
     return interfaces;
+  }
+
+  std::vector<InterfaceNetwork> InterfaceNetworks() override {
+    std::vector<InterfaceNetwork> networks;
+    UniqueIfAddrs list = InterfaceAddresses();
+    for (ifaddrs* entry = list.get(); entry != nullptr; entry = entry->ifa_next) {
+      if (const std::optional<InterfaceNetwork> network = NetworkOf(*entry)) {
+        networks.push_back(*network);
+      }
+    }
+    return networks;
   }
 };
 

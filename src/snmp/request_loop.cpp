@@ -13,6 +13,7 @@
 
 #include "snmp/broadcast_job.h"
 #include "snmp/get_job.h"
+#include "snmp/range_job.h"
 
 namespace ps::snmp {
 
@@ -146,6 +147,12 @@ void RequestLoop::Submit(Request request, Completion completion) {
 void RequestLoop::SubmitBroadcast(BroadcastRequest request, BroadcastCompletion completion,
                                   ResponderCallback onResponder) {
   state_->queued.push_back(std::make_unique<detail::BroadcastJob>(
+      std::move(request), std::move(completion), std::move(onResponder)));
+}
+
+void RequestLoop::SubmitRange(RangeRequest request, BroadcastCompletion completion,
+                              ResponderCallback onResponder) {
+  state_->queued.push_back(std::make_unique<detail::RangeJob>(
       std::move(request), std::move(completion), std::move(onResponder)));
 }
 

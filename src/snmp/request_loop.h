@@ -37,6 +37,14 @@
 //    BroadcastRequest::maxResponders); the receive buffer is enlarged so hundreds of answers
 //    within a millisecond are not dropped. The IPv6 discovery binds the local port it is asked for
 //    (161) and falls back to an ephemeral port when that cannot be bound.
+//  - Range, version 1 or SNMPv3: the broadcast's PDU sent by unicast to one address after
+//    another from one unconnected, non-blocking socket, at most RangeRequest::rate a second
+//    and at most maxWaiting addresses waiting at once. Each request is net-snmp's own (its
+//    request id or message id matches the answer), and an answer counts only when it comes
+//    from the address that request went to. IP_RECVERR/IPV6_RECVERR put the ICMP errors the
+//    requests cause on the socket's error queue: each ends its address's wait. The range
+//    ends when every address has been asked and none waits any more (at the latest one wait
+//    after the last request went).
 //
 // SNMPv3 keys are derived from the pass phrases once per loop and credentials (a megabyte of
 // hashing each) and wiped with the loop.
@@ -114,6 +122,10 @@ class RequestLoop {
   // inside Run()); `completion` follows once with all of them when the wait ends.
   void SubmitBroadcast(BroadcastRequest request, BroadcastCompletion completion,
                        ResponderCallback onResponder = {});
+  // A range discovery (RangeRequest), on one socket: it counts as one request in flight. Its
+  // responders and completion come as a broadcast's do.
+  void SubmitRange(RangeRequest request, BroadcastCompletion completion,
+                   ResponderCallback onResponder = {});
 
   // Runs until nothing is left. A call from inside a completion returns at once: the outer
   // Run() carries on with whatever that completion submitted.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -156,8 +157,37 @@ struct Responder {
   std::string engineId;  // SNMPv3: the agent's engine ID (raw bytes); empty for version 1
 };
 
+// A range discovery: the broadcast's request (the same DiscoveryKind) sent by unicast to
+// each address of a range, one address after another at a bounded rate. Each address waits
+// `wait` after its request went; its wait ends early when it answers, or when an ICMP error
+// says that nothing will (host or port unreachable, reported by the socket). Only an answer
+// from the address asked (and its port) counts.
+inline constexpr unsigned kDefaultRangeRate = 1000;  // requests per second: a /22 in ~1 s
+inline constexpr std::size_t kMaxRangeWaiting = 8192;
+
+struct RangeRequest {
+  // IPv4 or IPv6: the family of every address `next` gives.
+  AddressFamily family = AddressFamily::kIPv4;
+  // The next address to ask (port 161 unless it names another), nullopt after the last. Called
+  // from inside the loop, one address at a time, as the rate allows: the range is never held
+  // as a list.
+  std::function<std::optional<PeerAddress>()> next;
+  DiscoveryKind kind = DiscoveryKind::kV1Get;
+  std::string community = kDefaultCommunity;
+  std::chrono::milliseconds wait = kDefaultTimeout;
+  // Requests sent per second at most (0 counts as 1).
+  unsigned rate = kDefaultRangeRate;
+  // Addresses waiting at once at most: sending pauses while this many wait (so memory is
+  // bounded by the requests in flight, whatever the size of the range).
+  std::size_t maxWaiting = kMaxRangeWaiting;
+  std::size_t maxResponders = kMaxBroadcastResponders;
+};
+
 struct BroadcastResult {
   bool sent = false;  // false when nothing could be sent (no socket, no interface, no IPX)
+  // A range discovery only: addresses asked, and those an ICMP error or a failed send ended.
+  std::size_t asked = 0;
+  std::size_t unreachable = 0;
   // One per responder, in order of first arrival: an address (without its port) that answers
   // again, or answers another copy of the request (one per interface), is the responder it
   // was. A link-local IPv6 address counts once per interface, except that the same address

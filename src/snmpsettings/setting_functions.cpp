@@ -111,6 +111,19 @@ void ReadSettingText(int nSettingId, char* szBuffer, int nBufferSize, int nCalle
   text->copy(szBuffer, static_cast<std::size_t>(nBufferSize - 1));  // the rest stays 0
 }
 
+std::optional<std::string> ReadNamedSettingText(const char* szValueName, int nCallerType) {
+  LanguageLibrary language;
+  if (!language.IsLoaded() || szValueName == nullptr) return std::nullopt;
+  pf::UniqueHKEY hKey = OpenSettingsKey(SettingsKeyPath(language, SettingsKeyStringId(nCallerType)),
+                                        pf::KEY_QUERY_VALUE);
+  if (!hKey && nCallerType == 1) {
+    hKey = OpenSettingsKey(SettingsKeyPath(language, ids::kSettingsKeyType3And4),
+                           pf::KEY_QUERY_VALUE);
+  }
+  if (!hKey) return std::nullopt;
+  return pf::ReadRegistryText(hKey.get(), szValueName);
+}
+
 int ReadSettingDword(int nSettingId, int nCallerType) {
   LanguageLibrary language;
   if (!language.IsLoaded()) {

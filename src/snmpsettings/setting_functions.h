@@ -12,6 +12,9 @@
 // call does nothing more.
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace ps {
 
 // Writes the number under the id's value name.
@@ -32,5 +35,10 @@ void ReadSettingText(int nSettingId, char* szBuffer, int nBufferSize, int nCalle
 // key opens and the value is a REG_DWORD, otherwise the id's table default (a value of another
 // type counts as missing, with a debug line). Without the language library: 0.
 int ReadSettingDword(int nSettingId, int nCallerType);
+
+// A text value outside the settings table, by its value name, read whole from the caller
+// type's key (for type 1 as ReadSettingText). nullopt when the key or value is missing or the
+// language library cannot be loaded (no message: the readers are silent searches).
+std::optional<std::string> ReadNamedSettingText(const char* szValueName, int nCallerType);
 
 }  // namespace ps

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "discovery/discovery_state.h"
+#include "discovery/fake_network.h"
 #include "discovery/run_inputs.h"
 #include "identify/device_oids.h"
 #include "identify/select_families.h"
@@ -49,6 +50,13 @@ ScriptedDevice Printer(const std::string& sysObjectId, const std::string& tag, i
 class DiscoveryRunTest : public ::testing::Test {
  protected:
   DiscoveryRunTest() {
+    // The host is on 198.51.100.0/24 only, whatever the machine running the test is on: a
+    // range beyond it gets its range pass (range_pass.h).
+    platform::InterfaceNetwork local;
+    local.bytes = {198, 51, 100, 2};
+    local.prefixLength = 24;
+    network_.networks = {local};
+    state_.SetNetworkInfo(&network_);
     state_.SetTransports({.TcpIpAvailable = 1, .IPv6Available = 1});
     test::ChangeSettings(state_, [&](SearchSettings& s) { s.TcpIpSearch = 1; });
     test::ChangeSettings(state_, [&](SearchSettings& s) { s.IPv4Search = 1; });
@@ -118,6 +126,7 @@ class DiscoveryRunTest : public ::testing::Test {
   }
 
   test::ScratchHome home_;
+  test::FakeNetwork network_;  // the state's network facts; outlives it
   DiscoveryState state_{kCaller};
   ScriptedSnmp snmp_;
 };
@@ -401,6 +410,126 @@ TEST(AnswerRange, AnAnswerInAnyRangeOfThePlanIsKept) {
   EXPECT_TRUE(range.IPv4InRange("10.0.2.77"));
   EXPECT_FALSE(range.IPv4InRange("10.0.1.5"));
   EXPECT_FALSE(range.IPv4InRange("not an address"));
+}
+
+}  // namespace
+}  // namespace ps
+
+namespace ps {
+namespace {
+
+// Beyond the local networks: the range passes follow the local pass of their transport and
+// version, their answers take the same range test and order.
+class RemoteRangeRun : public DiscoveryRunTest {
+ protected:
+  void AddRemoteV4(const std::string& address, int atMs) {
+    snmp_.devices[address] = Printer(P + ".15.4.1", "remote-" + address, 5);
+    snmp_.remoteResponders[SearchTransport::IPv4].push_back({address + "/161", atMs});
+  }
+};
+
+TEST_F(RemoteRangeRun, TheSettingsRangeBeyondTheSubnetIsAskedAndItsAnswersListedAfterTheLocal) {
+  // 203.0.113.0/24 is no network of this host's: "Search local subnet" off asks it.
+  test::ChangeSettings(state_, [](SearchSettings& s) {
+    s.UseSubnet = 0;
+    s.RangeFrom = IPv4Address::FromText("203.0.113.1");
+    s.RangeTo = IPv4Address::FromText("203.0.113.254");
+    s.IPv6Search = 0;
+  });
+  AddRemoteV4("203.0.113.20", 5);  // answers before the local one, listed after it
+  AddRemoteV4("203.0.114.9", 6);   // outside the range: dropped by the range test
+  snmp_.devices["203.0.113.1"] = Printer(P + ".15.4.1", "local-shaped", 5);
+  snmp_.passResponders[{SearchTransport::IPv4, 1}].push_back({"203.0.113.1/161", 30});
+  RunSearch(1);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"203.0.113.1 V1/V2", "203.0.113.20 V1/V2"}));
+  ASSERT_EQ(snmp_.passesStarted.size(), 2U);
+  EXPECT_EQ(snmp_.passesStarted[1].kind, PassKind::kRemoteRange);
+  EXPECT_EQ(snmp_.passesStarted[1].rate, snmp::kDefaultRangeRate);
+}
+
+TEST_F(RemoteRangeRun, WithTheSubnetSearchedNothingGoesBeyondIt) {
+  test::ChangeSettings(state_, [](SearchSettings& s) { s.UseSubnet = 1; });
+  AddRemoteV4("203.0.113.20", 5);
+  RunSearch(13);
+  for (const SearchPass& pass : snmp_.passesStarted) EXPECT_EQ(pass.kind, PassKind::kBroadcast);
+  EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(RemoteRangeRun, GivenRangesReplaceTheSettingsAndKeepTheirOwnAnswers) {
+  // The settings' range is not searched when ranges are given.
+  test::ChangeSettings(state_, [](SearchSettings& s) {
+    s.UseSubnet = 0;
+    s.IPv6Search = 0;
+  });
+  RemoteSearch given;
+  given.ranges = ParseSearchRanges({"203.0.113.16/28", "192.0.2.5-192.0.2.6"}).blocks;
+  given.broadcastAddresses = {"203.0.112.255"};
+  AddRemoteV4("203.0.113.20", 5);
+  AddRemoteV4("192.0.2.6", 7);
+  AddRemoteV4("203.0.113.40", 8);  // outside both
+  AddV4(12, 5, 5);                 // 198.51.100.12: local, but in no given range
+  state_.SetGivenRemoteSearch(given);
+  RunSearch(1);
+  // The directed broadcast hears the same scripted responders and keeps them all, whatever
+  // their address; the range pass keeps those in a given range.
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"203.0.113.20 V1/V2", "192.0.2.6 V1/V2",
+                                              "203.0.113.40 V1/V2", "203.0.113.20 V1/V2",
+                                              "192.0.2.6 V1/V2"}));
+  ASSERT_EQ(snmp_.passesStarted.size(), 3U);
+  EXPECT_EQ(snmp_.passesStarted[1].kind, PassKind::kDirectedBroadcast);
+  EXPECT_EQ(snmp_.passesStarted[1].broadcastAddress, "203.0.112.255");
+  EXPECT_EQ(snmp_.passesStarted[2].kind, PassKind::kRemoteRange);
+}
+
+}  // namespace
+}  // namespace ps
+
+namespace ps {
+namespace {
+
+// The plan's passes beyond the local networks are planned against the state's network facts:
+// only the part of a range outside the host's networks gets a range pass.
+TEST_F(RemoteRangeRun, ThePlanAsksOnlyWhatLiesBeyondTheStatesNetworks) {
+  struct Case {
+    const char* what;
+    platform::IPv4Bytes hostAddress;
+    std::size_t passes;
+  };
+  const Case cases[] = {
+      {"the range is the host's network: the broadcast covers it", {203, 0, 113, 2}, 1},
+      {"the range lies beyond the host's network", {192, 0, 2, 2}, 2},
+  };
+  test::ChangeSettings(state_, [](SearchSettings& s) {
+    s.UseSubnet = 0;
+    s.IPv6Search = 0;
+    s.RangeFrom = IPv4Address::FromText("203.0.113.1");
+    s.RangeTo = IPv4Address::FromText("203.0.113.254");
+  });
+  for (const Case& c : cases) {
+    network_.networks[0].bytes = {c.hostAddress[0], c.hostAddress[1], c.hostAddress[2],
+                                  c.hostAddress[3]};
+    const SearchPlan plan = PlanSearch(state_, 1);
+    ASSERT_EQ(plan.passes.size(), c.passes) << c.what;
+    EXPECT_EQ(plan.passes.back().kind,
+              c.passes == 1 ? PassKind::kBroadcast : PassKind::kRemoteRange)
+        << c.what;
+  }
+}
+
+// The installer's bounded run waits for its range requests to be sent, besides the bound of
+// its broadcasts and reads.
+TEST_F(RemoteRangeRun, TheInstallersBoundGrowsByTheTimeItsRangeRequestsTakeToSend) {
+  DiscoveryState installer(kCaller);
+  installer.SetNetworkInfo(&network_);
+  installer.PrepareSearch(SearchPurpose::kInstaller);
+  RemoteSearch given = *ParseRemoteSearchList("203.0.112.0/22").search;
+  given.rate = 100;  // 1022 addresses: about ten seconds of sending
+  installer.SetGivenRemoteSearch(given);
+  const SearchPlan plan = PlanSearch(installer);
+  EXPECT_GE(RangeSendTime(plan.passes), std::chrono::seconds(10));
+  EXPECT_EQ(plan.networkBound, kInstallerNetworkBound + RangeSendTime(plan.passes));
+  // The installer keeps every answer, in the given ranges or not.
+  EXPECT_TRUE(plan.answers.IPv4InRange("198.51.100.9"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Network facts of a test's choosing for the local network inspection: the host name and its
 // addresses, the IPv6 address list, the interface list and the interface names, and whether
-// an IPv4 datagram socket opens.
+// an IPv4 datagram socket opens, and the networks of the interfaces that are up.
 #pragma once
 
 #include <arpa/inet.h>
@@ -23,6 +23,7 @@ class FakeNetwork : public platform::NetworkInfo {
       std::vector<platform::InterfaceRecord>{};
   std::size_t askedRecords = 0;
   std::vector<platform::NamedInterface> names = {{1, "lo"}};
+  std::vector<platform::InterfaceNetwork> networks;
 
   bool CanOpenIPv4DatagramSocket() override { return socketOk; }
   std::optional<std::string> HostName() override { return hostName; }
@@ -40,6 +41,7 @@ class FakeNetwork : public platform::NetworkInfo {
     return interfaces;
   }
   std::vector<platform::NamedInterface> InterfaceNames() override { return names; }
+  std::vector<platform::InterfaceNetwork> InterfaceNetworks() override { return networks; }
 
   // The host has this one address, on one broadcast interface with this mask.
   void UseOneInterface(platform::IPv4Bytes address, platform::IPv4Bytes mask);

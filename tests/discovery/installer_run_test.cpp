@@ -484,3 +484,69 @@ TEST_F(InstallerRun, WithoutLanguageLibraryTheReportStoresNothingAndShowsNothing
 
 }  // namespace
 }  // namespace ps
+
+namespace ps {
+namespace {
+
+// The caller type's stored list of ranges and directed broadcasts: its passes follow the
+// local pass of their transport, their answers are reported after the local ones; a list
+// that does not parse is ignored whole; a run's own list replaces it.
+class InstallerRanges : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("PRINTSCOUT_OS_MAJOR", "5", 1); }  // IPv4 only
+  void TearDown() override { unsetenv("PRINTSCOUT_OS_MAJOR"); }
+
+  std::vector<std::string> Reported(const InstallerRunResult& result) {
+    std::vector<std::string> addresses;
+    for (const InstallerReportEntry& entry : result.entries) addresses.push_back(entry.address);
+    return addresses;
+  }
+
+  ScriptedSnmp Network() {
+    ScriptedSnmp snmp;
+    snmp.devices["198.51.100.11"] = Printer(P + ".19.1", "local", 5);
+    snmp.devices["203.0.113.20"] = Printer(P + ".19.1", "remote", 5);
+    snmp.responders[InstallerPass::IPv4].push_back({"198.51.100.11/161", 50});
+    snmp.remoteResponders[InstallerPass::IPv4].push_back({"203.0.113.20/161", 10});
+    return snmp;
+  }
+
+  test::ScopedEnv noNetware_{"PRINTSCOUT_MODULE_PATH", test::ModulePathWithoutNetware()};
+};
+
+TEST_F(InstallerRanges, AStoredListAddsItsPasses) {
+  test::ScopedHome home;
+  test::WriteSettingsText(kSearchRangesValueName, "203.0.113.0/24, broadcast=203.0.112.255");
+  ScriptedSnmp snmp = Network();
+  const InstallerRunResult result = RunInstallerSearchWith(snmp, 127);
+  ASSERT_EQ(snmp.passesStarted.size(), 3U);
+  EXPECT_EQ(snmp.passesStarted[1].kind, PassKind::kDirectedBroadcast);
+  EXPECT_EQ(snmp.passesStarted[2].kind, PassKind::kRemoteRange);
+  // The directed broadcast and the range hear the same scripted printer.
+  EXPECT_EQ(Reported(result),
+            (std::vector<std::string>{"198.51.100.11", "203.0.113.20", "203.0.113.20"}));
+}
+
+TEST_F(InstallerRanges, AListThatDoesNotParseIsIgnoredWhole) {
+  test::ScopedHome home;
+  test::WriteSettingsText(kSearchRangesValueName, "203.0.113.0/24, 10.0.0.0/8");
+  ScriptedSnmp snmp = Network();
+  const InstallerRunResult result = RunInstallerSearchWith(snmp, 127);
+  ASSERT_EQ(snmp.passesStarted.size(), 1U);
+  EXPECT_EQ(Reported(result), std::vector<std::string>{"198.51.100.11"});
+}
+
+TEST_F(InstallerRanges, ARunsOwnListReplacesTheStoredOne) {
+  test::ScopedHome home;
+  test::WriteSettingsText(kSearchRangesValueName, "broadcast=203.0.112.255");
+  ScriptedSnmp snmp = Network();
+  InstallerRunOptions options;
+  options.remoteSearch = ParseRemoteSearchList("203.0.113.16/28").search;
+  const InstallerRunResult result = RunInstallerSearchWith(snmp, 127, options);
+  ASSERT_EQ(snmp.passesStarted.size(), 2U);
+  EXPECT_EQ(snmp.passesStarted[1].kind, PassKind::kRemoteRange);
+  EXPECT_EQ(Reported(result), (std::vector<std::string>{"198.51.100.11", "203.0.113.20"}));
+}
+
+}  // namespace
+}  // namespace ps

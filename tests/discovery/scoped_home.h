@@ -76,6 +76,19 @@ inline void WriteSettingsDword(const char* name, platform::DWORD value) {
                            reinterpret_cast<const platform::BYTE*>(&value), sizeof value);
 }
 
+// Writes a REG_SZ (with its NUL) under the same key.
+inline void WriteSettingsText(const char* name, const std::string& text) {
+  platform::HKEY key = nullptr;
+  if (platform::RegCreateKeyExA(HKEY_CURRENT_USER, LanguageString(144).c_str(),
+                                platform::KEY_ALL_ACCESS, &key, nullptr) != 0) {
+    return;
+  }
+  platform::UniqueHKEY owner(key);
+  platform::RegSetValueExA(key, name, platform::REG_SZ,
+                           reinterpret_cast<const platform::BYTE*>(text.c_str()),
+                           static_cast<platform::DWORD>(text.size() + 1));
+}
+
 // Every value under a key, name to (type, bytes); empty when the key does not exist.
 struct StoredValue {
   platform::DWORD type = 0;

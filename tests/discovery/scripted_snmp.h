@@ -49,6 +49,9 @@ class ScriptedSnmp final : public SearchSnmp {
   std::map<InstallerPass, std::vector<Responder>> responders;
   // The responders of one pass (transport and version selector), instead of the transport's.
   std::map<std::pair<InstallerPass, int>, std::vector<Responder>> passResponders;
+  // The responders of every pass beyond the local networks (directed broadcasts and range
+  // passes) of the transport; those passes hear nothing else.
+  std::map<InstallerPass, std::vector<Responder>> remoteResponders;
   std::map<std::string, ScriptedDevice> devices;  // by host text (as the report's target parses)
   int waitMs = 3000;
   int timeoutMs = 3000;
@@ -66,6 +69,15 @@ class ScriptedSnmp final : public SearchSnmp {
                  DoneHandler onDone) override {
     broadcastsStarted.push_back(pass.transport);
     passesStarted.push_back(pass);
+    // Beyond the local networks only the responders scripted for that are heard.
+    if (pass.kind != PassKind::kBroadcast) {
+      for (const Responder& r : remoteResponders[pass.transport]) {
+        DiscoveredAddress found(snmp::Responder{snmp::PeerAddress::Parse(r.printable).value(), {}});
+        Schedule(r.atMs, [onResponder, found] { onResponder(found); });
+      }
+      Schedule(waitMs, std::move(onDone));
+      return;
+    }
     const auto own = passResponders.find({pass.transport, pass.versionSelector});
     for (const Responder& r :
          own != passResponders.end() ? own->second : responders[pass.transport]) {

@@ -230,6 +230,19 @@ TEST(CommandErrors, AreOneLineAndNonZero) {
            Case{{"search", "--ipv4-range", "198.51.100.10"}, false},
            Case{{"search", "--ipv4-range", "198.51.100.20-198.51.100.10"}, false},
            Case{{"search", "--ipv4-range", "198.51.100.10-printer.example"}, false},
+           Case{{"search", "--ipv4-range", "10.0.0.0/8"}, true},
+           Case{{"search", "--ipv4-range", "224.0.0.1-224.0.0.9"}, true},
+           Case{{"search", "--ipv4-range", "127.0.0.0/24"}, true},
+           Case{{"search", "--ipv4-range", "2001:db8::/120"}, true},
+           Case{{"search", "--ipv6-range", "2001:db8::/100"}, true},
+           Case{{"search", "--broadcast-address", "255.255.255.255"}, true},
+           Case{{"search", "--ipv4-range", "203.0.113.0/24", "--rate", "0"}, true},
+           // Each /16 is allowed, together they are more than a run asks.
+           Case{{"search", "--ipv4-range", "198.51.0.0/16", "--ipv4-range", "203.0.0.0/16"},
+                true},
+           Case{{"discover", "--ipv4-range", "198.51.0.0/16", "--ipv4-range", "203.0.0.0/16"},
+                true},
+           Case{{"discover", "--ipv4-range", "203.0.113.9-203.0.113.1"}, true},
        }) {
     std::vector<std::string> argv = {PrintscoutTool()};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
