@@ -35,6 +35,7 @@
 #include "device_line.h"
 #include "discovery/device_listing.h"
 #include "discovery/discovery_state.h"
+#include "discovery/range_pass.h"
 #include "discovery/search_plan.h"
 #include "discovery/search_snmp.h"
 #include "identify/device_identification.h"
@@ -145,6 +146,23 @@ DeviceListingInputs ListingInputsOf(const BackendConfig& config) {
   return inputs;
 }
 
+// The range keys as one list, taken whole or not at all, as the stored lists are: a key that
+// names no searchable range is told on standard error and no range is searched (the
+// broadcasts still are).
+std::optional<RemoteSearch> RemoteSearchOfConfig(const BackendConfig& config) {
+  if (config.ranges.empty()) return std::nullopt;
+  std::string list;
+  for (const std::string& range : config.ranges) list += range + " ";
+  RemoteSearchParse parsed = ParseRemoteSearchList(list);
+  if (!parsed.search) {
+    Complain("ignoring every range key: " + parsed.offending +
+             " is no range to search (FROM-TO or ADDRESS/PREFIX of /16 or longer, at most "
+             "65,536 addresses, no multicast, loopback or reserved address)");
+    return std::nullopt;
+  }
+  return parsed.search;
+}
+
 // Writes and flushes; false once standard output is gone.
 bool Print(const std::vector<FoundPrinter>& printers) {
   for (const FoundPrinter& printer : printers) {
@@ -200,15 +218,12 @@ int List(const BackendConfig& config) {
   DiscoveryState state(caller);
   state.SetListingInputs(ListingInputsOf(config));
   state.PrepareSearch(SearchPurpose::kDeviceListing);
+  state.SetGivenRemoteSearch(RemoteSearchOfConfig(config));
   SearchPlan plan = PlanSearch(state);
   if (!state.ListingInputs().idFilePath.empty() && plan.credentials->DecryptResult == 0) {
     const char* home = std::getenv("PRINTSCOUT_HOME");
     Complain("cannot decrypt the ID file " + config.idFile + " with the key in " +
              (home != nullptr ? home : "") + "/idfile.key");
-  }
-  if (!state.ListingInputs().ranges.empty()) {
-    // Until the search plan has range passes, an administrator must not think them searched.
-    Complain("the range key is read, but this build does not search remote ranges yet");
   }
 
   snmp::RequestLoop loop;

@@ -181,7 +181,7 @@ void AddRemotePasses(const DiscoveryState& state, SearchPlan& plan) {
     remote = *given;
   } else if (plan.purpose == SearchPurpose::kInstaller) {
     remote = StoredRemoteSearch(plan.callerCode);
-  } else {
+  } else if (plan.purpose == SearchPurpose::kInteractive) {
     const SearchSettings& settings = state.Settings();
     remote = RemoteSearchOfSettings(settings.UseSubnet, settings.RangeFrom.PrintableText(),
                                     settings.RangeTo.PrintableText(), settings.IPv6RangeFrom,

@@ -38,6 +38,7 @@ using testing::PrivateCupsd;
 
 constexpr const char* kV3OnlyProfile = "birch-snmpd";
 constexpr const char* kOtherVendor = "other-vendor";
+constexpr const char* kRemoteNet = "203.0.113.";  // the network behind the lab's router
 
 std::string BinaryDir() {
   const char* dir = std::getenv("PRINTSCOUT_BINARY_DIR");
@@ -161,10 +162,14 @@ class CupsLab : public ::testing::Test {
     return uris;
   }
 
-  static std::map<std::string, int> ExpectedUris(bool withV3Only) {
+  // Behind the router: reached by a range key only.
+  static bool BehindTheRouter(const LabPrinter& p) { return p.ipv4.rfind(kRemoteNet, 0) == 0; }
+
+  static std::map<std::string, int> ExpectedUris(bool withV3Only, bool withRemote = false) {
     std::map<std::string, int> uris;
     for (const LabPrinter& p : *printers_) {
       if (p.profile == kOtherVendor) continue;
+      if (BehindTheRouter(p) && !withRemote) continue;
       if (p.profile == kV3OnlyProfile && !withV3Only) continue;
       uris["socket://" + p.ipv4 + ":9100"] = 1;
     }
@@ -200,7 +205,7 @@ TEST_F(CupsLab, ListsEveryPrinterOfAKnownFamilyOnceWithItsFields) {
   std::map<std::string, Device> byUri;
   for (const Device& d : devices) byUri[d.at("uri")] = d;
   for (const LabPrinter& p : *printers_) {
-    if (p.profile == kOtherVendor || p.profile == kV3OnlyProfile) continue;
+    if (p.profile == kOtherVendor || p.profile == kV3OnlyProfile || BehindTheRouter(p)) continue;
     const auto& info = infos_->at(p.index);
     SCOPED_TRACE(p.profile + " " + p.ipv4);
     const auto found = byUri.find("socket://" + p.ipv4 + ":9100");
@@ -249,6 +254,21 @@ TEST_F(CupsLab, ACallerCodeNarrowsTheFamiliesAndARefusedConfigurationListsNothin
   EXPECT_EQ(direct.status, 1);
   EXPECT_NE(direct.err.find("refusing"), std::string::npos) << direct.err;
   EXPECT_TRUE(direct.out.empty());
+}
+
+// A range key adds the printers behind the router to what the broadcasts find; a key that
+// names no searchable range is told, and the broadcasts' printers are still listed.
+TEST_F(CupsLab, ARangeKeyListsThePrintersBehindTheRouter) {
+  WriteConfig(std::string("range = ") + kRemoteNet + "0/24\n");
+  EXPECT_EQ(ListedUris(), ExpectedUris(false, true));
+
+  WriteConfig("range = 10.0.0.0/8\n");
+  const ProgramResult direct =
+      RunProgram({Backend()}, {"PRINTSCOUT_CUPS_CONF=" + config_.string()});
+  EXPECT_EQ(direct.status, 0) << direct.err;
+  EXPECT_NE(direct.err.find("ignoring every range key: 10.0.0.0/8"), std::string::npos)
+      << direct.err;
+  EXPECT_EQ(ListedUris(), ExpectedUris(false));
 }
 
 TEST_F(CupsLab, LinesComeWhileTheWaitRunsAndSigtermEndsAtOnce) {
