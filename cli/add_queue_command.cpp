@@ -22,7 +22,7 @@
 #include "discovery/device_listing.h"
 #include "hand_over_values.h"
 #include "identify/installer_requests.h"
-#include "outside/language_library.h"
+#include "modules/language_library.h"
 #include "terminal_text.h"
 
 namespace ps::cli {

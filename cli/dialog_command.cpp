@@ -15,7 +15,7 @@
 
 #include "add_queue.h"
 #include "command_registry.h"
-#include "core/caller_codes.h"
+#include "caller/caller_codes.h"
 #include "dialog_display.h"
 #include "hand_over_values.h"
 #include "interface/entry_points.h"

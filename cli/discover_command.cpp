@@ -24,7 +24,7 @@
 #include "identify/installer_families.h"
 #include "identify/installer_report.h"
 #include "json_text.h"
-#include "outside/language_library.h"
+#include "modules/language_library.h"
 #include "platform/module_loader.h"
 #include "platform/registry.h"
 #include "progress_line.h"

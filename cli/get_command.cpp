@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "command_registry.h"
-#include "outside/cipher_library.h"
-#include "outside/prn_snmp.h"
+#include "modules/cipher_library.h"
+#include "snmp/prn_snmp.h"
 #include "platform/network_info.h"
 #include "snmp/request_loop.h"
 #include "terminal_text.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "outside/language_library.h"
+#include "modules/language_library.h"
 #include "platform/registry_access.h"
 #include "store_refusal.h"
 

@@ -31,7 +31,7 @@
 #include "discovery/discovery_run.h"
 #include "discovery/discovery_state.h"
 #include "lab_support/lab_network.h"
-#include "outside/cipher_library.h"
+#include "modules/cipher_library.h"
 #include "platform/registry.h"
 #include "snmp/request_loop.h"
 #include "snmpsettings/snmp_settings_store.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "discovery/discovery_state.h"
-#include "outside/language_library.h"
-#include "outside/string_ids.h"
+#include "modules/language_library.h"
+#include "modules/string_ids.h"
 #include "platform/registry.h"
 #include "platform/registry_access.h"
 

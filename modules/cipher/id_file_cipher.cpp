@@ -1,5 +1,5 @@
 // The ID-file cipher library's two functions, with C linkage and one-byte results (non-zero:
-// success); the contract is described in src/outside/cipher_library.h. The key is the user's
+// success); the contract is described in src/modules/cipher_library.h. The key is the user's
 // own (id_file_key.h), the format is id_file_format.h's.
 //
 // Nothing here throws across the C boundary, and the caller's buffers are written only after
@@ -13,7 +13,7 @@
 #include "file_io.h"
 #include "id_file_format.h"
 #include "id_file_key.h"
-#include "outside/cipher_library.h"
+#include "modules/cipher_library.h"
 #include "platform/atomic_file.h"
 #include "platform/config_folder.h"
 #include "platform/debug_log.h"

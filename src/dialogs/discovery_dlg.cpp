@@ -6,10 +6,10 @@
 
 #include <array>
 
-#include "core/module_state.h"
+#include "caller/module_state.h"
 #include "dialogs/help_pages.h"
-#include "outside/language_library.h"
-#include "outside/string_ids.h"
+#include "modules/language_library.h"
+#include "modules/string_ids.h"
 #include "platform/module_loader.h"
 #include "platform/named_event.h"
 #include "snmpsettings/caller_context.h"

@@ -12,8 +12,8 @@
 
 #include "dialogs/discovery_dlg.h"
 #include "discovery/discovery_run.h"
-#include "outside/language_library.h"
-#include "outside/string_ids.h"
+#include "modules/language_library.h"
+#include "modules/string_ids.h"
 #include "snmpsettings/caller_context.h"
 #include "ui/dialog_host.h"
 #include "ui/dialog_ids/dlg15010.h"

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/module_state.h"
+#include "caller/module_state.h"
 #include "dialogs/discovery_dlg.h"
 #include "dialogs/discovery_settings_dlg.h"
-#include "outside/language_library.h"
-#include "outside/string_ids.h"
+#include "modules/language_library.h"
+#include "modules/string_ids.h"
 #include "platform/module_loader.h"
 #include "snmpsettings/caller_context.h"
 #include "snmpsettings/id_file_sync.h"

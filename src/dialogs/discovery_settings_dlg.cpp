@@ -8,10 +8,10 @@
 #include <functional>
 
 #include "address/subnet_range.h"
-#include "core/module_state.h"
+#include "caller/module_state.h"
 #include "dialogs/help_pages.h"
-#include "outside/language_library.h"
-#include "outside/string_ids.h"
+#include "modules/language_library.h"
+#include "modules/string_ids.h"
 #include "platform/os_version.h"
 #include "snmpsettings/caller_context.h"
 #include "snmpsettings/id_file_sync.h"

@@ -17,7 +17,7 @@
 #include "dialogs/family_check_list.h"
 #include "discovery/local_transports.h"
 #include "discovery/search_settings.h"
-#include "outside/language_library.h"
+#include "modules/language_library.h"
 #include "platform/module_loader.h"
 #include "ui/bitmap.h"
 #include "ui/dialog.h"

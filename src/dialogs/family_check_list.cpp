@@ -5,7 +5,7 @@
 #include <array>
 #include <iterator>
 
-#include "outside/string_ids.h"
+#include "modules/string_ids.h"
 #include "platform/module_loader.h"
 
 namespace ps {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "discovery/local_transports.h"
-#include "outside/language_library.h"
+#include "modules/language_library.h"
 #include "platform/network_info.h"
 #include "ui/dialog.h"
 #include "ui/dialog_ids/dlg102.h"

@@ -1,7 +1,7 @@
 // The hyperlink control: colours, the click that opens the target, the cursor.
 #include "dialogs/static_link.h"
 
-#include "outside/language_library.h"
+#include "modules/language_library.h"
 #include "ui/dialog_host.h"
 
 namespace ps {

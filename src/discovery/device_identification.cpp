@@ -8,8 +8,8 @@
 #include "discovery/run_inputs.h"
 #include "identify/device_identification.h"
 #include "identify/identify_timeout.h"
-#include "outside/language_library.h"
-#include "outside/string_ids.h"
+#include "modules/language_library.h"
+#include "modules/string_ids.h"
 
 namespace ps {
 namespace {

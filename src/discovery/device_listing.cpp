@@ -18,7 +18,7 @@
 #include "discovery/selection_hand_over.h"
 #include "identify/device_oids.h"
 #include "identify/installer_device_reads.h"
-#include "outside/prn_snmp.h"
+#include "snmp/prn_snmp.h"
 
 namespace ps {
 namespace {

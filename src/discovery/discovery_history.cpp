@@ -10,8 +10,8 @@
 
 #include "discovery/discovery_state.h"
 #include "discovery/history_values.h"
-#include "outside/language_library.h"
-#include "outside/string_ids.h"
+#include "modules/language_library.h"
+#include "modules/string_ids.h"
 #include "platform/ascii_case.h"
 #include "platform/registry.h"
 #include "platform/registry_access.h"

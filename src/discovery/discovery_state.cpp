@@ -5,9 +5,9 @@
 
 #include <utility>
 
-#include "core/caller_codes.h"
+#include "caller/caller_codes.h"
 #include "identify/installer_report.h"
-#include "outside/language_library.h"
+#include "modules/language_library.h"
 #include "platform/os_version.h"
 #include "snmpsettings/setting_functions.h"
 #include "snmpsettings/settings_table.h"

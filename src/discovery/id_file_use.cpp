@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "discovery/discovery_state.h"
-#include "outside/cipher_library.h"
+#include "modules/cipher_library.h"
 #include "snmpsettings/id_file_sync.h"
 #include "snmpsettings/snmp_settings_store.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/caller_codes.h"
+#include "caller/caller_codes.h"
 #include "platform/debug_log.h"
 #include "discovery/discovery_state.h"
 #include "discovery/search_plan.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "address/subnet_range.h"
-#include "core/caller_codes.h"
+#include "caller/caller_codes.h"
 #include "discovery/caller_defaults.h"
 #include "discovery/discovery_state.h"
 #include "snmpsettings/setting_functions.h"

@@ -8,10 +8,10 @@
 
 #include "discovery/discovery_state.h"
 #include "identify/device_link.h"
-#include "outside/cipher_library.h"
-#include "outside/language_library.h"
-#include "outside/prn_snmp.h"
-#include "outside/string_ids.h"
+#include "modules/cipher_library.h"
+#include "modules/language_library.h"
+#include "snmp/prn_snmp.h"
+#include "modules/string_ids.h"
 
 namespace ps {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "address/port_number.h"
 #include "discovery/discovery_state.h"
-#include "outside/language_library.h"
-#include "outside/prn_snmp.h"
-#include "outside/string_ids.h"
+#include "modules/language_library.h"
+#include "snmp/prn_snmp.h"
+#include "modules/string_ids.h"
 #include "platform/registry_access.h"
 
 namespace ps {

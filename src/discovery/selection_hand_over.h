@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "discovery/device_rows.h"
-#include "outside/language_library.h"
+#include "modules/language_library.h"
 #include "platform/registry.h"
 #include "platform/registry_access.h"
 

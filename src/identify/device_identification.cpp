@@ -10,8 +10,8 @@
 #include "identify/device_oids.h"
 #include "identify/identification_steps.h"
 #include "identify/installer_requests.h"
-#include "outside/prn_snmp.h"
-#include "outside/string_ids.h"
+#include "snmp/prn_snmp.h"
+#include "modules/string_ids.h"
 #include "snmpsettings/snmp_settings_store.h"
 
 namespace ps {

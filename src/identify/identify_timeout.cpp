@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "outside/string_ids.h"
+#include "modules/string_ids.h"
 #include "platform/registry_access.h"
 
 namespace ps {

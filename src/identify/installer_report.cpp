@@ -11,7 +11,7 @@
 #include "address/ipv6_text.h"
 #include "identify/installer_device_reads.h"
 #include "identify/installer_families.h"
-#include "outside/language_library.h"
+#include "modules/language_library.h"
 #include "platform/ascii_case.h"
 #include "platform/display_text.h"
 #include "platform/registry.h"

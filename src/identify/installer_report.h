@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "outside/string_ids.h"
+#include "modules/string_ids.h"
 #include "platform/module_loader.h"
 #include "platform/win32_types.h"
 

@@ -2,8 +2,8 @@
 // and its dialog, the installer search and the SNMP settings dialog.
 #include "interface/entry_points.h"
 
-#include "core/caller_codes.h"
-#include "core/module_state.h"
+#include "caller/caller_codes.h"
+#include "caller/module_state.h"
 #include "dialogs/discovery_dlg.h"
 #include "discovery/installer_discovery.h"
 #include "platform/message_box.h"

@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "core/caller_codes.h"
-#include "core/module_state.h"
+#include "caller/caller_codes.h"
+#include "caller/module_state.h"
 #include "platform/message_box.h"
 #include "ui/dialog.h"
 

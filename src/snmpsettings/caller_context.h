@@ -8,7 +8,7 @@
 // nothing else reads that record.
 #pragma once
 
-#include "outside/language_library.h"
+#include "modules/language_library.h"
 
 namespace ps::ui {
 class Dialog;
@@ -24,7 +24,7 @@ class CallerContext {
   CallerContext& operator=(const CallerContext&) = delete;
 
   int Code() const { return code_; }
-  // The caller type of the code (core/caller_codes.h): the settings key the caller uses.
+  // The caller type of the code (caller/caller_codes.h): the settings key the caller uses.
   int Type() const { return type_; }
   // Owned by the context; valid while it lives.
   const LanguageLibrary& Language() const { return language_; }

@@ -2,8 +2,8 @@
 // credentials the SNMP component is given.
 #include "snmpsettings/configured_v3_credentials.h"
 
-#include "outside/cipher_library.h"
-#include "outside/prn_snmp.h"
+#include "modules/cipher_library.h"
+#include "snmp/prn_snmp.h"
 #include "snmpsettings/v3_device_check.h"
 
 namespace ps {

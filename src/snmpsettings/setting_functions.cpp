@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "outside/language_library.h"
-#include "outside/string_ids.h"
+#include "modules/language_library.h"
+#include "modules/string_ids.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "platform/registry_access.h"

@@ -1,5 +1,5 @@
 // The four functions that read and write one setting of the settings table (settings_table.h)
-// under the registry key of a caller type (CallerTypeOf, core/caller_codes.h):
+// under the registry key of a caller type (CallerTypeOf, caller/caller_codes.h):
 //   caller type 1: the key path of language string 149; type 2: string 143; types 3 and 4:
 //   string 144. Any other type, or a key path the language library does not give, names no
 //   key: nothing is written, and reads give the default or an empty text.

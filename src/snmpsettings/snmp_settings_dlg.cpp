@@ -6,9 +6,9 @@
 #include <array>
 #include <cstring>
 
-#include "core/module_state.h"
-#include "outside/language_library.h"
-#include "outside/string_ids.h"
+#include "caller/module_state.h"
+#include "modules/language_library.h"
+#include "modules/string_ids.h"
 #include "snmpsettings/caller_context.h"
 #include "snmpsettings/id_file_sync.h"
 #include "snmpsettings/id_file_texts.h"

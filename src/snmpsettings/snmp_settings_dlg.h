@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "outside/cipher_library.h"
-#include "outside/language_library.h"
+#include "modules/cipher_library.h"
+#include "modules/language_library.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "ui/dialog.h"
 #include "ui/dialog_ids/dlg3002.h"

@@ -17,8 +17,8 @@
 #include <system_error>
 #include <vector>
 
-#include "outside/language_library.h"
-#include "outside/string_ids.h"
+#include "modules/language_library.h"
+#include "modules/string_ids.h"
 #include "platform/config_folder.h"
 #include "platform/profile_file.h"
 #include "platform/registry.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <system_error>
 
-#include "outside/prn_snmp.h"
+#include "snmp/prn_snmp.h"
 #include "snmp/request_loop.h"
 #include "snmpsettings/configured_v3_credentials.h"
 #include "snmpsettings/snmp_settings_store.h"

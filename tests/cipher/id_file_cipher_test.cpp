@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "outside/cipher_library.h"
+#include "modules/cipher_library.h"
 #include "platform/platform_test_support.h"
 
 namespace ps {

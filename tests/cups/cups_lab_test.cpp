@@ -26,7 +26,7 @@
 
 #include "cups/private_cupsd.h"
 #include "lab_support/lab_network.h"
-#include "outside/cipher_library.h"
+#include "modules/cipher_library.h"
 #include "snmp/run_program.h"
 
 namespace ps {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/module_state.h"
+#include "caller/module_state.h"
 #include "dialogs/discovery_dlg.h"
 #include "discovery/discovery_run.h"
 #include "lab_support/lab_network.h"

@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "core/module_state.h"
+#include "caller/module_state.h"
 #include "dialogs/discovery_dlg.h"
 #include "dialogs/manual_selection_dlg.h"
 #include "discovery/handover_test_support.h"
 #include "discovery/fake_network.h"
 #include "lab_support/lab_network.h"
-#include "outside/string_ids.h"
+#include "modules/string_ids.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "ui/dialog_ids/dlg102.h"
 #include "ui/dialog_ids/dlg15010.h"

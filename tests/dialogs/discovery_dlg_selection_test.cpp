@@ -17,7 +17,7 @@
 #include "discovery/selection_hand_over.h"
 #include "discovery/handover_test_support.h"
 #include "discovery/fake_network.h"
-#include "outside/string_ids.h"
+#include "modules/string_ids.h"
 #include "platform/named_event.h"
 #include "snmp/loopback_snmpd.h"
 #include "snmpsettings/snmp_settings_store.h"

@@ -11,8 +11,8 @@
 #include "dialogs/discovery_dlg.h"
 #include "dialogs/discovery_settings_dlg.h"
 #include "discovery/fake_network.h"
-#include "outside/language_library.h"
-#include "outside/string_ids.h"
+#include "modules/language_library.h"
+#include "modules/string_ids.h"
 #include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
 #include "ui/dialog_ids/dlg15010.h"
 #include "ui/dialog_ids/dlg15011.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "discovery/fake_network.h"
-#include "outside/language_library.h"
-#include "outside/string_ids.h"
+#include "modules/language_library.h"
+#include "modules/string_ids.h"
 #include "platform/named_event.h"
 #include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
 #include "ui/dialog_ids/dlg15010.h"

@@ -13,9 +13,9 @@
 #include <set>
 #include <string>
 
-#include "core/module_state.h"
-#include "outside/language_library.h"
-#include "outside/string_ids.h"
+#include "caller/module_state.h"
+#include "modules/language_library.h"
+#include "modules/string_ids.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
 #include "ui/dialog_ids/dlg15011.h"

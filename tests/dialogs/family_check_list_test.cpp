@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/caller_codes.h"
-#include "outside/language_library.h"
+#include "caller/caller_codes.h"
+#include "modules/language_library.h"
 #include "ui/test_dialog.h"  // tests/ui
 #include "ui_support/scripted_host_gtest.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/module_state.h"
+#include "caller/module_state.h"
 #include "dialogs/manual_selection_dlg.h"
 #include "discovery/handover_test_support.h"
 #include "discovery/fake_network.h"
-#include "outside/string_ids.h"
+#include "modules/string_ids.h"
 #include "platform/platform_test_support.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "ui/dialog_ids/dlg102.h"

@@ -23,7 +23,7 @@
 
 #include "discovery/broadcast_discovery.h"
 #include "lab_support/lab_network.h"
-#include "outside/prn_snmp.h"
+#include "snmp/prn_snmp.h"
 #include "platform/hex_text.h"
 #include "snmp/request_loop.h"
 #include "snmp/run_program.h"

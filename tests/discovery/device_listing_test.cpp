@@ -16,7 +16,7 @@
 #include "discovery/discovery_state.h"
 #include "discovery/scripted_snmp.h"
 #include "identify/controller_family.h"
-#include "outside/cipher_library.h"
+#include "modules/cipher_library.h"
 #include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
 
 namespace ps {

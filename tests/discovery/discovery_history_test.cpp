@@ -15,7 +15,7 @@
 
 #include "discovery/discovery_state.h"
 #include "handover_test_support.h"
-#include "outside/string_ids.h"
+#include "modules/string_ids.h"
 
 namespace ps {
 namespace {

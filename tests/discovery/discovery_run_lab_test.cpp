@@ -17,7 +17,7 @@
 #include "discovery/discovery_state.h"
 #include "identify/select_families.h"
 #include "lab_support/lab_network.h"
-#include "outside/cipher_library.h"
+#include "modules/cipher_library.h"
 #include "platform/message_box.h"
 #include "snmp/request_loop.h"
 #include "snmpsettings/snmp_settings_store.h"

@@ -16,7 +16,7 @@
 #include "identify/device_oids.h"
 #include "identify/select_families.h"
 #include "discovery/scripted_snmp.h"
-#include "outside/cipher_library.h"
+#include "modules/cipher_library.h"
 #include "platform/message_box.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome

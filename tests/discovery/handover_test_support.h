@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "discovery/device_rows.h"
-#include "outside/cipher_library.h"
-#include "outside/language_library.h"
+#include "modules/cipher_library.h"
+#include "modules/language_library.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "platform/registry_access.h"

@@ -22,7 +22,7 @@
 #include "discovery/range_pass.h"
 #include "identify/select_families.h"
 #include "lab_support/lab_network.h"
-#include "outside/language_library.h"
+#include "modules/language_library.h"
 #include "snmp/request_loop.h"
 #include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "outside/cipher_library.h"
+#include "modules/cipher_library.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "snmpsettings/snmp_settings_test_support.h"  // tests/snmpsettings: ScratchHome
 

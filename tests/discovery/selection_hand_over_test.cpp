@@ -17,8 +17,8 @@
 #include "discovery/discovery_state.h"
 #include "discovery/selected_device_link.h"
 #include "handover_test_support.h"
-#include "outside/prn_snmp.h"
-#include "outside/string_ids.h"
+#include "snmp/prn_snmp.h"
+#include "modules/string_ids.h"
 #include "snmp/loopback_snmpd.h"
 #include "snmpsettings/snmp_settings_store.h"
 

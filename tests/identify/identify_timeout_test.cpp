@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "outside/string_ids.h"
+#include "modules/string_ids.h"
 #include "platform/platform_test_support.h"
 #include "platform/registry.h"
 

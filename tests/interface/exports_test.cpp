@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/discovery_app.h"
-#include "core/module_state.h"
+#include "caller/discovery_app.h"
+#include "caller/module_state.h"
 #include "interface/entry_points.h"
 #include "platform/message_box.h"
 #include "platform/named_event.h"

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "outside/language_library.h"
-#include "outside/string_ids.h"
+#include "modules/language_library.h"
+#include "modules/string_ids.h"
 
 namespace ps {
 namespace {

@@ -16,7 +16,7 @@
 #include "dialogs/discovery_dlg.h"
 #include "discovery/selection_hand_over.h"
 #include "discovery/handover_test_support.h"
-#include "outside/string_ids.h"
+#include "modules/string_ids.h"
 #include "qt/qt_test_support.h"
 #include "snmp/loopback_snmpd.h"
 

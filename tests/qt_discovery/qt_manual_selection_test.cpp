@@ -13,12 +13,12 @@
 #include <filesystem>
 #include <string>
 
-#include "core/module_state.h"
+#include "caller/module_state.h"
 #include "dialogs/discovery_dlg.h"
 #include "dialogs/manual_selection_dlg.h"
 #include "discovery/handover_test_support.h"
 #include "discovery/fake_network.h"
-#include "outside/string_ids.h"
+#include "modules/string_ids.h"
 #include "qt/qt_test_support.h"
 
 namespace ps {

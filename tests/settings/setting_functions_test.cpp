@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "outside/language_library.h"
-#include "outside/string_ids.h"
+#include "modules/language_library.h"
+#include "modules/string_ids.h"
 #include "platform/message_box.h"
 #include "platform/platform_test_support.h"
 #include "platform/registry.h"

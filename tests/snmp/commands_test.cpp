@@ -19,7 +19,7 @@
 
 #include "fake_agent.h"
 #include "loopback_snmpd.h"
-#include "outside/cipher_library.h"
+#include "modules/cipher_library.h"
 #include "run_program.h"
 
 namespace ps::snmp {

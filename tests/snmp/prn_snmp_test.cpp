@@ -1,7 +1,7 @@
 // CPrnSnmp: its operations, the argument order of PopulateV3Parameters and its codes, value
 // texts cut for the callers' 260-byte buffers, texts that stay valid, and failures that show
 // only as a non-zero result or a null pointer.
-#include "outside/prn_snmp.h"
+#include "snmp/prn_snmp.h"
 
 #include <gtest/gtest.h>
 

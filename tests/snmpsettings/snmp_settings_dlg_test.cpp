@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "core/module_state.h"
+#include "caller/module_state.h"
 #include "ui/dialog_ids/dlg3002.h"
-#include "outside/cipher_library.h"
-#include "outside/language_library.h"
-#include "outside/string_ids.h"
+#include "modules/cipher_library.h"
+#include "modules/language_library.h"
+#include "modules/string_ids.h"
 #include "platform/profile_file.h"
 #include "snmp_settings_test_support.h"
 #include "snmpsettings/snmp_settings_store.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "outside/language_library.h"
-#include "outside/string_ids.h"
+#include "modules/language_library.h"
+#include "modules/string_ids.h"
 #include "platform/profile_file.h"
 #include "platform/registry.h"
 #include "snmpsettings/configured_v3_credentials.h"

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "outside/cipher_library.h"
+#include "modules/cipher_library.h"
 #include "platform/platform_test_support.h"  // tests/platform: ScopedEnv, TempFolder
 #include "platform/registry.h"
 #include "snmpsettings/snmp_settings_store.h"

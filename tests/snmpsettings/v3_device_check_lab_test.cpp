@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lab_support/lab_network.h"
-#include "outside/cipher_library.h"
+#include "modules/cipher_library.h"
 #include "snmp_settings_test_support.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "snmpsettings/v3_device_check.h"

@@ -1,8 +1,8 @@
 // CipherLibrary: loading the ID-file cipher library named by language string 224 and calling
 // its two functions.
-#include "outside/cipher_library.h"
+#include "modules/cipher_library.h"
 
-#include "outside/string_ids.h"
+#include "modules/string_ids.h"
 
 namespace ps {
 

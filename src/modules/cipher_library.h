@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "outside/language_library.h"
+#include "modules/language_library.h"
 #include "platform/module_loader.h"
 
 namespace ps {

@@ -1,5 +1,5 @@
 // The caller-type table and the interactive allow-list.
-#include "core/caller_codes.h"
+#include "caller/caller_codes.h"
 
 #include <algorithm>
 #include <array>

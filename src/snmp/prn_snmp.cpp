@@ -1,5 +1,5 @@
 // The SNMP query component over the SNMP engine (see prn_snmp.h).
-#include "outside/prn_snmp.h"
+#include "snmp/prn_snmp.h"
 
 #include <chrono>
 

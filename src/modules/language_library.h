@@ -1,5 +1,5 @@
 // LanguageLibrary: the one way into the language library QXDSCVLG (modules/lang), which holds
-// every numbered text, key path and folder name (ids in outside/string_ids.h). An object loads
+// every numbered text, key path and folder name (ids in modules/string_ids.h). An object loads
 // the library when it is made and frees it when it goes; make one per operation or dialog.
 #pragma once
 

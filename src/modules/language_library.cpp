@@ -1,5 +1,5 @@
 // LanguageLibrary: loading QXDSCVLG through the platform's module calls and reading its texts.
-#include "outside/language_library.h"
+#include "modules/language_library.h"
 
 namespace ps {
 

@@ -1,5 +1,5 @@
 // CDiscoveryApp: the application object.
-#include "core/discovery_app.h"
+#include "caller/discovery_app.h"
 
 #include "platform/module_loader.h"
 

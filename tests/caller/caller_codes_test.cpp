@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "core/caller_codes.h"
+#include "caller/caller_codes.h"
 
 namespace ps {
 namespace {

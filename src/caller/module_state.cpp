@@ -1,9 +1,9 @@
 // The module-wide state and the work done when the library is loaded: the application object
 // is made and initialised, and "DocMon_Exit" is registered. Both live in this file so that
 // every image that uses the state also does the load-time work.
-#include "core/module_state.h"
+#include "caller/module_state.h"
 
-#include "core/discovery_app.h"
+#include "caller/discovery_app.h"
 #include "platform/window_message.h"
 
 namespace ps {
