@@ -97,8 +97,9 @@ std::string Password(const char* variable, const char* prompt) {
   std::string line;
   bool read = false;
   if (isatty(STDIN_FILENO) != 0) {
-    std::cerr << prompt << ": " << std::flush;
+    // Echo goes off before the prompt shows, so that nothing typed at the prompt is echoed.
     QuietTerminal quiet;
+    std::cerr << prompt << ": " << std::flush;
     read = static_cast<bool>(std::getline(std::cin, line));
   } else {
     read = static_cast<bool>(std::getline(std::cin, line));

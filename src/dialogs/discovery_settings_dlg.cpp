@@ -116,9 +116,9 @@ CDiscoverySettingsDlg::CDiscoverySettingsDlg(const SearchSettings& settings,
                                              const LocalTransports& available, int callerCode,
                                              ui::Dialog* pParent)
     : Dialog(kTemplateId, pParent),
-      settings_(settings),
       CallerCode(callerCode),
-      Available(available) {
+      Available(available),
+      settings_(settings) {
   RangeRadio = settings_.UseSubnet == 0 ? 1 : 0;
   OsSupportsIPv6 = OsVersionSupportsIPv6() ? 1 : 0;
   if (Available.IPv4Available == 0) {

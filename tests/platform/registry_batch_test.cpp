@@ -86,10 +86,10 @@ TEST_F(RegistryBatch, AFileThatIsNotAStoreIsRefusedAndLeftIntact) {
 TEST_F(RegistryBatch, ARewriteRemovesThePickedValuesAndWritesTheNewOnes) {
   const std::vector<RegValueEntry> old = {
       {"Keep", REG_SZ, "k"}, {"Drop1", REG_SZ, "1"}, {"DROP2", REG_SZ, "2"}, {"Same", REG_SZ, "o"}};
-  ASSERT_EQ(RegSetKeyValuesA(HKEY_CURRENT_USER, "Software\Rewrite", old), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetKeyValuesA(HKEY_CURRENT_USER, "Software\\Rewrite", old), ERROR_SUCCESS);
   const std::vector<RegValueEntry> fresh = {{"Same", REG_SZ, "n"}, {"New", REG_SZ, "w"}};
   std::vector<std::string> asked;
-  ASSERT_EQ(RegRewriteKeyValuesA(HKEY_CURRENT_USER, "Software\Rewrite", fresh,
+  ASSERT_EQ(RegRewriteKeyValuesA(HKEY_CURRENT_USER, "Software\\Rewrite", fresh,
                                  [&](std::string_view name) {
                                    asked.emplace_back(name);
                                    return name.starts_with("Drop") || name.starts_with("DROP") ||
@@ -99,35 +99,35 @@ TEST_F(RegistryBatch, ARewriteRemovesThePickedValuesAndWritesTheNewOnes) {
   // The filter sees the names as first written; a value both removed and written is written.
   std::sort(asked.begin(), asked.end());
   EXPECT_EQ(asked, (std::vector<std::string>{"DROP2", "Drop1", "Keep", "Same"}));
-  EXPECT_EQ(Read("Software\Rewrite", "Keep"), "k");
-  EXPECT_EQ(Read("Software\Rewrite", "Drop1"), "<missing>");
-  EXPECT_EQ(Read("Software\Rewrite", "Drop2"), "<missing>");
-  EXPECT_EQ(Read("Software\Rewrite", "Same"), "n");
-  EXPECT_EQ(Read("Software\Rewrite", "New"), "w");
+  EXPECT_EQ(Read("Software\\Rewrite", "Keep"), "k");
+  EXPECT_EQ(Read("Software\\Rewrite", "Drop1"), "<missing>");
+  EXPECT_EQ(Read("Software\\Rewrite", "Drop2"), "<missing>");
+  EXPECT_EQ(Read("Software\\Rewrite", "Same"), "n");
+  EXPECT_EQ(Read("Software\\Rewrite", "New"), "w");
 }
 
 TEST_F(RegistryBatch, ARewriteThatFailsRemovesNothing) {
   const std::vector<RegValueEntry> old = {{"A", REG_SZ, "1"}, {"B", REG_SZ, "1"}};
-  ASSERT_EQ(RegSetKeyValuesA(HKEY_CURRENT_USER, "Software\Kept", old), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetKeyValuesA(HKEY_CURRENT_USER, "Software\\Kept", old), ERROR_SUCCESS);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open((Home() / "registry.sqlite3").c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   const std::vector<RegValueEntry> none;
-  EXPECT_EQ(RegRewriteKeyValuesA(HKEY_CURRENT_USER, "Software\Kept", none,
+  EXPECT_EQ(RegRewriteKeyValuesA(HKEY_CURRENT_USER, "Software\\Kept", none,
                                  [](std::string_view) { return true; }),
             ERROR_BUSY);
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  EXPECT_EQ(Read("Software\Kept", "A"), "1");
-  EXPECT_EQ(Read("Software\Kept", "B"), "1");
+  EXPECT_EQ(Read("Software\\Kept", "A"), "1");
+  EXPECT_EQ(Read("Software\\Kept", "B"), "1");
   // A handle opened for reading only may not rewrite its own key.
   HKEY opened = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\Kept", 0, KEY_QUERY_VALUE, &opened),
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kept", 0, KEY_QUERY_VALUE, &opened),
             ERROR_SUCCESS);
   const UniqueHKEY key(opened);
   EXPECT_EQ(RegRewriteKeyValuesA(key.get(), nullptr, none, [](std::string_view) { return true; }),
             ERROR_ACCESS_DENIED);
-  EXPECT_EQ(Read("Software\Kept", "A"), "1");
+  EXPECT_EQ(Read("Software\\Kept", "A"), "1");
 }
 
 }  // namespace
