@@ -105,11 +105,11 @@ std::string QueueNameOf(const AddQueueArguments& args, const PrinterForQueue& pr
   return name;
 }
 
-void Report(const QueueSpec& spec, const QueueResult& result) {
+void Report(const QueueRequest& request, const QueueResult& result) {
   const std::string server = EscapeForTerminal(cupsServer());
   switch (result.outcome) {
     case QueueOutcome::kAdded:
-      std::cout << "Added queue " << spec.name << " for " << result.deviceUri
+      std::cout << "Added queue " << request.name << " for " << result.deviceUri
                 << (result.everywhere
                         ? " with IPP Everywhere (the printer answers IPP on port 631)\n"
                         : " as a raw queue (the printer does not answer IPP on port 631)\n");
@@ -121,7 +121,7 @@ void Report(const QueueSpec& spec, const QueueResult& result) {
       Fail("the CUPS server " + server + " does not allow this user to add queues (" +
            EscapeForTerminal(result.detail) + ")");
     case QueueOutcome::kNameTaken:
-      Fail("a queue named " + spec.name + " exists already; choose another name with --name");
+      Fail("a queue named " + request.name + " exists already; choose another name with --name");
     case QueueOutcome::kFailed:
       Fail("the CUPS server " + server + " refused the queue: " + EscapeForTerminal(result.detail));
   }
@@ -141,13 +141,13 @@ void RunAddQueue(const AddQueueArguments& args) {
   if (!args.server.empty()) cupsSetServer(args.server.c_str());
   const PrinterForQueue printer =
       args.address.empty() ? PickedPrinter() : ReadPrinterAt(args.address);
-  QueueSpec spec;
-  spec.name = QueueNameOf(args, printer);
-  spec.address = printer.address;
-  spec.port = printer.port;
-  spec.location = printer.location;
-  spec.info = printer.model;
-  Report(spec, AddQueue(spec, IppEverywhereUri(printer.address)));
+  QueueRequest request;
+  request.name = QueueNameOf(args, printer);
+  request.address = printer.address;
+  request.port = printer.port;
+  request.location = printer.location;
+  request.info = printer.model;
+  Report(request, AddQueue(request, IppEverywhereUri(printer.address)));
 }
 
 namespace {

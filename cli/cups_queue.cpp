@@ -127,20 +127,21 @@ std::optional<std::string> IppEverywhereUri(const std::string& address) {
   return uri;
 }
 
-QueueResult AddQueue(const QueueSpec& spec, const std::optional<std::string>& everywhereUri) {
+QueueResult AddQueue(const QueueRequest& queue, const std::optional<std::string>& everywhereUri) {
   const Http http = ConnectToServer();
   if (!http) return Failure(QueueOutcome::kNoServer, "cannot connect");
   QueueResult failure;
-  const std::optional<bool> exists = QueueExists(http.get(), spec.name, failure);
+  const std::optional<bool> exists = QueueExists(http.get(), queue.name, failure);
   if (!exists) return failure;
   if (*exists) return Failure(QueueOutcome::kNameTaken, "");
 
   QueueResult result;
   result.everywhere = everywhereUri.has_value();
-  result.deviceUri = everywhereUri ? *everywhereUri : ps::cups::SocketUri(spec.address, spec.port);
+  result.deviceUri =
+      everywhereUri ? *everywhereUri : ps::cups::SocketUri(queue.address, queue.port);
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-               PrinterUri(spec.name).c_str());
+               PrinterUri(queue.name).c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                cupsUser());
   ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr,
@@ -148,9 +149,9 @@ QueueResult AddQueue(const QueueSpec& spec, const std::optional<std::string>& ev
   ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "ppd-name", nullptr,
                result.everywhere ? "everywhere" : "raw");
   ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-location", nullptr,
-               ps::cups::CleanText(spec.location, ps::cups::kFieldBytes).c_str());
+               ps::cups::CleanText(queue.location, ps::cups::kFieldBytes).c_str());
   ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-info", nullptr,
-               ps::cups::CleanText(spec.info, ps::cups::kFieldBytes).c_str());
+               ps::cups::CleanText(queue.info, ps::cups::kFieldBytes).c_str());
   ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
   ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
   const Ipp response(cupsDoRequest(http.get(), request, "/admin/"));

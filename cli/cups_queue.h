@@ -9,7 +9,7 @@
 namespace ps::cli {
 
 // What the queue is made of.
-struct QueueSpec {
+struct QueueRequest {
   std::string name;      // a valid queue name (IsValidQueueName)
   std::string address;   // IPv4 dotted or IPv6 (a link-local one with "%interface")
   int port = 9100;       // the printer's raw port
@@ -48,6 +48,6 @@ struct QueueResult {
 // Makes the queue on the server libcups is pointed at (CUPS_SERVER, cupsSetServer): raw over
 // socket://ADDRESS:PORT, or IPP Everywhere over `everywhereUri` when given; enabled and
 // accepting jobs. An existing queue of that name is never changed.
-QueueResult AddQueue(const QueueSpec& spec, const std::optional<std::string>& everywhereUri);
+QueueResult AddQueue(const QueueRequest& queue, const std::optional<std::string>& everywhereUri);
 
 }  // namespace ps::cli

@@ -138,7 +138,7 @@ def start_delay_lines(prefix: str, links: list):
                 if time.monotonic() > deadline:
                     raise LabError(f"the delayed link {port} did not come up (see {log})")
                 time.sleep(0.02)
-        spec = f"{delay}+{jitter}U" if jitter else str(delay)
+        link_delay = f"{delay}+{jitter}U" if jitter else str(delay)
         wire = ":".join(os.path.join(folder, name) for name, _, _ in ends)
-        _start_daemon(["wirefilter", "-N", "-d", spec, "-v", wire], ns, folder,
+        _start_daemon(["wirefilter", "-N", "-d", link_delay, "-v", wire], ns, folder,
                       f"{port}-wirefilter", log, deadline)
