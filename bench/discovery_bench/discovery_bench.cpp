@@ -36,6 +36,7 @@
 #include "snmp/request_loop.h"
 #include "snmpsettings/snmp_settings_store.h"
 #include "support/lab_process.h"
+#include "support/search_child.h"
 
 namespace {
 
@@ -87,20 +88,7 @@ bool StoreSnmpSettings() {
                                         "labpriv-sha", 2, 2) == 0) {
     return false;
   }
-  namespace pf = ps::platform;
-  pf::HKEY raw = nullptr;
-  if (pf::RegCreateKeyExA(HKEY_CURRENT_USER, store.KeyPath().c_str(), pf::KEY_ALL_ACCESS, &raw,
-                          nullptr) != pf::ERROR_SUCCESS) {
-    return false;
-  }
-  pf::UniqueHKEY key(raw);
-  const pf::DWORD mode = kVersionMode;
-  return pf::RegSetValueExA(key.get(), "SNMPVersion", pf::REG_DWORD,
-                            reinterpret_cast<const pf::BYTE*>(&mode),
-                            sizeof mode) == pf::ERROR_SUCCESS &&
-         pf::RegSetValueExA(key.get(), "IDFilePath", pf::REG_SZ,
-                            reinterpret_cast<const pf::BYTE*>(idFile.c_str()),
-                            static_cast<pf::DWORD>(idFile.size() + 1)) == pf::ERROR_SUCCESS;
+  return ps::bench::StoreSnmpVersion(kCaller, kVersionMode, &idFile);
 }
 
 // The state as the dialog has it when it opens for the caller.
@@ -109,10 +97,8 @@ void PrepareState(ps::DiscoveryState& state) { state.PrepareSearch(ps::SearchPur
 // The child: one search in a scratch home. Prints every row ("row ..."), then "seconds S" (from
 // the click to the run's end) and its timeline.
 int ChildSearch(bool sequential) {
-  std::string home = (std::filesystem::temp_directory_path() / "printscout-bench-XXXXXX").string();
-  if (mkdtemp(home.data()) == nullptr) return 1;
-  setenv("PRINTSCOUT_HOME", (home + "/config").c_str(), 1);
-  setenv("HOME", home.c_str(), 1);
+  const ps::bench::ScratchHome home("printscout-bench");
+  if (!home.ok()) return 1;
   int status = 0;
   {
     ps::DiscoveryState state(kCaller);
@@ -144,10 +130,7 @@ int ChildSearch(bool sequential) {
         while (!run.Finished()) loop.Step(loop.NextWakeup().value_or(loop.Now()));
       }
       const double seconds = elapsed();
-      for (const ps::DeviceRow& row : state.DeviceRows()) {
-        std::printf("row %s | %s | %s | %s | %s\n", row.address.c_str(), row.name.c_str(),
-                    row.versionText.c_str(), row.location.c_str(), row.model.c_str());
-      }
+      for (const ps::DeviceRow& row : state.DeviceRows()) ps::bench::PrintRow(row);
       for (const ps::HistoryRecord& record : state.DiscoveredAddresses()) {
         std::printf("history %s\n", record.address.c_str());
       }
@@ -158,8 +141,6 @@ int ChildSearch(bool sequential) {
       }
     }
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(home, ignored);
   return status;
 }
 

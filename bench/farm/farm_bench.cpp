@@ -49,6 +49,7 @@
 #include "snmpsettings/snmp_settings_store.h"
 #include "support/fsync_probe.h"
 #include "support/lab_process.h"
+#include "support/search_child.h"
 
 namespace {
 
@@ -101,24 +102,18 @@ std::vector<Network> Networks(const Options& o) {
 
 // --- The children: one search each, in a scratch home ---
 
-std::string ScratchHome() {
-  std::string home = (std::filesystem::temp_directory_path() / "printscout-farm-XXXXXX").string();
-  return mkdtemp(home.data()) == nullptr ? std::string() : home;
-}
-
 // The installer search: prints "IPV4 IPV6" (devices reported over each), "network-end S
 // writes W" (when its network part ended, and the store's writes after it), then one line per
 // answer that was not reported ("unreported PASS ADDRESS": it answered, a read did not).
 int ChildInstaller() {
-  const std::string home = ScratchHome();
-  if (home.empty()) return 1;
-  setenv("PRINTSCOUT_HOME", home.c_str(), 1);
+  const ps::bench::ScratchHome home("printscout-farm", /*configBelow=*/false);
+  if (!home.ok()) return 1;
   // When the network part ended (the last pass's end or the last device read): the rest of
   // the run is the store's writes.
   const auto start = std::chrono::steady_clock::now();
   double networkEnd = 0;
   int devicesRead = 0;
-  const ps::bench::FsyncProbe probe = ps::bench::ProbeFsync(home);
+  const ps::bench::FsyncProbe probe = ps::bench::ProbeFsync(home.path());
   ps::InstallerRunOptions options;
   options.onProgress = [&](const ps::InstallerProgress& p) {
     const bool running = p.passRunning[0] || p.passRunning[1] || p.passRunning[2];
@@ -142,37 +137,18 @@ int ChildInstaller() {
   std::printf("%d %d\nnetwork-end %.3f writes %.3f fsync %.1f %.1f dirty %ld\n%s", ipv4, ipv6,
               networkEnd, end - networkEnd, probe.medianMs, probe.slowestMs, probe.dirtyMb,
               unreported.c_str());
-  std::error_code ignored;
-  std::filesystem::remove_all(home, ignored);
   return 0;
-}
-
-bool StoreVersionMode() {
-  const ps::CSnmpSettingsStore store(kCaller);
-  namespace pf = ps::platform;
-  pf::HKEY raw = nullptr;
-  if (pf::RegCreateKeyExA(HKEY_CURRENT_USER, store.KeyPath().c_str(), pf::KEY_ALL_ACCESS, &raw,
-                          nullptr) != pf::ERROR_SUCCESS) {
-    return false;
-  }
-  pf::UniqueHKEY key(raw);
-  const pf::DWORD mode = kVersionMode;
-  return pf::RegSetValueExA(key.get(), "SNMPVersion", pf::REG_DWORD,
-                            reinterpret_cast<const pf::BYTE*>(&mode),
-                            sizeof mode) == pf::ERROR_SUCCESS;
 }
 
 // The dialog's search (or the sequential reference): prints each row ("row ..."), then
 // "seconds S first-row F".
 int ChildDialog(bool sequential) {
-  const std::string home = ScratchHome();
-  if (home.empty()) return 1;
-  setenv("PRINTSCOUT_HOME", (home + "/config").c_str(), 1);
-  setenv("HOME", home.c_str(), 1);
+  const ps::bench::ScratchHome home("printscout-farm");
+  if (!home.ok()) return 1;
   int status = 0;
   {
     ps::DiscoveryState state(kCaller);
-    if (state.Language() == nullptr || !StoreVersionMode()) {
+    if (state.Language() == nullptr || !ps::bench::StoreSnmpVersion(kCaller, kVersionMode)) {
       status = 1;
     } else {
       state.PrepareSearch(ps::SearchPurpose::kInteractive);
@@ -193,15 +169,10 @@ int ChildDialog(bool sequential) {
         while (!run.Finished()) loop.Step(loop.NextWakeup().value_or(loop.Now()));
       }
       const double seconds = elapsed();
-      for (const ps::DeviceRow& row : state.DeviceRows()) {
-        std::printf("row %s | %s | %s | %s | %s\n", row.address.c_str(), row.name.c_str(),
-                    row.versionText.c_str(), row.location.c_str(), row.model.c_str());
-      }
+      for (const ps::DeviceRow& row : state.DeviceRows()) ps::bench::PrintRow(row);
       std::printf("seconds %.3f first-row %.3f\n", seconds, firstRow);
     }
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(home, ignored);
   return status;
 }
 

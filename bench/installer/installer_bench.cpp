@@ -31,6 +31,7 @@
 #include "lab_support/lab_network.h"
 #include "support/fsync_probe.h"
 #include "support/lab_process.h"
+#include "support/search_child.h"
 
 namespace {
 
@@ -138,9 +139,8 @@ NetCounters ReadCounters() {
 // when things happened (seconds from the start: the passes' last answers and ends, the last
 // device read, the end of the writes) and the counters' changes.
 int ChildSearch(bool sequential) {
-  std::string home = (std::filesystem::temp_directory_path() / "printscout-bench-XXXXXX").string();
-  if (mkdtemp(home.data()) == nullptr) return 1;
-  setenv("PRINTSCOUT_HOME", home.c_str(), 1);
+  const ps::bench::ScratchHome home("printscout-bench", /*configBelow=*/false);
+  if (!home.ok()) return 1;
   ps::InstallerRunOptions options;
   options.sequential = sequential;
   const auto start = std::chrono::steady_clock::now();
@@ -167,7 +167,7 @@ int ChildSearch(bool sequential) {
   };
   // What a store write costs now: its commit waits for the file system's journal, which
   // first writes out the dirty data queued before it (a fresh lab's files, other programs').
-  const ps::bench::FsyncProbe probe = ps::bench::ProbeFsync(home);
+  const ps::bench::FsyncProbe probe = ps::bench::ProbeFsync(home.path());
   const NetCounters before = ReadCounters();
   ps::InstallerRunResult result = ps::RunInstallerSearch(127, options);
   const double end = elapsed();
@@ -193,8 +193,6 @@ int ChildSearch(bool sequential) {
       after.udpRcvbufErrors - before.udpRcvbufErrors, after.udpInErrors - before.udpInErrors,
       after.arpFailed - before.arpFailed, after.arpDiscards - before.arpDiscards,
       after.ndFailed - before.ndFailed, after.ndDiscards - before.ndDiscards);
-  std::error_code ignored;
-  std::filesystem::remove_all(home, ignored);
   return 0;
 }
 
